@@ -1,0 +1,29 @@
+// Colour values: 0x00BBGGRR for a plain colour, or a reference to a system colour when the top
+// bit is set (0x80000000 | index). Every drawing call of a host resolves colours through this one
+// table, so a band filled with a system colour matches a background cleared to the same colour.
+#pragma once
+
+#include <cstdint>
+
+#include "host/numbers.h"
+
+namespace clb {
+
+inline constexpr Colour kSystemColourFlag = 0x80000000u;
+inline constexpr Colour kSystemWindow = 0x80000005u;      // window background
+inline constexpr Colour kSystemWindowText = 0x80000008u;  // window text
+
+struct Rgb {
+  std::uint8_t Red = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+constexpr bool IsSystemColour(Colour colour) { return (colour & kSystemColourFlag) != 0; }
+
+// The red, green and blue that a colour value stands for. A system reference outside the table
+// resolves to black.
+Rgb ResolveColour(Colour colour);
+
+}  // namespace clb

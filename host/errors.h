@@ -1,0 +1,39 @@
+// The run-time errors that the control and its host raise. The control has no error numbers of
+// its own: every failure is one of the host's standard errors, identified by number.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace clb {
+
+inline constexpr int kOverflow = 6;
+inline constexpr int kSubscriptOutOfRange = 9;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kTypeMismatch = 13;
+// Raised by the host when it is asked to draw a picture that has no image.
+inline constexpr int kInvalidPicture = 481;
+
+// The standard message of a run-time error number ("Overflow" for 6); "Application-defined or
+// object-defined error" for a number without a standard message.
+std::string StandardMessage(int number);
+
+class RuntimeError : public std::runtime_error {
+ public:
+  // An error with its standard message.
+  explicit RuntimeError(int number);
+  // An error raised by a host with a message of its own (a file that does not decode, say).
+  RuntimeError(int number, const std::string& message);
+
+  int Number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+[[noreturn]] void RaiseOverflow();
+[[noreturn]] void RaiseSubscriptOutOfRange();
+[[noreturn]] void RaiseDivisionByZero();
+[[noreturn]] void RaiseTypeMismatch();
+
+}  // namespace clb

@@ -1,0 +1,172 @@
+// The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
+// hidden measuring box), the rectangle shape of the track, and the control's own surface.
+// Places and sizes are singles in the parent's pixels; every surface works in pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/font.h"
+#include "host/graphics_device.h"
+#include "host/numbers.h"
+#include "host/picture.h"
+
+namespace clb {
+
+// What a deferred painter may draw with when its part of the canvas is rasterized: the canvas's
+// own text and picture calls, exactly as if they had been made at once, in the font and fore
+// colour that the canvas had when the entry was recorded.
+class DeferredDrawing {
+ public:
+  virtual ~DeferredDrawing() = default;
+  // Print with the text's top-left corner at (x, y).
+  virtual void PrintAt(Single x, Single y, const std::u16string& text) = 0;
+  // The whole picture stretched to w × h at (x, y).
+  virtual void PaintPictureStretched(const Picture& picture, Single x, Single y, Single w,
+                                     Single h) = 0;
+};
+
+// A painter that stands for many drawing calls in one record of the canvas. It must draw the
+// same pixels whichever part it is asked for, and must not fail.
+class DeferredPainter {
+ public:
+  virtual ~DeferredPainter() = default;
+  // Draws everything of the entry that meets canvas rows y0 <= y < y1 (more is allowed).
+  virtual void Paint(DeferredDrawing& drawing, Long y0, Long y1) const = 0;
+};
+
+class PictureBox {
+ public:
+  virtual ~PictureBox() = default;
+
+  // Place and size in the parent's pixels; the inner size equals the size (no borders).
+  virtual Single Left() const = 0;
+  virtual void SetLeft(Single value) = 0;
+  virtual Single Top() const = 0;
+  virtual void SetTop(Single value) = 0;
+  virtual Single Width() const = 0;
+  virtual void SetWidth(Single value) = 0;
+  virtual Single Height() const = 0;
+  virtual void SetHeight(Single value) = 0;
+  virtual Single ScaleWidth() const = 0;
+  virtual Single ScaleHeight() const = 0;
+  virtual void SetScaleMode(Integer mode) = 0;
+  virtual void SetBorderStyle(Integer style) = 0;
+
+  virtual Colour BackColor() const = 0;
+  virtual void SetBackColor(Colour colour) = 0;
+  virtual Colour ForeColor() const = 0;
+  virtual void SetForeColor(Colour colour) = 0;
+  virtual FontRef Font() const = 0;
+  virtual void SetFont(FontRef font) = 0;
+
+  virtual Boolean Visible() const = 0;
+  virtual void SetVisible(Boolean value) = 0;
+  // An auto-sizing box takes the size of each picture it is given.
+  virtual Boolean AutoSize() const = 0;
+  virtual void SetAutoSize(Boolean value) = 0;
+  // With AutoRedraw on, drawing goes to a persistent image that the host shows unasked.
+  virtual Boolean AutoRedraw() const = 0;
+  virtual void SetAutoRedraw(Boolean value) = 0;
+  // The box's picture: shown under the drawing, and its size taken when AutoSize is on.
+  virtual PictureRef Picture() const = 0;
+  virtual void SetPicture(PictureRef picture) = 0;
+  // The persistent image as a picture of the box's size.
+  virtual PictureRef Image() = 0;
+
+  virtual Single CurrentX() const = 0;
+  virtual void SetCurrentX(Single value) = 0;
+  virtual Single CurrentY() const = 0;
+  virtual void SetCurrentY(Single value) = 0;
+
+  // Clears the persistent image to BackColor and puts the current position at 0, 0.
+  virtual void Cls() = 0;
+  // Draws the text with its top-left corner at the current position, in ForeColor and Font,
+  // with nothing filled behind it, and moves the current position to the start of the next line.
+  virtual void Print(const std::u16string& text) = 0;
+  // Height of the text in the current font, in pixels.
+  virtual Single TextHeight(const std::u16string& text) = 0;
+  // The whole picture at its own size at (x1, y1).
+  virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1) = 0;
+  // The whole picture stretched to w1 × h1 at (x1, y1).
+  virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
+                            Single h1) = 0;
+  // The part at (x2, y2) of size w2 × h2, stretched to w1 × h1 at (x1, y1).
+  virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
+                            Single x2, Single y2, Single w2, Single h2) = 0;
+  // A band of rows top <= y < bottom that a painter draws into when that part is rasterized.
+  virtual void PaintDeferred(Single top, Single bottom,
+                             std::shared_ptr<const DeferredPainter> painter) = 0;
+
+  // The graphics device on the persistent image.
+  virtual DeviceContext& hDC() = 0;
+};
+
+// A windowless rectangle drawn on the control's own surface: filled with BackColor when BackStyle
+// is 1 (opaque), with a one-pixel border in BorderColor.
+class Shape {
+ public:
+  virtual ~Shape() = default;
+  virtual Single Left() const = 0;
+  virtual void SetLeft(Single value) = 0;
+  virtual Single Top() const = 0;
+  virtual void SetTop(Single value) = 0;
+  virtual Single Width() const = 0;
+  virtual void SetWidth(Single value) = 0;
+  virtual Single Height() const = 0;
+  virtual void SetHeight(Single value) = 0;
+  virtual Integer BackStyle() const = 0;
+  virtual void SetBackStyle(Integer style) = 0;
+  virtual Colour BackColor() const = 0;
+  virtual void SetBackColor(Colour colour) = 0;
+  virtual Colour BorderColor() const = 0;
+  virtual void SetBorderColor(Colour colour) = 0;
+};
+
+// The control's events, numbered as the host knows them.
+enum class ControlEvent {
+  Click = 1,
+  DblClick = 2,
+  KeyDown = 3,
+  KeyPress = 4,
+  KeyUp = 5,
+  MouseDown = 6,
+  MouseMove = 7,
+  MouseUp = 8,
+};
+
+const char* EventName(ControlEvent event);
+
+// The arguments of one raised event, by reference: each points at the very variable that the
+// surface handed to the control, and only those of the event are set.
+struct EventArguments {
+  Integer* KeyCode = nullptr;
+  Integer* Shift = nullptr;
+  Integer* KeyAscii = nullptr;
+  Integer* Button = nullptr;
+  Single* x = nullptr;
+  Single* y = nullptr;
+};
+
+// The control's own surface, as its host gives it.
+class UserControlSurface {
+ public:
+  virtual ~UserControlSurface() = default;
+  virtual void SetScaleMode(Integer mode) = 0;
+  // Inner size in pixels.
+  virtual Single ScaleWidth() const = 0;
+  virtual Single ScaleHeight() const = 0;
+  // Outer height in twips, 15 to the pixel.
+  virtual Single Height() const = 0;
+  virtual Long hWnd() const = 0;
+  // The host's own font and (empty) picture for the surface.
+  virtual FontRef Font() const = 0;
+  virtual PictureRef Picture() const = 0;
+  // Tells the host that the stored property of that name has a new value.
+  virtual void PropertyChanged(const std::string& name) = 0;
+  // Raises one of the control's events to the host, synchronously; the host's handler may change
+  // the arguments, and may call back into the control, before this returns.
+  virtual void RaiseEvent(ControlEvent event, const EventArguments& arguments) = 0;
+};
+
+}  // namespace clb
