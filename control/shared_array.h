@@ -38,7 +38,9 @@ class SharedArray {
   std::size_t Size() const { return size_; }
   // The index of the last slot; -1 without storage.
   Long UpperBound() const { return has_storage_ ? Long(size_) - 1 : -1; }
-  bool InBounds(Long index) const { return has_storage_ && index >= 0 && Long(index) <= UpperBound(); }
+  bool InBounds(Long index) const {
+    return has_storage_ && index >= 0 && Long(index) <= UpperBound();
+  }
 
   // Slot `index`; error 9 outside the storage.
   const T& At(Long index) const {

@@ -47,7 +47,8 @@ Rgb ResolveColour(Colour colour) {
     const Colour index = colour & ~kSystemColourFlag;
     return index < kSystemColours.size() ? kSystemColours[index] : Rgb{};
   }
-  return Rgb{static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+  return Rgb{static_cast<std::uint8_t>(colour & 0xFF),
+             static_cast<std::uint8_t>((colour >> 8) & 0xFF),
              static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
 }
 

@@ -10,8 +10,8 @@
 namespace clb {
 
 inline constexpr Colour kSystemColourFlag = 0x80000000u;
-inline constexpr Colour kSystemWindow = 0x80000005u;      // window background
-inline constexpr Colour kSystemWindowText = 0x80000008u;  // window text
+inline constexpr Colour kSystemWindowColour = 0x80000005u;      // window background
+inline constexpr Colour kSystemWindowTextColour = 0x80000008u;  // window text
 
 struct Rgb {
   std::uint8_t Red = 0;
@@ -20,7 +20,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-constexpr bool IsSystemColour(Colour colour) { return (colour & kSystemColourFlag) != 0; }
+constexpr bool IsSystemColour(Colour colour) {
+  return (colour & kSystemColourFlag) != 0;
+}
 
 // The red, green and blue that a colour value stands for. A system reference outside the table
 // resolves to black.

@@ -24,9 +24,17 @@ RuntimeError::RuntimeError(int number) : RuntimeError(number, StandardMessage(nu
 RuntimeError::RuntimeError(int number, const std::string& message)
     : std::runtime_error(message), number_(number) {}
 
-void RaiseOverflow() { throw RuntimeError(kOverflow); }
-void RaiseSubscriptOutOfRange() { throw RuntimeError(kSubscriptOutOfRange); }
-void RaiseDivisionByZero() { throw RuntimeError(kDivisionByZero); }
-void RaiseTypeMismatch() { throw RuntimeError(kTypeMismatch); }
+void RaiseOverflow() {
+  throw RuntimeError(kOverflow);
+}
+void RaiseSubscriptOutOfRange() {
+  throw RuntimeError(kSubscriptOutOfRange);
+}
+void RaiseDivisionByZero() {
+  throw RuntimeError(kDivisionByZero);
+}
+void RaiseTypeMismatch() {
+  throw RuntimeError(kTypeMismatch);
+}
 
 }  // namespace clb

@@ -8,7 +8,7 @@
 namespace clb {
 
 struct Font {
-  std::string Name;  // UTF-8; kept as given even when no installed font has that name
+  std::string Name;   // UTF-8; kept as given even when no installed font has that name
   double Size = 8.0;  // points, at 96 pixels per inch
   bool Bold = false;
   bool Italic = false;

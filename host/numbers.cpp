@@ -27,13 +27,25 @@ T Checked(std::int64_t exact) {
 
 }  // namespace
 
-Integer CheckedAdd16(Integer a, Integer b) { return Checked<Integer>(std::int64_t{a} + b); }
-Integer CheckedSub16(Integer a, Integer b) { return Checked<Integer>(std::int64_t{a} - b); }
-Integer CheckedMul16(Integer a, Integer b) { return Checked<Integer>(std::int64_t{a} * b); }
+Integer CheckedAdd16(Integer a, Integer b) {
+  return Checked<Integer>(std::int64_t{a} + b);
+}
+Integer CheckedSub16(Integer a, Integer b) {
+  return Checked<Integer>(std::int64_t{a} - b);
+}
+Integer CheckedMul16(Integer a, Integer b) {
+  return Checked<Integer>(std::int64_t{a} * b);
+}
 
-Long CheckedAdd32(Long a, Long b) { return Checked<Long>(std::int64_t{a} + b); }
-Long CheckedSub32(Long a, Long b) { return Checked<Long>(std::int64_t{a} - b); }
-Long CheckedMul32(Long a, Long b) { return Checked<Long>(std::int64_t{a} * b); }
+Long CheckedAdd32(Long a, Long b) {
+  return Checked<Long>(std::int64_t{a} + b);
+}
+Long CheckedSub32(Long a, Long b) {
+  return Checked<Long>(std::int64_t{a} - b);
+}
+Long CheckedMul32(Long a, Long b) {
+  return Checked<Long>(std::int64_t{a} * b);
+}
 
 double RoundHalfEven(double value) {
   const double below = std::floor(value);
@@ -43,9 +55,15 @@ double RoundHalfEven(double value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-Integer ToInteger(double value) { return FitOrOverflow<Integer>(RoundHalfEven(value)); }
-Long ToLong(double value) { return FitOrOverflow<Long>(RoundHalfEven(value)); }
-Integer FloorToInteger(double value) { return FitOrOverflow<Integer>(std::floor(value)); }
+Integer ToInteger(double value) {
+  return FitOrOverflow<Integer>(RoundHalfEven(value));
+}
+Long ToLong(double value) {
+  return FitOrOverflow<Long>(RoundHalfEven(value));
+}
+Integer FloorToInteger(double value) {
+  return FitOrOverflow<Integer>(std::floor(value));
+}
 
 Single ToSingle(double value) {
   if (std::isnan(value)) return std::numeric_limits<Single>::quiet_NaN();

@@ -23,8 +23,12 @@ inline constexpr Boolean kTrue = -1;
 inline constexpr Boolean kFalse = 0;
 
 // Only -1 is true: any other non-zero value counts as false.
-constexpr bool IsTrue(Boolean value) { return value == kTrue; }
-constexpr Boolean ToBoolean(bool value) { return value ? kTrue : kFalse; }
+constexpr bool IsTrue(Boolean value) {
+  return value == kTrue;
+}
+constexpr Boolean ToBoolean(bool value) {
+  return value ? kTrue : kFalse;
+}
 
 // 16-bit integer arithmetic; error 6 when the result leaves -32768..32767.
 Integer CheckedAdd16(Integer a, Integer b);

@@ -22,9 +22,8 @@ struct NothingValue {
   bool operator==(const NothingValue&) const = default;
 };
 
-using PropertyValue =
-    std::variant<std::monostate, BooleanValue, Integer, Long, double, std::string, NothingValue,
-                 PictureRef, FontRef>;
+using PropertyValue = std::variant<std::monostate, BooleanValue, Integer, Long, double, std::string,
+                                   NothingValue, PictureRef, FontRef>;
 
 class PropertyBag {
  public:

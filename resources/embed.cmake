@@ -1,4 +1,7 @@
-# Writes OUTPUT, a C++ file with one function per input file that returns its bytes.
+# Writes OUTPUT, a C++ file with one function per input file that returns its bytes. INPUTS and
+# NAMES are lists separated by "|".
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+string(REPLACE "|" ";" NAMES "${NAMES}")
 set(text "// Generated from resources/: do not edit.\n#include \"resources/resources.h\"\n\nnamespace clb {\n")
 list(LENGTH INPUTS count)
 math(EXPR last "${count} - 1")
