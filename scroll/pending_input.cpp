@@ -4,18 +4,6 @@
 
 namespace clb {
 
-void CustomListBox::ScrollToThumb(Long) {
-  throw NotBuiltYet();
-}
-void CustomListBox::PlaceThumb(Long) {
-  throw NotBuiltYet();
-}
-void CustomListBox::MoveUp() {
-  throw NotBuiltYet();
-}
-void CustomListBox::MoveDown() {
-  throw NotBuiltYet();
-}
 void CustomListBox::HandleArrowKey(Integer) {
   throw NotBuiltYet();
 }
