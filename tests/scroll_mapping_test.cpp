@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/control_fixture.h"
+#include "tests/scroll_fixture.h"
 
 namespace clb {
 namespace {
@@ -106,6 +107,105 @@ TEST(PlaceThumb, ParksAtTheTopWhenNothingScrolls) {
       EXPECT_EQ(fixture.TheList().Top(), 0.0f) << "offset " << offset;
     }
   }
+}
+
+// The moves, on twenty real rows of 13 pixels; the canvas starts at 0 and the thumb at 1.
+TEST(Moves, ScrollOnlyWhenTheNewRowLeavesTheVisibleArea) {
+  ScrollFixture list;
+  ASSERT_EQ(list.state().RowHeight, 13);
+  ASSERT_EQ(list.ThumbTop(), 1);
+  ASSERT_EQ(list.ListTop(), 0);
+
+  // Down from row 0 to row 7 stays in view (row 7 ends at pixel 104).
+  list.PressList(5);
+  for (int i = 0; i < 7; ++i) list.control().MoveDown();
+  EXPECT_EQ(list.state().CurIndex, 7);
+  EXPECT_EQ(list.ThumbTop(), 1);
+  EXPECT_EQ(list.ListTop(), 0);
+
+  // Row 8 ends at 117, below 0 + 105: the thumb goes to 8 and row 8 shows in full.
+  list.control().MoveDown();
+  EXPECT_EQ(list.state().CurIndex, 8);
+  EXPECT_EQ(list.ThumbTop(), 8);
+  EXPECT_EQ(list.ListTop(), -12.133333f);
+
+  // Row 7 starts at 91, below the 12.13 pixels scrolled away: no scrolling.
+  list.control().MoveUp();
+  EXPECT_EQ(list.state().CurIndex, 7);
+  EXPECT_EQ(list.ListTop(), -12.133333f);
+
+  // Row 0 starts above the visible area: back to the top.
+  list.PressList(14);
+  list.control().MoveUp();
+  EXPECT_EQ(list.state().CurIndex, 0);
+  EXPECT_EQ(list.ThumbTop(), 1);
+  EXPECT_EQ(list.ListTop(), 0);
+
+  // To the last row: the thumb goes to the bottom of its travel.
+  list.PressList(18 * 13 + 1);
+  list.control().MoveDown();
+  EXPECT_EQ(list.state().CurIndex, 19);
+  EXPECT_EQ(list.ThumbTop(), 89);
+  EXPECT_EQ(list.ListTop(), -152.53334f);
+
+  EXPECT_EQ(list.state().ShownIndex, 19);
+  for (const auto& seen : list.seen()) EXPECT_EQ(seen.event, ControlEvent::MouseDown);
+}
+
+TEST(Moves, DoNothingWithoutARowToMoveTo) {
+  struct Case {
+    const char* what;
+    Integer cur_index;
+    bool up;
+  };
+  const Case cases[] = {
+      {"up from the first row", 0, true},
+      {"down from the last row", 19, false},
+      {"up without a selection", -1, true},
+      {"down without a selection", -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScrollFixture list;
+    list.state().CurIndex = c.cur_index;
+    CustomListBoxTestAccess::UpdateSelection(list.control());
+    const auto shown = list.state().ShownIndex;
+    const auto records = list.TheList().RecordCount();
+    const auto thumb = list.ThumbTop();
+    c.up ? list.control().MoveUp() : list.control().MoveDown();
+    EXPECT_EQ(list.state().CurIndex, c.cur_index);
+    EXPECT_EQ(list.state().ShownIndex, shown);
+    EXPECT_EQ(list.TheList().RecordCount(), records) << "repainted";
+    EXPECT_EQ(list.ThumbTop(), thumb);
+    EXPECT_TRUE(list.seen().empty());
+  }
+}
+
+// Past the last row (a press below it) the moves still step by one and paint nothing until the
+// selection is back among the rows.
+TEST(Moves, StepAnIndexPastTheLastRow) {
+  ScrollFixture list(5);
+  list.PressList(2 * 13 + 1);
+  list.PressList(5 * 13 + 1);
+  ASSERT_EQ(list.state().CurIndex, 5);
+  EXPECT_EQ(list.state().ShownIndex, 2);
+
+  list.control().MoveDown();
+  EXPECT_EQ(list.state().CurIndex, 6);
+  list.control().MoveUp();
+  EXPECT_EQ(list.state().CurIndex, 5);
+  EXPECT_EQ(list.state().ShownIndex, 2);
+  list.control().MoveUp();
+  EXPECT_EQ(list.state().CurIndex, 4);
+  EXPECT_EQ(list.state().ShownIndex, 4);
+  EXPECT_EQ(list.ListTop(), 0);
+}
+
+TEST(Moves, FailWithOverflowAtTheEndOfTheIntegerRange) {
+  ScrollFixture list(3);
+  list.state().CurIndex = 32767;
+  EXPECT_EQ(ErrorOf([&] { list.control().MoveDown(); }), kOverflow);
+  EXPECT_EQ(list.state().CurIndex, 32767);
 }
 
 }  // namespace
