@@ -11,6 +11,7 @@
 // and input in scroll/. It knows its host only through the interfaces in host/.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "control/shared_array.h"
@@ -131,6 +132,10 @@ class CustomListBox {
   void HandleArrowKey(Integer KeyCode);
 
   ControlState state_;
+  // What the last full redraw learned about the rows' picture indices, so that the next one looks
+  // again only at the parts of the list that changed since (render/painting.cpp).
+  struct RowCheckMemo;
+  std::shared_ptr<RowCheckMemo> row_checks_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;
