@@ -116,10 +116,7 @@ TEST(Persistence, EmptyStoreRestoresEveryDefault) {
   ASSERT_NE(c.Picture(), nullptr);
   EXPECT_EQ(c.Picture()->Handle(), 0);
   // The control surface's own font, where a new control has Verdana 7.
-  const FontRef surface_font = f.form().Surface().Font();
-  ASSERT_NE(c.FontInfo(), nullptr);
-  EXPECT_EQ(c.FontInfo()->Name, surface_font->Name);
-  EXPECT_EQ(c.FontInfo()->Size, surface_font->Size);
+  EXPECT_EQ(c.FontInfo(), f.form().Surface().Font());
   EXPECT_EQ(f.TheList().Font(), c.FontInfo());
   EXPECT_EQ(f.notices, (std::vector<std::string>{"SelBoxColor", "FontInfo"}));
 }
@@ -256,6 +253,20 @@ TEST(Persistence, AGoodStoreRestoresEveryKeyThenTheFinalRule) {
   EXPECT_EQ(s.Sorted, kTrue);
   EXPECT_EQ(s.Graphical, kFalse);  // the picture is empty
   EXPECT_EQ(s.FontInfo, font);     // the store's object itself
+}
+
+// A store may hold no object under "FontInfo": the canvas then draws in its own default font, and
+// the next save writes no object again.
+TEST(Persistence, NoFontObjectIsRestoredAndSavedAsSuch) {
+  PersistenceFixture f;
+  raster::PropertyFile bag;
+  bag.WriteProperty("FontInfo", NothingValue{});
+  EXPECT_EQ(ErrorOf([&] { f.control().ReadProperties(bag); }), std::nullopt);
+  EXPECT_EQ(f.control().FontInfo(), nullptr);
+  EXPECT_EQ(f.TheList().Font(), nullptr);
+  RecordingBag saved;
+  f.control().WriteProperties(saved);
+  EXPECT_EQ(saved.store.ReadProperty("FontInfo", {}), PropertyValue(NothingValue{}));
 }
 
 struct Conversion {

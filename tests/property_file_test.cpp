@@ -297,7 +297,7 @@ std::vector<DamagedFile> DamagedFiles() {
        "the font has no member \"size\""},
       {"font size 0", Document(R"({"FontInfo": {"font": {"name": "Verdana", "size": 0,
            "bold": false, "italic": false, "underline": false, "strikethrough": false}}})"),
-       "a font size of 0 points"},
+       "a font size of 0"},
       {"font size made to exhaust memory", Document(R"({"FontInfo": {"font": {"name": "V",
            "size": 1e9, "bold": false, "italic": false, "underline": false,
            "strikethrough": false}}})"),

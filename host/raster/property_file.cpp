@@ -352,7 +352,9 @@ PropertyValue TaggedValueOfJson(const Json& json, HostServices& host) {
     Fail("a value object has " + std::to_string(json.size()) +
          " members, not one of \"boolean\", \"picture\" or \"font\"");
   }
-  const auto& [kind, content] = *json.items().begin();
+  const auto member = json.begin();
+  const std::string& kind = member.key();
+  const Json& content = member.value();
   if (kind == "boolean") return BooleanOfJson(content);
   if (kind == "picture") return PictureOfJson(content, host);
   if (kind == "font") return FontOfJson(content, host);
