@@ -78,6 +78,11 @@ class RasterHost : public HostServices {
 
 class RasterPictureBox;
 class RasterShape;
+
+// How a picture box keeps its persistent image: as a compact record of drawing entries (every box
+// of a form), or as one full raster that each drawing goes into at once (a reference that the
+// record is checked against; its sides are limited to 32,767 pixels).
+enum class ImageKeeping { Record, FullRaster };
 class RasterUserControl;
 
 // One form of the built-in host holding one control: it makes the control's surfaces, tells the
@@ -93,6 +98,8 @@ class RasterForm : public ControlSite {
   UserControlSurface& UserControl() override;
   PictureBox& AddPictureBox(const std::string& name) override;
   Shape& AddShape(const std::string& name) override;
+  // A picture box that keeps its image the given way (AddPictureBox keeps a record).
+  RasterPictureBox& AddPictureBox(const std::string& name, ImageKeeping keeping);
   HostServices& Services() override;
 
   RasterHost& Host();
