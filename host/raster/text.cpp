@@ -6,6 +6,12 @@
 
 #include "host/raster/raster_host.h"
 
+// Fontconfig keeps its configuration and font patterns for the life of the process and frees
+// some of them only in ways a leak checker cannot follow; those are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace clb::raster {
 namespace {
 
