@@ -16,7 +16,7 @@ std::string Named(std::string_view name) {
 
 }  // namespace
 
-bool ParseWholeNumber(std::string_view text, std::int64_t& value) {
+WholeNumberForm ParseWholeNumber(std::string_view text, std::int64_t& value) {
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     negative = text[0] == '-';
@@ -27,18 +27,17 @@ bool ParseWholeNumber(std::string_view text, std::int64_t& value) {
     base = 16;
     text.remove_prefix(2);
   }
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  if (text.empty() || text[0] == '-' || text[0] == '+') return WholeNumberForm::NotANumber;
   std::uint64_t magnitude = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (negative) {
-    if (magnitude > std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1) return false;
-    value = magnitude == 0 ? 0 : -std::int64_t(magnitude - 1) - 1;
-  } else {
-    if (magnitude > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return false;
-    value = std::int64_t(magnitude);
-  }
-  return true;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, magnitude, base);
+  if (result.ptr != end) return WholeNumberForm::NotANumber;
+  if (result.ec == std::errc::result_out_of_range) return WholeNumberForm::TooLarge;
+  if (result.ec != std::errc()) return WholeNumberForm::NotANumber;
+  const std::uint64_t most = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > most + (negative ? 1 : 0)) return WholeNumberForm::TooLarge;
+  value = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+  return WholeNumberForm::Whole;
 }
 
 Arguments::Arguments(std::string_view line, std::vector<Token> tokens)
@@ -59,14 +58,13 @@ std::int64_t Arguments::WholeNumber(std::size_t i, std::string_view name, std::i
                                     std::int64_t most, std::string_view type) const {
   const Token& token = At(i, name);
   std::int64_t value = 0;
-  if (token.quoted || !ParseWholeNumber(token.raw, value)) {
-    const bool digits =
-        !token.quoted && !token.raw.empty() &&
-        token.raw.find_first_not_of("+-0123456789abcdefABCDEFxX") == std::string::npos &&
-        token.raw.find_first_of("0123456789") != std::string::npos;
-    throw ShellFailure(Named(name) +
-                       (digits ? " is far too large: " : " must be a whole number, not ") +
-                       token.raw);
+  const WholeNumberForm form =
+      token.quoted ? WholeNumberForm::NotANumber : ParseWholeNumber(token.raw, value);
+  if (form == WholeNumberForm::TooLarge) {
+    throw ShellFailure(Named(name) + " is far too large: " + token.raw);
+  }
+  if (form == WholeNumberForm::NotANumber) {
+    throw ShellFailure(Named(name) + " must be a whole number, not " + token.raw);
   }
   if (value < least || value > most) {
     throw ShellFailure(Named(name) + " " + token.raw + " does not fit " + std::string(type) + " (" +
@@ -95,7 +93,9 @@ clb::Boolean Arguments::Boolean(std::size_t i, std::string_view name) const {
 double Arguments::Double(std::size_t i, std::string_view name) const {
   const Token& token = At(i, name);
   std::int64_t whole = 0;
-  if (!token.quoted && ParseWholeNumber(token.raw, whole)) return double(whole);
+  if (!token.quoted && ParseWholeNumber(token.raw, whole) == WholeNumberForm::Whole) {
+    return double(whole);
+  }
   const std::string& text = token.raw;
   double value = 0;
   const char* first = text.data();

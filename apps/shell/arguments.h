@@ -48,8 +48,10 @@ class Arguments {
   std::vector<Token> tokens_;
 };
 
-// A whole number written in decimal or after 0x in hexadecimal, with an optional sign; nothing
-// for any other text or one beyond 64 bits.
-bool ParseWholeNumber(std::string_view text, std::int64_t& value);
+enum class WholeNumberForm { Whole, NotANumber, TooLarge };
+
+// A whole number written in decimal or after 0x in hexadecimal, with an optional sign, into
+// `value`; TooLarge for one beyond 64 bits.
+WholeNumberForm ParseWholeNumber(std::string_view text, std::int64_t& value);
 
 }  // namespace shell

@@ -31,10 +31,10 @@ InnerSize InnerSizeArguments(const Arguments& args, std::size_t first);
 const CommandTable& Commands();
 
 // The commands by concern, each adding its own to the table.
-void AddControlCommands(CommandTable& table);      // new resize window cursor clock doevents quit
-void AddViewCommands(CommandTable& table);         // state items png canvas pixel canvaspixel
-void AddMemberCommands(CommandTable& table);       // call get set notices
-void AddInputCommands(CommandTable& table);        // mouse click dblclick key post on events arg
+void AddControlCommands(CommandTable& table);  // new resize window cursor clock timer doevents quit
+void AddViewCommands(CommandTable& table);     // state items png canvas pixel canvaspixel
+void AddMemberCommands(CommandTable& table);   // call get set notices
+void AddInputCommands(CommandTable& table);    // mouse click dblclick key post on events arg
 void AddPersistenceCommands(CommandTable& table);  // save restore
 
 }  // namespace shell

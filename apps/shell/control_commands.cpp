@@ -76,6 +76,12 @@ std::optional<std::string> Clock(Session& session, const Arguments& args) {
   return kOk;
 }
 
+// timer: the host clock's reading, in seconds since midnight.
+std::optional<std::string> Timer(Session& session, const Arguments& args) {
+  args.ExpectCount(0, 0, "timer");
+  return FormatSingle(session.Host().Timer());
+}
+
 // doevents: yields to the host once, so that lines posted outside the control run now.
 std::optional<std::string> DoEvents(Session& session, const Arguments& args) {
   args.ExpectCount(0, 0, "doevents");
@@ -108,6 +114,7 @@ void AddControlCommands(CommandTable& table) {
   table["window"] = Window;
   table["cursor"] = Cursor;
   table["clock"] = Clock;
+  table["timer"] = Timer;
   table["doevents"] = DoEvents;
   table["quit"] = Quit;
 }

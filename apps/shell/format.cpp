@@ -204,32 +204,17 @@ std::string WriteJson(const Json& value) {
 }
 
 std::string OneLine(std::string_view message) {
+  std::u16string text = TextFromUtf8(message);
+  for (char16_t& c : text) {
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  }
   std::string out;
-  std::size_t pos = 0;
-  while (pos < message.size()) {
-    std::size_t end = pos;
-    const std::string_view rest = message.substr(pos, 4);
-    // Find the longest prefix of up to four bytes that is one well-formed character.
-    std::size_t length = 0;
-    for (std::size_t n = 1; n <= rest.size(); ++n) {
-      if (IsUtf8(rest.substr(0, n))) {
-        length = n;
-        break;
-      }
-    }
-    if (length == 0) {
-      out.push_back('?');
-      ++pos;
-      continue;
-    }
-    end = pos + length;
-    const unsigned char c = static_cast<unsigned char>(message[pos]);
-    if (length == 1 && (c < 0x20 || c == 0x7F)) {
-      out.push_back(' ');
+  for (const char16_t c : text) {
+    if (c < 0x7F) {
+      out.push_back(char(c));
     } else {
-      out.append(message.substr(pos, end - pos));
+      out += EscapeText(std::u16string_view(&c, 1));
     }
-    pos = end;
   }
   return out;
 }

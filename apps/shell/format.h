@@ -47,8 +47,8 @@ std::u16string TextFromUtf8(std::string_view bytes);
 // not finite.
 std::string WriteJson(const Json& value);
 
-// The message made fit for one line of valid UTF-8: line breaks and other control characters
-// become blanks, bytes that are not UTF-8 become '?'.
+// The message made fit for one ASCII line: line breaks and other control characters become
+// blanks, other characters beyond ASCII \uXXXX (U+FFFD for bytes that are not UTF-8).
 std::string OneLine(std::string_view message);
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 //   clock step S START   a stepped clock that starts at START seconds after midnight (0 to
 //                        86400, for trying midnight); without START it starts at the clock's
 //                        current reading
+//   timer                prints the host clock's reading (seconds since midnight, a single)
 //   doevents             yields to the host once, so that posted lines run outside the control;
 //                        they appear in `events` as {"posted": LINE, "printed": ...}
 //   arg NAME VALUE       inside an event handler line: changes the event's argument NAME
