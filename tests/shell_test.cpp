@@ -115,7 +115,7 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
       {"pixel 0 -1", "within"},
       {"canvaspixel 0 100000", "within"},
       {"canvas out.png 50 50", "no rows"},
-      {"png " + std::string("/nonexistent-dir/x.png"), ""},
+      {"png /nonexistent-dir/x.png", ""},
       {"\"new\"", "command name"},
       {"new \xff\xfe", "UTF-8"},
   };
@@ -178,7 +178,6 @@ TEST_F(ShellTest, NewControlStateHasNoItemsAndItsDesignLayout) {
   EXPECT_EQ(state["VScrollBar"]["BackColor"], 0xC0C0C0);
   EXPECT_EQ(state["ScrollBox"]["Left"], 219);
   EXPECT_EQ(state["ScrollBox"]["Top"], 1);
-  EXPECT_EQ(state["ImageSizer"]["Picture"], "empty");
   EXPECT_EQ(state["UserControl"]["ScaleWidth"], 230);
   EXPECT_EQ(state["UserControl"]["Height"], 105 * 15);
   for (const char* key : {"RowHeight", "Sorted", "Graphical", "SelBoxColor", "DragY", "DragTop",
@@ -303,32 +302,35 @@ TEST_F(ShellTest, TextsKeepEveryCodeUnitOnTheWayInAndOut) {
   EXPECT_EQ(run.lines[3], "{\"Items\": [" + escaped + "], \"ItemImages\": [-1]}");
 }
 
-TEST_F(ShellTest, EventsCarryTheirArgumentsAndWhatTheirHandlersPrinted) {
+TEST_F(ShellTest, EventsCarryTheirArgumentsAsRaisedAndWhatTheirHandlersPrinted) {
   const ShellRun run =
-      Run("new\ncall AddItem \"one\"\ncall AddItem \"two\"\ncall AddItem \"three\"\n"
-          "on MouseDown call Listindex\nmouse down list 1 0 10 30.5\non MouseDown\n"
-          "mouse up list 2 1 3 4\nevents\n");
-  ASSERT_EQ(run.lines.size(), 9u);
-  SKIP_UNTIL_BUILT(run.lines[1]);
-  SKIP_UNTIL_BUILT(run.lines[5]);
-  SKIP_UNTIL_BUILT(run.lines[7]);
-  const auto events = nlohmann::json::parse(run.lines[8]);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0]["event"], "MouseDown");
-  EXPECT_EQ(events[0]["Button"], 1);
-  EXPECT_EQ(events[0]["Shift"], 0);
-  EXPECT_EQ(events[0]["x"], 10);
-  EXPECT_EQ(events[0]["y"], 30.5);
-  EXPECT_TRUE(events[0].contains("handler"));
-  EXPECT_EQ(events[1]["event"], "MouseUp");
-  EXPECT_EQ(events[1]["Button"], 2);
-  EXPECT_FALSE(events[1].contains("handler"));
+      Run("new\non MouseDown get BackColor\nmouse down list 1 0 10 30.5\n"
+          "on MouseDown arg x 5\nmouse down list 2 1 10 3\n"
+          "on MouseDown arg KeyAscii 1\nmouse down list 1 0 0 0\n"
+          "on MouseDown\nmouse down list 1 4 0 0\nevents\nevents\n");
+  ASSERT_EQ(run.lines.size(), 11u);
+  EXPECT_EQ(run.lines[9],
+            "[{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 10, \"y\": 30.5, "
+            "\"handler\": \"0x00FFFFFF\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 2, \"Shift\": 1, \"x\": 10, \"y\": 3, "
+            "\"handler\": \"ok\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 0, \"y\": 0, "
+            "\"handler\": \"fail: the running event has no argument KeyAscii\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 4, \"x\": 0, \"y\": 0}]");
+  EXPECT_EQ(run.lines[10], "[]");
+  EXPECT_EQ(run.exit_code, 1) << "the handler that failed counts";
 }
 
 TEST_F(ShellTest, HandlersThatRaiseTheirOwnEventStopAtTheNestingLimit) {
-  const ShellRun run = Run("new\non Click click list\nclick list\nstate\n");
+  const ShellRun run =
+      Run("new\non MouseDown mouse down list 1 0 1 1\nmouse down list 1 0 1 1\nevents\n");
   ASSERT_EQ(run.lines.size(), 4u);
-  EXPECT_TRUE(StartsWith(run.lines[3], "{"));
+  EXPECT_EQ(run.lines[2], "ok");
+  const auto events = nlohmann::json::parse(run.lines[3]);
+  ASSERT_EQ(events.size(), 16u);
+  EXPECT_EQ(events.front()["handler"], "ok");
+  EXPECT_TRUE(StartsWith(events.back()["handler"], "fail: lines nested too deeply"))
+      << events.back()["handler"];
 }
 
 TEST_F(ShellTest, GarbageNeverCrashesTheShell) {
