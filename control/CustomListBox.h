@@ -130,6 +130,8 @@ class CustomListBox {
   void PlaceThumb(Long offset);
   // Input.
   void HandleArrowKey(Integer KeyCode);
+  void SelectRowAt(Single y);
+  void DragSelection(Single y);
 
   ControlState state_;
   // What the last full redraw learned about the rows' picture indices, so that the next one looks
@@ -144,6 +146,10 @@ class CustomListBox {
   PictureBox& TheList;
   PictureBox& ScrollBox;
   Shape& VScrollBar;
+
+  // Drag selections now waiting in a pause, one inside the other; past a bound a move goes on
+  // without waiting, so a pointer held outside the control cannot nest waits without end.
+  int waiting_pauses_ = 0;
 };
 
 // Fills left <= x < right, top <= y < bottom of the device in one colour, outline and inside
