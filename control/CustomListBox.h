@@ -11,6 +11,7 @@
 // and input in scroll/. It knows its host only through the interfaces in host/.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "control/shared_array.h"
@@ -129,8 +130,14 @@ class CustomListBox {
   void PlaceThumb(Long offset);
   // Input.
   void HandleArrowKey(Integer KeyCode);
+  void SelectRowAt(Single y);
+  void DragSelection(Single y);
 
   ControlState state_;
+  // What the last full redraw learned about the rows' picture indices, so that the next one looks
+  // again only at the parts of the list that changed since (render/painting.cpp).
+  struct RowCheckMemo;
+  std::shared_ptr<RowCheckMemo> row_checks_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;
@@ -139,6 +146,10 @@ class CustomListBox {
   PictureBox& TheList;
   PictureBox& ScrollBox;
   Shape& VScrollBar;
+
+  // Drag selections now waiting in a pause, one inside the other; past a bound a move goes on
+  // without waiting, so a pointer held outside the control cannot nest waits without end.
+  int waiting_pauses_ = 0;
 };
 
 // Fills left <= x < right, top <= y < bottom of the device in one colour, outline and inside

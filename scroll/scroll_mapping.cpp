@@ -1,0 +1,104 @@
+// Scroll mapping: the thumb's place on the track and the canvas's offset, each worked out from the
+// other, and the two moves that step the selection and bring its row into view.
+//
+// The canvas offset is always derived from the thumb, never the other way round alone: placing
+// the thumb for an offset rounds it to a whole pixel first and then moves the canvas from that
+// pixel, so thumb and canvas always agree. The thumb to offset direction divides by the track
+// span, the offset to thumb direction by one pixel less; an offset handed to PlaceThumb therefore
+// lands a little short of itself: the whole pixel of the thumb decides.
+//
+// Every size is read afresh from the surfaces at each call; nothing is cached.
+#include <cmath>
+
+#include "control/CustomListBox.h"
+
+namespace clb {
+namespace {
+
+// Where the travel of the thumb begins.
+constexpr Long kTopOfTravel = 1;
+
+// How far the rows reach past what the control shows, with the pixel a fitting list keeps spare:
+// 1 or more exactly when the list scrolls (for a whole-pixel control height).
+Long ScrollExtent(const ControlState& state, const UserControlSurface& control) {
+  const Long rows_height = CheckedMul32(CheckedAdd16(state.LastItem, 1), state.RowHeight);
+  return ToLong(double(rows_height) - (double(control.ScaleHeight()) - 1));
+}
+
+// Thumb pixels over which the canvas travels its whole extent, as the thumb drag sees them.
+Integer TrackSpan(const Shape& track, const PictureBox& thumb) {
+  return ToInteger(track.Height() - thumb.ScaleHeight());
+}
+
+// One pixel less than the track span: what an offset is divided by to place the thumb.
+Integer PlacementSpan(const Shape& track, const PictureBox& thumb) {
+  return ToInteger(track.Height() - thumb.ScaleHeight() - 1);
+}
+
+// The lowest place of the thumb on the track.
+Single BottomOfTravel(const Shape& track, const PictureBox& thumb) {
+  return track.Height() - thumb.ScaleHeight() - 1;
+}
+
+// The thumb pixel for an offset. With nothing to scroll (an extent of 0) every offset has the
+// thumb at the top of its travel, where the canvas is not moved either.
+Integer ThumbForOffset(Long offset, Long extent, Integer placement_span) {
+  if (extent == 0) return Integer{kTopOfTravel};
+  const double ratio = double(extent) / double(placement_span);
+  return ToInteger(double(offset) / ratio + 1);
+}
+
+}  // namespace
+
+void CustomListBox::ScrollToThumb(Long position) {
+  // Position 1, the top of the travel, is offset 0.
+  const Long travelled = CheckedSub32(position, kTopOfTravel);
+  const Integer span = TrackSpan(VScrollBar, ScrollBox);
+  const Long extent = ScrollExtent(state_, UserControl);
+  const double ratio = double(extent) / double(span);
+  // Subtracted from +0 so that the top of the travel leaves the canvas at 0, not at -0.
+  TheList.SetTop(ToSingle(0.0 - double(travelled) * ratio));
+}
+
+void CustomListBox::PlaceThumb(Long offset) {
+  const Integer span = PlacementSpan(VScrollBar, ScrollBox);
+  const Long extent = ScrollExtent(state_, UserControl);
+  const Integer n = ThumbForOffset(offset, extent, span);
+
+  // With the last row selected in a scrolling list, the thumb goes to the bottom of its travel
+  // whatever the offset; otherwise to n, not held within the track.
+  if (state_.CurIndex == state_.LastItem && IsTrue(state_.Scrolling)) {
+    ScrollBox.SetTop(BottomOfTravel(VScrollBar, ScrollBox));
+  } else {
+    ScrollBox.SetTop(n);
+  }
+
+  ScrollToThumb(ToLong(ScrollBox.Top()));
+}
+
+void CustomListBox::MoveUp() {
+  if (state_.CurIndex == -1 || state_.CurIndex == 0) return;
+  state_.CurIndex = CheckedSub16(state_.CurIndex, 1);
+
+  // The new row's top edge above the visible area scrolls the list up to it.
+  const Long row_top = CheckedMul32(state_.CurIndex, state_.RowHeight);
+  if (std::abs(double(TheList.Top())) > double(row_top)) PlaceThumb(row_top);
+
+  UpdateSelection();
+}
+
+void CustomListBox::MoveDown() {
+  if (state_.CurIndex == -1 || state_.CurIndex == state_.LastItem) return;
+  state_.CurIndex = CheckedAdd16(state_.CurIndex, 1);
+
+  // The new row's bottom edge below the visible area scrolls the list down to it.
+  const Long row_bottom = CheckedMul32(CheckedAdd16(state_.CurIndex, 1), state_.RowHeight);
+  const double shown_bottom = std::abs(double(TheList.Top())) + double(UserControl.ScaleHeight());
+  if (shown_bottom < double(row_bottom)) {
+    PlaceThumb(ToLong(double(row_bottom) - double(UserControl.ScaleHeight())));
+  }
+
+  UpdateSelection();
+}
+
+}  // namespace clb
