@@ -11,6 +11,7 @@
 // and input in scroll/. It knows its host only through the interfaces in host/.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "control/shared_array.h"
@@ -133,6 +134,10 @@ class CustomListBox {
   void DragSelection(Single y);
 
   ControlState state_;
+  // What the last full redraw learned about the rows' picture indices, so that the next one looks
+  // again only at the parts of the list that changed since (render/painting.cpp).
+  struct RowCheckMemo;
+  std::shared_ptr<RowCheckMemo> row_checks_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;

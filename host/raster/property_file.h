@@ -3,8 +3,10 @@
 // 16-bit values, pictures as lossless PNG with their size, fonts with name, size and attributes.
 #pragma once
 
-#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/property_bag.h"
 #include "host/services.h"
@@ -33,7 +35,8 @@ class PropertyFile : public PropertyBag {
   void WriteProperty(const std::string& name, const PropertyValue& value) override;
 
  private:
-  std::map<std::string, PropertyValue> values_;
+  // In the order in which the keys were first written; a key written again keeps its place.
+  std::vector<std::pair<std::string, PropertyValue>> values_;
 };
 
 }  // namespace clb::raster

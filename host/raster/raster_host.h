@@ -127,7 +127,7 @@ class RasterPictureBox : public PictureBox {
   ~RasterPictureBox() override;
   // The persistent image's rows y0 <= y < y1 over the box's whole width, as shown; rows outside
   // the box are left out.
-  virtual Image Rasterize(Long y0, Long y1) = 0;
+  virtual raster::Image Rasterize(Long y0, Long y1) = 0;
   virtual std::uint32_t PixelAt(Long x, Long y) = 0;  // 0x00RRGGBB
   // How many drawing records the persistent image holds (for keeping its growth in check).
   virtual std::size_t RecordCount() const = 0;

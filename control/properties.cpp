@@ -1,0 +1,114 @@
+// The nine properties and the settings of a newly placed control.
+//
+// Four properties live in the state record, four colours live on the children themselves (the
+// child's own setting is the value, so there is no copy to fall out of step), and the font lives
+// in TheFont and is handed on to the canvas. Every write stores the value as given, repaints the
+// whole list when the value changes how rows are drawn, and then tells the host that the setting
+// has changed. No write compares the new value with the old one.
+#include "control/CustomListBox.h"
+
+namespace clb {
+namespace {
+
+// The colour of the selection box on a newly placed control: red 0, green and blue 0xC0.
+constexpr Colour kNewSelBoxColor = 0x00C0C000;
+
+}  // namespace
+
+Boolean CustomListBox::Graphical() const {
+  return state_.Graphical;
+}
+
+void CustomListBox::SetGraphical(Boolean TheOpinion) {
+  state_.Graphical = TheOpinion;
+  Redraw();
+  UserControl.PropertyChanged("Graphical");
+}
+
+PictureRef CustomListBox::Picture() const {
+  return state_.Picture;
+}
+
+void CustomListBox::SetPicture(const PictureRef& LaPic) {
+  state_.Picture = LaPic;
+  Redraw();
+  UserControl.PropertyChanged("Picture");
+}
+
+FontRef CustomListBox::FontInfo() const {
+  return state_.TheFont;
+}
+
+void CustomListBox::SetFontInfo(FontRef& NewFont) {
+  state_.TheFont = NewFont;
+  TheList.SetFont(NewFont);
+  Redraw();
+  UserControl.PropertyChanged("FontInfo");
+}
+
+Colour CustomListBox::SelBoxColor() const {
+  return state_.SelBoxColor;
+}
+
+void CustomListBox::SetSelBoxColor(Colour NewColor) {
+  state_.SelBoxColor = NewColor;
+  Redraw();
+  UserControl.PropertyChanged("SelBoxColor");
+}
+
+Colour CustomListBox::ForeColor() const {
+  return TheList.ForeColor();
+}
+
+void CustomListBox::SetForeColor(Colour NewColor) {
+  TheList.SetForeColor(NewColor);
+  Redraw();
+  UserControl.PropertyChanged("ForeColor");
+}
+
+Colour CustomListBox::ScrollBarBorderColor() const {
+  return VScrollBar.BorderColor();
+}
+
+void CustomListBox::SetScrollBarBorderColor(Colour NewColor) {
+  VScrollBar.SetBorderColor(NewColor);
+  UserControl.PropertyChanged("ScrollBarBorderColor");
+}
+
+Colour CustomListBox::ScrollBarBackColor() const {
+  return VScrollBar.BackColor();
+}
+
+void CustomListBox::SetScrollBarBackColor(Colour NewColor) {
+  VScrollBar.SetBackColor(NewColor);
+  UserControl.PropertyChanged("ScrollBarBackColor");
+}
+
+Colour CustomListBox::BackColor() const {
+  return TheList.BackColor();
+}
+
+// The rows take the new colour at the next redraw; until then the canvas keeps what it shows.
+void CustomListBox::SetBackColor(Colour NewColor) {
+  TheList.SetBackColor(NewColor);
+  UserControl.PropertyChanged("BackColor");
+}
+
+Boolean CustomListBox::Sorted() const {
+  return state_.Sorted;
+}
+
+// Only records the choice: the list is sorted at the next AddItem.
+void CustomListBox::SetSorted(Boolean TheOpinion) {
+  state_.Sorted = TheOpinion;
+  UserControl.PropertyChanged("Sorted");
+}
+
+// The canvas gets the font made by Initialize, which redraws the list and sends the one notice;
+// the box colour is stored without either.
+void CustomListBox::InitProperties() {
+  SetFontInfo(state_.TheFont);
+  state_.SelBoxColor = kNewSelBoxColor;
+}
+
+}  // namespace clb

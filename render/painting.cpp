@@ -1,0 +1,236 @@
+// Item painting and the full redraw.
+//
+// A redraw paints every row, in view or not, so that scrolling afterwards only moves the canvas.
+// To make that cost the same for ten rows as for 32,767, the rows go onto the canvas as one
+// deferred entry: a painter holding snapshots of the texts, their picture indices and the
+// pictures, which draws, whenever a part of the canvas is rasterized, just the rows of that part,
+// with the very steps that PaintItem takes on the canvas.
+//
+// A painter runs long after the redraw and must not fail, while a redraw must raise its errors
+// at the row that causes them. So the redraw first finds the first row whose painting could fail
+// (a picture index outside the pictures, a picture beside which the text position overflows, a
+// row past the storage), puts only the rows before it into the entry, and paints that row and
+// the rest with direct canvas calls: the error rises there, with the earlier rows painted, the
+// later ones not, and neither ShownIndex nor the box touched.
+//
+// Finding that row stays cheap. The text position overflows only for a row height of 32,764 or
+// more, and only then are the rows scanned for the first one showing a picture. Picture indices
+// are checked chunk by chunk of the index array: the largest index of each chunk is remembered
+// with a snapshot of the array, and since a chunk that a snapshot holds is never written in place
+// (the array copies it first), an unchanged chunk is recognised by its address and not read again.
+// A redraw after one AddItem thus reads one chunk of indices; one after a property change, none.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "control/CustomListBox.h"
+
+namespace clb {
+namespace {
+
+constexpr Integer kInset = 3;  // pictures, and texts without one, start three pixels in
+constexpr Integer kGap = 3;    // between a picture and its text
+
+using IndexSnapshot = SharedArray<Integer>::Snapshot;
+constexpr std::size_t kChunk = SharedArray<Integer>::kChunk;
+
+Long RowTop(Long index, Long RowHeight) {
+  return CheckedMul32(index, RowHeight);
+}
+
+// The picture's square: the row less one free pixel above it and one below.
+Integer PictureSize(Long RowHeight) {
+  return ToInteger(CheckedSub32(RowHeight, 2));
+}
+
+// The text x of an item with a picture, 3 + size + 3, when those 16-bit additions do not
+// overflow. Only for checking ahead; painting does the additions themselves.
+std::optional<Integer> PictureTextX(Integer size) {
+  const int x = kInset + int{size} + kGap;
+  if (x > INT16_MAX) return std::nullopt;
+  return Integer(x);
+}
+
+// An empty picture, or no object in the slot, paints as no picture at all.
+bool ShowsPicture(const PictureRef& picture) {
+  return picture && picture->HasImage();
+}
+
+// The picture's top: one pixel under the row's top.
+Single BelowTop(Single top) {
+  return ToSingle(double(top) + 1);
+}
+
+// Steps 2 to 4 of PaintItem with direct canvas calls: the picture stretched into its square, then
+// the text at the top of the row. An index of -1, or any below it, is no picture.
+void PaintRowOnCanvas(PictureBox& canvas, const ControlState& s, Integer index) {
+  Integer textX = kInset;
+  const Integer image = s.ItemImages.At(index);
+  if (image >= 0) {
+    canvas.SetCurrentX(kInset);
+    canvas.SetCurrentY(ToSingle(RowTop(index, s.RowHeight)));
+    const Integer size = PictureSize(s.RowHeight);
+    const PictureRef& picture = s.Images.At(image);
+    if (ShowsPicture(picture)) {
+      canvas.PaintPicture(picture, canvas.CurrentX(), BelowTop(canvas.CurrentY()), size, size);
+      textX = CheckedAdd16(CheckedAdd16(kInset, size), kGap);
+    }
+  }
+  canvas.SetCurrentX(textX);
+  canvas.SetCurrentY(ToSingle(RowTop(index, s.RowHeight)));
+  canvas.Print(s.Items.At(index));
+}
+
+// The rows first to last of one redraw, painted when the canvas is rasterized. Every row it holds
+// was checked at the redraw, so nothing here can fail.
+class RowsPainter final : public DeferredPainter {
+ public:
+  RowsPainter(const ControlState& s, IndexSnapshot item_images, Integer first, Integer last)
+      : items_(s.Items.Snap()),
+        item_images_(std::move(item_images)),
+        images_(s.Images.Snap()),
+        row_height_(s.RowHeight),
+        size_(PictureSize(s.RowHeight)),
+        picture_text_x_(PictureTextX(size_)),
+        first_(first),
+        last_(last) {}
+
+  // The rows that meet y0 <= y < y1, and one more on each side for letters that reach a little
+  // past their own row.
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
+    const double height = std::max<Long>(row_height_, 1);
+    const auto from = std::max<std::int64_t>(first_, std::int64_t(std::floor(y0 / height)) - 1);
+    const auto to =
+        std::min<std::int64_t>(last_, std::int64_t(std::floor((y1 - 1.0) / height)) + 1);
+    for (std::int64_t i = from; i <= to; ++i) PaintRow(drawing, Integer(i));
+  }
+
+ private:
+  void PaintRow(DeferredDrawing& drawing, Integer index) const {
+    const Single top = ToSingle(RowTop(index, row_height_));
+    Single textX = kInset;
+    const Integer image = item_images_[index];
+    if (image >= 0 && std::size_t(image) < images_.Size() && ShowsPicture(images_[image])) {
+      drawing.PaintPictureStretched(*images_[image], kInset, BelowTop(top), size_, size_);
+      textX = picture_text_x_.value_or(kInset);
+    }
+    drawing.PrintAt(textX, top, items_[index]);
+  }
+
+  SharedArray<std::u16string>::Snapshot items_;
+  IndexSnapshot item_images_;
+  SharedArray<PictureRef>::Snapshot images_;
+  Long row_height_;
+  Integer size_;
+  std::optional<Integer> picture_text_x_;
+  Integer first_;
+  Integer last_;
+};
+
+// The largest picture index of every chunk, reusing what the memo knows of unchanged chunks. The
+// whole chunk counts, slots past the end too: a held chunk never changes, so neither does that.
+std::vector<Integer> LargestPerChunk(const IndexSnapshot& indices, const IndexSnapshot& seen,
+                                     const std::vector<Integer>& seen_largest) {
+  const std::size_t chunks = (indices.Size() + kChunk - 1) / kChunk;
+  std::vector<Integer> largest(chunks);
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t start = c * kChunk;
+    if (c < seen_largest.size() && &seen[start] == &indices[start]) {
+      largest[c] = seen_largest[c];
+      continue;
+    }
+    Integer most = indices[start];
+    for (std::size_t j = 1; j < kChunk; ++j) most = std::max(most, indices[start + j]);
+    largest[c] = most;
+  }
+  return largest;
+}
+
+// The first row in from..to whose picture index names no picture, or to + 1.
+Long FirstBadIndexRow(const IndexSnapshot& indices, const std::vector<Integer>& largest,
+                      Long lastPicture, Long from, Long to) {
+  for (Long row = from; row <= to;) {
+    const std::size_t c = std::size_t(row) / kChunk;
+    const Long chunkEnd = std::min<Long>(to, Long((c + 1) * kChunk) - 1);
+    if (largest[c] > lastPicture) {
+      for (; row <= chunkEnd; ++row) {
+        if (indices[row] > lastPicture) return row;
+      }
+    }
+    row = chunkEnd + 1;
+  }
+  return to + 1;
+}
+
+// The first row in from..to that shows a picture, or to + 1. Only needed when the text position
+// beside a picture overflows, that is for rows 32,764 pixels high or more.
+Long FirstPictureRow(const ControlState& s, const IndexSnapshot& indices, Long from, Long to) {
+  for (Long row = from; row <= to; ++row) {
+    const Integer image = indices[row];
+    if (image >= 0 && s.Images.InBounds(image) && ShowsPicture(s.Images.At(image))) return row;
+  }
+  return to + 1;
+}
+
+// The first row of 0..last whose painting could fail, or last + 1 when none can. Brings the
+// memo (the indices last seen and the largest index per chunk) up to date first.
+Long FirstDoubtfulRow(const ControlState& s, const IndexSnapshot& indices, Integer last,
+                      IndexSnapshot& seen, std::vector<Integer>& largest) {
+  largest = LargestPerChunk(indices, seen, largest);
+  seen = indices;
+  // Rows past the end of either storage fail on their index or their text.
+  const Long stored = std::min(s.Items.UpperBound(), s.ItemImages.UpperBound());
+  Long doubtful = std::min<Long>(last, stored) + 1;
+  doubtful = FirstBadIndexRow(indices, largest, s.Images.UpperBound(), 0, doubtful - 1);
+  if (!PictureTextX(PictureSize(s.RowHeight))) {
+    doubtful = FirstPictureRow(s, indices, 0, doubtful - 1);
+  }
+  return doubtful;
+}
+
+}  // namespace
+
+struct CustomListBox::RowCheckMemo {
+  IndexSnapshot seen;
+  std::vector<Integer> largest;  // per chunk of `seen`: the largest index in it
+};
+
+void CustomListBox::PaintItem(Integer index) {
+  MeasureRows();
+  PaintRowOnCanvas(TheList, state_, index);
+}
+
+void CustomListBox::Redraw() {
+  // 1. Rows measured once, for the whole redraw.
+  MeasureRows();
+
+  // 2. The whole image becomes BackColor, and any selection box goes with it.
+  TheList.Cls();
+
+  // 3. The tiles, in graphical mode.
+  if (IsTrue(state_.Graphical)) TileBackground();
+
+  // 4. Every row, LastItem read once: the rows that cannot fail as one deferred entry, then the
+  // first row that can, and any after it, painted at once so that the error rises at its row.
+  const Integer last = state_.LastItem;
+  const IndexSnapshot indices = state_.ItemImages.Snap();
+  if (!row_checks_) row_checks_ = std::make_shared<RowCheckMemo>();
+  const Long doubtful =
+      FirstDoubtfulRow(state_, indices, last, row_checks_->seen, row_checks_->largest);
+  if (doubtful > 0) {
+    const Integer lastSure = Integer(doubtful - 1);
+    TheList.PaintDeferred(0, ToSingle(RowTop(Long(lastSure) + 1, state_.RowHeight)),
+                          std::make_shared<RowsPainter>(state_, indices, 0, lastSure));
+  }
+  for (Long i = doubtful; i <= last; ++i) PaintRowOnCanvas(TheList, state_, Integer(i));
+
+  // 5. The clearing removed the box.
+  state_.ShownIndex = -1;
+
+  // 6. The box on the selected row, and that row painted over it.
+  UpdateSelection();
+}
+
+}  // namespace clb
