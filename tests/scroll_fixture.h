@@ -31,6 +31,7 @@ class ScrollFixture {
     font->Name = "DejaVu Sans";
     font->Size = kThirteenPixelRowsSize;
     fixture_.TheList().SetFont(font);
+    CustomListBoxTestAccess::MeasureRows(control());
     for (int i = 0; i < items; ++i) control().AddItem(u"Item " + Text(i));
     EXPECT_EQ(state().RowHeight, 13) << "the font no longer gives rows of 13 pixels";
     fixture_.form().OnEvent([this](ControlEvent event, const EventArguments& arguments) {
