@@ -96,8 +96,8 @@ class ShapeImpl final : public RasterShape {
  private:
   Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   Integer back_style_ = 0;  // transparent, as a new shape is
-  Colour back_colour_ = kSystemWindow;
-  Colour border_colour_ = kSystemWindowText;
+  Colour back_colour_ = kSystemWindowColour;
+  Colour border_colour_ = kSystemWindowTextColour;
 };
 
 }  // namespace
