@@ -174,7 +174,13 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
 }
 
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
-  return Single(TextLayout(*CurrentFontSpec(), ToUtf8(text)).LogicalHeight());
+  const FontSpec& spec = *CurrentFontSpec();
+  const double height = TextLayout(spec, ToUtf8(text)).LogicalHeight();
+  // Text draws at no more than the largest drawn size, but measures at the size it was given, in
+  // proportion: a control asked to use a huge font sees its true height, and its overflow.
+  const double asked = font_ ? font_->Size : spec.Size;
+  if (asked > spec.Size && spec.Size > 0) return Single(height * (asked / spec.Size));
+  return Single(height);
 }
 
 void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1) {

@@ -66,7 +66,8 @@ bool IsLow(char16_t c) {
 FontSpec SpecOf(const Font& font) {
   FontSpec spec;
   spec.Name = font.Name;
-  spec.Size = std::isnan(font.Size) ? kDefaultFontSize : std::clamp(font.Size, 0.5, 2000.0);
+  spec.Size = std::isnan(font.Size) ? kDefaultFontSize
+                                    : std::clamp(font.Size, kSmallestDrawnSize, kLargestDrawnSize);
   spec.Bold = font.Bold;
   spec.Italic = font.Italic;
   spec.Underline = font.Underline;

@@ -17,6 +17,10 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace clb::raster {
 
+// Text draws at sizes within these points; a larger font measures in proportion (TextHeight).
+inline constexpr double kSmallestDrawnSize = 0.5;
+inline constexpr double kLargestDrawnSize = 2000.0;
+
 // The attributes of a font as they were when a drawing was recorded.
 struct FontSpec {
   std::string Name;
