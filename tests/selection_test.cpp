@@ -175,7 +175,9 @@ TEST(UpdateSelection, BoxesAndPaintsTheNewRowBeforeRestoringTheOldOne) {
     const std::vector<std::string> drawing = {"Rectangle", "Print", "PaintPicture"};
     const auto after_tiles = [&] {
       std::vector<HostCall> calls = CallsNamed(f.log(), "TheList", drawing);
-      std::erase_if(calls, [](const HostCall& call) { return call.args.size() == 2; });
+      std::erase_if(calls, [](const HostCall& call) {
+        return call.name == "PaintPicture" && call.args.size() == 2;
+      });
       return calls;
     };
     ASSERT_EQ(Names(after_tiles()), (std::vector<std::string>{"Rectangle", "Print"}));

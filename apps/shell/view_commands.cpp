@@ -126,6 +126,7 @@ clb::Long PixelsOf(clb::Single size) {
 }
 
 void CheckInside(clb::Long x, clb::Long y, clb::Long width, clb::Long height) {
+  if (width <= 0 || height <= 0) throw ShellFailure("the image has no pixels");
   if (x < 0 || y < 0 || x >= width || y >= height) {
     throw ShellFailure("X Y must lie within 0 0 to " + std::to_string(width - 1) + " " +
                        std::to_string(height - 1));
