@@ -13,8 +13,9 @@
 
 namespace clb {
 
-// A point size of DejaVu Sans whose "M" is 11 pixels tall at 96 DPI: rows of 13 pixels.
-inline constexpr double kThirteenPixelRowsSize = 8.0;
+// A point size of DejaVu Sans whose "M" is 11 pixels tall at 96 DPI (with hinted metrics, sizes
+// 6.38 to 6.46 do): rows of 13 pixels.
+inline constexpr double kThirteenPixelRowsSize = 6.4;
 
 // One event as the host saw it, with the selection as the host's handler read it.
 struct SeenEvent {
@@ -30,7 +31,9 @@ class ScrollFixture {
     font->Name = "DejaVu Sans";
     font->Size = kThirteenPixelRowsSize;
     fixture_.TheList().SetFont(font);
+    CustomListBoxTestAccess::MeasureRows(control());
     for (int i = 0; i < items; ++i) control().AddItem(u"Item " + Text(i));
+    EXPECT_EQ(state().RowHeight, 13) << "the font no longer gives rows of 13 pixels";
     fixture_.form().OnEvent([this](ControlEvent event, const EventArguments& arguments) {
       seen_.push_back({event, arguments, control().Listindex()});
       if (on_event_) on_event_(event, arguments);

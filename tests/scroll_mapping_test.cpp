@@ -77,6 +77,7 @@ TEST(PlaceThumb, RoundsTheThumbToAPixelAndMovesTheCanvasFromIt) {
 TEST(PlaceThumb, ParksAtTheTopWhenNothingScrolls) {
   struct Case {
     const char* what;
+    Long row_height;
     Integer last_item;
     Single height;
     Boolean scrolling;
@@ -85,17 +86,18 @@ TEST(PlaceThumb, ParksAtTheTopWhenNothingScrolls) {
   };
   const Case cases[] = {
       // 65 pixels of rows: the offset that AddItem hands over while the canvas is at 0.
-      {"extent below 0", 4, 105, kFalse, {0}, 1},
-      {"extent 0", 7, 105, kFalse, {0, 7, 300}, 1},  // 104 pixels of rows
-      // At a fractional height the list can scroll with an extent of 0 (104.6 < 104 + 1);
-      // the last row then still sends the thumb to the bottom, and the canvas stays at 0.
-      {"extent 0 while scrolling", 7, 105.6f, kTrue, {0, 7, 300}, 89},
+      {"extent below 0", 13, 4, 105, kFalse, {0}, 1},
+      {"extent 0", 13, 7, 105, kFalse, {0, 7, 300}, 1},  // 104 pixels of rows
+      // At a fractional height a list can scroll with an extent of 0: 105 pixels of rows in a
+      // control 105.6 high (104.6 < 105, and 105 - 104.6 rounds to 0). The last row then still
+      // sends the thumb to the bottom, 105.6 - 15 - 1, and the canvas stays at 0.
+      {"extent 0 while scrolling", 15, 6, 105.6f, kTrue, {0, 7, 300}, 89.6f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ControlFixture fixture(230, c.height);
     ControlState& state = fixture.state();
-    state.RowHeight = 13;
+    state.RowHeight = c.row_height;
     state.LastItem = c.last_item;
     state.Scrolling = c.scrolling;
     state.CurIndex = c.last_item;

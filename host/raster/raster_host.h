@@ -32,7 +32,10 @@ struct Image {
 // Writes the image as a PNG file; throws std::runtime_error with a clear message on failure.
 void WritePng(const Image& image, const std::string& path);
 
-// The host's default font for a new picture box and for a control surface.
+// The host's default font for a new picture box and for a control surface: DejaVu Sans at 8 points,
+// a font that every machine with fontconfig's core fonts has (a line of "M" is 13 pixels high at
+// 96 DPI). A font name that is not installed, "Verdana" say, draws in fontconfig's substitute
+// and keeps its name; with DejaVu Sans as that substitute, "Verdana" 7 gives lines 12 pixels high.
 inline constexpr const char* kDefaultFontName = "DejaVu Sans";
 inline constexpr double kDefaultFontSize = 8.0;
 
@@ -55,7 +58,8 @@ class RasterHost : public HostServices {
   void GetWindowRect(Long hWnd, WindowRect& rect) override;
 
   // The clock: the real one (seconds since local midnight), or one that stands still and moves on
-  // by `step` seconds at each DoEvents, wrapping at midnight.
+  // by `step` seconds at each DoEvents, wrapping at midnight. The stepped clock moves before the
+  // pending events run, so they see the new time.
   void UseRealClock();
   void UseSteppedClock(double start_seconds, double step_seconds);
 
@@ -78,6 +82,11 @@ class RasterHost : public HostServices {
 
 class RasterPictureBox;
 class RasterShape;
+
+// How a picture box keeps its persistent image: as a compact record of drawing entries (every box
+// of a form), or as one full raster that each drawing goes into at once (a reference that the
+// record is checked against; its sides are limited to 32,767 pixels).
+enum class ImageKeeping { Record, FullRaster };
 class RasterUserControl;
 
 // One form of the built-in host holding one control: it makes the control's surfaces, tells the
@@ -93,6 +102,8 @@ class RasterForm : public ControlSite {
   UserControlSurface& UserControl() override;
   PictureBox& AddPictureBox(const std::string& name) override;
   Shape& AddShape(const std::string& name) override;
+  // A picture box that keeps its image the given way (AddPictureBox keeps a record).
+  RasterPictureBox& AddPictureBox(const std::string& name, ImageKeeping keeping);
   HostServices& Services() override;
 
   RasterHost& Host();
@@ -114,7 +125,8 @@ class RasterForm : public ControlSite {
 
   // The control as the form shows it, inner width × height pixels: the control's black
   // background, the shapes, then the visible picture boxes in the order they were added, each at
-  // its place rounded to whole pixels and clipped to the control.
+  // its place rounded to whole pixels (halves to the even neighbour: Left 2.5 shows at x 2, 3.5 at
+  // x 4) and clipped to the control. Sizes are rounded the same way.
   Image Composite();
 
  private:
@@ -122,13 +134,24 @@ class RasterForm : public ControlSite {
   std::unique_ptr<State> state_;
 };
 
+// A picture box of this host. It shows, from the bottom up, its BackColor, its Picture at (0, 0)
+// at its own size, and its persistent drawing. The drawing is transparent until the first Cls;
+// Cls makes all of it BackColor (hiding the Picture too). Drawing is kept whether AutoRedraw is
+// on or off. An auto-sizing box takes the pixel size of each picture with an image that it is
+// given; an empty picture leaves its size as it is. Text is drawn by Pango as it lays it out:
+// a line break starts a new line below, a NUL or an unpaired surrogate shows as U+FFFD. Places
+// and sizes are singles and drawn where cairo puts them, antialiased at fractional edges; NaN or
+// absurd values draw nothing. A PaintPicture of sizes zero or below paints nothing; one of a
+// missing picture or one without an image raises error 481. Image() refuses a box of more than
+// 64 Mpixel (error 7) and gives an empty picture for a box without pixels.
 class RasterPictureBox : public PictureBox {
  public:
   ~RasterPictureBox() override;
   // The persistent image's rows y0 <= y < y1 over the box's whole width, as shown; rows outside
   // the box are left out.
   virtual raster::Image Rasterize(Long y0, Long y1) = 0;
-  virtual std::uint32_t PixelAt(Long x, Long y) = 0;  // 0x00RRGGBB
+  // 0x00RRGGBB; 0 outside the box. Rasterize refuses more than 256 Mpixel at once (error 7).
+  virtual std::uint32_t PixelAt(Long x, Long y) = 0;
   // How many drawing records the persistent image holds (for keeping its growth in check).
   virtual std::size_t RecordCount() const = 0;
 };

@@ -1,0 +1,148 @@
+// Typed reading of command arguments.
+#include "apps/shell/arguments.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "apps/shell/failure.h"
+
+namespace shell {
+namespace {
+
+std::string Named(std::string_view name) {
+  return std::string(name);
+}
+
+}  // namespace
+
+WholeNumberForm ParseWholeNumber(std::string_view text, std::int64_t& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text[0] == '-' || text[0] == '+') return WholeNumberForm::NotANumber;
+  std::uint64_t magnitude = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, magnitude, base);
+  if (result.ptr != end) return WholeNumberForm::NotANumber;
+  if (result.ec == std::errc::result_out_of_range) return WholeNumberForm::TooLarge;
+  if (result.ec != std::errc()) return WholeNumberForm::NotANumber;
+  const std::uint64_t most = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > most + (negative ? 1 : 0)) return WholeNumberForm::TooLarge;
+  value = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+  return WholeNumberForm::Whole;
+}
+
+Arguments::Arguments(std::string_view line, std::vector<Token> tokens)
+    : line_(line), tokens_(std::move(tokens)) {}
+
+void Arguments::ExpectCount(std::size_t least, std::size_t most, std::string_view usage) const {
+  if (tokens_.size() < least || tokens_.size() > most) {
+    throw ShellFailure("usage: " + std::string(usage));
+  }
+}
+
+const Token& Arguments::At(std::size_t i, std::string_view name) const {
+  if (i >= tokens_.size()) throw ShellFailure(Named(name) + " is missing");
+  return tokens_[i];
+}
+
+std::int64_t Arguments::WholeNumber(std::size_t i, std::string_view name, std::int64_t least,
+                                    std::int64_t most, std::string_view type) const {
+  const Token& token = At(i, name);
+  std::int64_t value = 0;
+  const WholeNumberForm form =
+      token.quoted ? WholeNumberForm::NotANumber : ParseWholeNumber(token.raw, value);
+  if (form == WholeNumberForm::TooLarge) {
+    throw ShellFailure(Named(name) + " is far too large: " + token.raw);
+  }
+  if (form == WholeNumberForm::NotANumber) {
+    throw ShellFailure(Named(name) + " must be a whole number, not " + token.raw);
+  }
+  if (value < least || value > most) {
+    throw ShellFailure(Named(name) + " " + token.raw + " does not fit " + std::string(type) + " (" +
+                       std::to_string(least) + " to " + std::to_string(most) + ")");
+  }
+  return value;
+}
+
+clb::Integer Arguments::Integer(std::size_t i, std::string_view name) const {
+  return clb::Integer(WholeNumber(i, name, -32768, 32767, "a 16-bit integer"));
+}
+
+clb::Long Arguments::Long(std::size_t i, std::string_view name) const {
+  return clb::Long(WholeNumber(i, name, std::numeric_limits<clb::Long>::min(),
+                               std::numeric_limits<clb::Long>::max(), "a 32-bit long"));
+}
+
+clb::Colour Arguments::Colour(std::size_t i, std::string_view name) const {
+  return clb::Colour(WholeNumber(i, name, 0, 0xFFFFFFFFll, "a colour"));
+}
+
+clb::Boolean Arguments::Boolean(std::size_t i, std::string_view name) const {
+  return clb::Boolean(WholeNumber(i, name, -32768, 32767, "a 16-bit Boolean"));
+}
+
+double Arguments::Double(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  std::int64_t whole = 0;
+  if (!token.quoted && ParseWholeNumber(token.raw, whole) == WholeNumberForm::Whole) {
+    return double(whole);
+  }
+  const std::string& text = token.raw;
+  double value = 0;
+  const char* first = text.data();
+  if (!text.empty() && text[0] == '+') ++first;
+  const auto result = std::from_chars(first, text.data() + text.size(), value);
+  if (token.quoted || text.empty() || result.ec != std::errc() ||
+      result.ptr != text.data() + text.size() || !std::isfinite(value)) {
+    throw ShellFailure(Named(name) + " must be a finite number, not " + text);
+  }
+  return value;
+}
+
+clb::Single Arguments::Single(std::size_t i, std::string_view name) const {
+  const double value = Double(i, name);
+  if (std::fabs(value) > double(std::numeric_limits<float>::max())) {
+    throw ShellFailure(Named(name) + " " + tokens_[i].raw + " does not fit a single");
+  }
+  return static_cast<clb::Single>(value);
+}
+
+std::u16string Arguments::Text(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  if (!token.quoted) throw ShellFailure(Named(name) + " must be a text in double quotes");
+  return token.text;
+}
+
+std::string Arguments::File(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  if (token.raw.find('\0') != std::string::npos || token.text.find(u'\0') != std::u16string::npos) {
+    throw ShellFailure(Named(name) + " must not hold a NUL character");
+  }
+  if (token.raw.empty() && !token.quoted) throw ShellFailure(Named(name) + " is missing");
+  if (token.quoted && token.text.empty()) throw ShellFailure(Named(name) + " is an empty path");
+  return token.quoted ? Utf16ToUtf8(token.text) : token.raw;
+}
+
+std::string Arguments::Word(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  if (token.quoted) throw ShellFailure(Named(name) + " must be a word without quotes");
+  return token.raw;
+}
+
+std::string Arguments::Rest(std::size_t i) const {
+  if (i >= tokens_.size()) return {};
+  std::string rest = line_.substr(tokens_[i].begin);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  return rest;
+}
+
+}  // namespace shell

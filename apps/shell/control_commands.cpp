@@ -1,0 +1,122 @@
+// Making the control and placing it: new, resize, window, cursor, clock, doevents, quit.
+#include <cmath>
+
+#include "apps/shell/commands.h"
+#include "apps/shell/failure.h"
+#include "apps/shell/session.h"
+
+namespace shell {
+namespace {
+
+constexpr clb::Single kDefaultWidth = 230;
+constexpr clb::Single kDefaultHeight = 105;
+// Inner sizes the shell accepts; what the form shows is rasterized on request, so this bounds
+// the work of a single `png` or `pixel`.
+constexpr clb::Single kLargestSide = 16384;
+constexpr double kSecondsPerDay = 86400;
+
+std::optional<std::string> New(Session& session, const Arguments& args) {
+  args.ExpectCount(0, 2, "new [W H]");
+  const InnerSize size = InnerSizeArguments(args, 0);
+  session.ReplaceControl(size.width, size.height);
+  session.Control().Initialize();
+#ifdef CLB_SHELL_HAS_NOT_BUILT_YET
+  try {
+    session.Control().InitProperties();
+  } catch (const clb::NotBuiltYet&) {
+    // Until the properties exist the control goes on with what Initialize gave it.
+  }
+#else
+  session.Control().InitProperties();
+#endif
+  return kOk;
+}
+
+std::optional<std::string> Resize(Session& session, const Arguments& args) {
+  args.ExpectCount(2, 2, "resize W H");
+  const InnerSize size = InnerSizeArguments(args, 0);
+  session.Form().SetInnerSize(size.width, size.height);
+  session.Control().Resize();
+  return kOk;
+}
+
+std::optional<std::string> Window(Session& session, const Arguments& args) {
+  args.ExpectCount(2, 2, "window X Y");
+  const clb::Long x = args.Long(0, "X");
+  const clb::Long y = args.Long(1, "Y");
+  session.Form().SetWindowPosition(x, y);
+  return kOk;
+}
+
+std::optional<std::string> Cursor(Session& session, const Arguments& args) {
+  args.ExpectCount(2, 2, "cursor X Y");
+  session.Host().SetCursorPos(args.Long(0, "X"), args.Long(1, "Y"));
+  return kOk;
+}
+
+// clock real | clock step S [START]: START defaults to the clock's current reading.
+std::optional<std::string> Clock(Session& session, const Arguments& args) {
+  const std::string usage = "clock real | clock step S [START]";
+  args.ExpectCount(1, 3, usage);
+  const std::string kind = args.Word(0, "the clock");
+  if (kind == "real") {
+    args.ExpectCount(1, 1, usage);
+    session.Host().UseRealClock();
+    return kOk;
+  }
+  if (kind != "step") throw ShellFailure("usage: " + usage);
+  args.ExpectCount(2, 3, usage);
+  const double step = args.Double(1, "S");
+  if (std::fabs(step) > kSecondsPerDay) throw ShellFailure("S must lie within one day");
+  const double start = args.Count() == 3 ? args.Double(2, "START") : session.Host().Timer();
+  if (!(start >= 0 && start < kSecondsPerDay)) {
+    throw ShellFailure("START must lie between 0 and 86400 seconds");
+  }
+  session.Host().UseSteppedClock(start, step);
+  return kOk;
+}
+
+// timer: the host clock's reading, in seconds since midnight.
+std::optional<std::string> Timer(Session& session, const Arguments& args) {
+  args.ExpectCount(0, 0, "timer");
+  return FormatSingle(session.Host().Timer());
+}
+
+// doevents: yields to the host once, so that lines posted outside the control run now.
+std::optional<std::string> DoEvents(Session& session, const Arguments& args) {
+  args.ExpectCount(0, 0, "doevents");
+  session.Host().DoEvents();
+  return kOk;
+}
+
+std::optional<std::string> Quit(Session& session, const Arguments& args) {
+  args.ExpectCount(0, 0, "quit");
+  if (session.Nested()) throw ShellFailure("quit cannot run inside an event or a posted line");
+  session.RequestQuit();
+  return std::nullopt;
+}
+
+}  // namespace
+
+InnerSize InnerSizeArguments(const Arguments& args, std::size_t first) {
+  if (args.Count() <= first) return {kDefaultWidth, kDefaultHeight};
+  const InnerSize size{args.Single(first, "W"), args.Single(first + 1, "H")};
+  if (!(size.width >= 0 && size.width <= kLargestSide && size.height >= 0 &&
+        size.height <= kLargestSide)) {
+    throw ShellFailure("W and H must lie between 0 and " + FormatSingle(kLargestSide));
+  }
+  return size;
+}
+
+void AddControlCommands(CommandTable& table) {
+  table["new"] = New;
+  table["resize"] = Resize;
+  table["window"] = Window;
+  table["cursor"] = Cursor;
+  table["clock"] = Clock;
+  table["timer"] = Timer;
+  table["doevents"] = DoEvents;
+  table["quit"] = Quit;
+}
+
+}  // namespace shell

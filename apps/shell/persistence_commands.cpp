@@ -1,0 +1,72 @@
+// Saving and restoring the control's settings: save FILE and restore FILE [W H], through the
+// built-in host's property file. Until the property file is part of the build, both lines print
+// "fail: not built yet".
+#include "apps/shell/commands.h"
+#include "apps/shell/failure.h"
+#include "apps/shell/session.h"
+
+#ifdef CLB_HAVE_PROPERTY_FILE
+#include "host/raster/property_file.h"
+#endif
+
+namespace shell {
+namespace {
+
+#ifdef CLB_HAVE_PROPERTY_FILE
+
+// A property file that cannot be read or written is the shell's failure, not the control's.
+template <typename F>
+auto PropertyFileStep(F&& step) {
+  try {
+    return step();
+  } catch (const clb::raster::PropertyFileError& e) {
+    throw ShellFailure(e.what());
+  }
+}
+
+std::optional<std::string> Save(Session& session, const Arguments& args) {
+  args.ExpectCount(1, 1, "save FILE");
+  const std::string path = args.File(0, "FILE");
+  clb::raster::PropertyFile bag;
+  session.Control().WriteProperties(bag);
+  PropertyFileStep([&] {
+    bag.Save(path);
+    return 0;
+  });
+  return kOk;
+}
+
+std::optional<std::string> Restore(Session& session, const Arguments& args) {
+  args.ExpectCount(1, 3, "restore FILE [W H]");
+  if (args.Count() == 2) throw ShellFailure("usage: restore FILE [W H]");
+  const std::string path = args.File(0, "FILE");
+  const InnerSize size = InnerSizeArguments(args, 1);
+  // The file is read and checked first, so that a bad one leaves the earlier control as it was.
+  clb::raster::PropertyFile bag =
+      PropertyFileStep([&] { return clb::raster::PropertyFile::Load(path, session.Host()); });
+  session.ReplaceControl(size.width, size.height);
+  session.Control().Initialize();
+  session.Control().ReadProperties(bag);
+  return kOk;
+}
+
+#else
+
+std::optional<std::string> Save(Session&, const Arguments&) {
+  throw ShellFailure("not built yet");
+}
+
+std::optional<std::string> Restore(Session&, const Arguments&) {
+  throw ShellFailure("not built yet");
+}
+
+#endif
+
+}  // namespace
+
+void AddPersistenceCommands(CommandTable& table) {
+  table["save"] = Save;
+  table["restore"] = Restore;
+}
+
+}  // namespace shell

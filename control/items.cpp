@@ -1,0 +1,112 @@
+// The item store: adding items and pictures, reading, counting, removing and clearing items.
+//
+// Every routine follows its steps in their order, so that the storage bounds come out as the
+// control has always had them: no storage on a new control, one leftover slot after the only item
+// is removed, one fresh empty slot after Clear. After each change the rows are measured, the
+// thumb and the canvas put in place and the list redrawn, in the order each routine states.
+//
+// The arrays are shared in chunks with the snapshot that the last redraw keeps, and appending
+// writes past what any snapshot sees, so an addition costs the same whatever the number of items.
+#include "control/CustomListBox.h"
+
+namespace clb {
+namespace {
+
+constexpr Integer kLastPossibleItem = 32766;   // at most 32,767 items
+constexpr Integer kLastPossibleImage = 32767;  // at most 32,768 pictures
+constexpr Integer kNoPicture = -1;
+constexpr Single kTopOfTravel = 1;
+
+}  // namespace
+
+void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex) {
+  if (state_.LastItem == kLastPossibleItem) RaiseOverflow();
+  state_.LastItem = CheckedAdd16(state_.LastItem, 1);
+  state_.Items.RedimPreserve(state_.LastItem);
+  state_.Items.Set(state_.LastItem, NewItem);
+  state_.ItemImages.RedimPreserve(state_.LastItem);
+  // A picture that has not been added yet gives no picture, also once it is added later.
+  state_.ItemImages.Set(state_.LastItem,
+                        PictureIndex <= state_.LastImage ? PictureIndex : kNoPicture);
+
+  if (IsTrue(state_.Sorted)) {
+    SortTheList();
+  } else {
+    Redraw();
+  }
+  PlaceThumb(ToLong(-double(TheList.Top())));
+}
+
+void CustomListBox::AddImage(const PictureRef& LaPic) {
+  if (state_.LastImage == kLastPossibleImage) RaiseOverflow();
+  state_.LastImage = CheckedAdd16(state_.LastImage, 1);
+  state_.Images.RedimPreserve(state_.LastImage);
+  state_.Images.Set(state_.LastImage, LaPic);
+}
+
+Integer CustomListBox::LCount() const {
+  return CheckedAdd16(state_.LastItem, 1);
+}
+
+Integer CustomListBox::Listindex() const {
+  return state_.CurIndex;
+}
+
+std::u16string CustomListBox::List(Integer index) const {
+  // Tested against the storage, not LastItem: an emptied list still has its one slot.
+  return state_.Items.At(index);
+}
+
+void CustomListBox::RemoveItem(Integer index) {
+  if (index > state_.LastItem || index == -1) return;
+  // Below -1 names no item either: nothing changes and nothing is reported.
+  if (index < -1) return;
+
+  if (index == state_.CurIndex) {
+    state_.CurIndex = -1;
+    state_.ShownIndex = -1;
+  } else if (state_.CurIndex > index) {
+    // The same item stays selected.
+    state_.CurIndex = CheckedSub16(state_.CurIndex, 1);
+    state_.ShownIndex = CheckedSub16(state_.ShownIndex, 1);
+  }
+
+  state_.LastItem = CheckedSub16(state_.LastItem, 1);
+  for (Long i = index; i <= state_.LastItem; ++i) {
+    state_.Items.Set(i, state_.Items.At(i + 1));
+    state_.ItemImages.Set(i, state_.ItemImages.At(i + 1));
+  }
+  // The only item removed: its slot stays, still holding it.
+  if (state_.LastItem != -1) {
+    state_.Items.RedimPreserve(state_.LastItem);
+    state_.ItemImages.RedimPreserve(state_.LastItem);
+  }
+
+  MeasureRows();
+  if (IsTrue(state_.Scrolling)) {
+    // The thumb stays where it is and the list offset follows the new length.
+    ScrollToThumb(ToLong(ScrollBox.Top()));
+  } else {
+    ScrollBox.SetTop(kTopOfTravel);
+    TheList.SetTop(0);
+  }
+  Redraw();
+}
+
+void CustomListBox::Clear() {
+  state_.LastItem = -1;
+  // One fresh slot: the empty text, image index 0.
+  state_.Items.Redim(0);
+  state_.ItemImages.Redim(0);
+
+  MeasureRows();
+  if (IsTrue(state_.Scrolling)) {
+    ScrollToThumb(ToLong(ScrollBox.Top()));
+  } else {
+    ScrollBox.SetTop(kTopOfTravel);
+    TheList.SetTop(0);
+  }
+  Redraw();
+}
+
+}  // namespace clb

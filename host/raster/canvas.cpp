@@ -1,0 +1,495 @@
+#include "host/raster/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/errors.h"
+
+namespace clb::raster {
+namespace {
+
+constexpr int kBucketShift = 8;           // buckets of 256 rows
+constexpr std::int64_t kWideBuckets = 8;  // an entry over more buckets is a wide one
+constexpr std::size_t kCrowdedBucket = 160;
+// Beyond this distance from the strip drawn, or this stretch factor, nothing can be shown
+// sensibly and cairo's fixed-point coordinates would overflow: such drawing shows nothing.
+constexpr double kMaxCoordinate = 16777216.0;
+constexpr double kMaxStretch = 32768.0;
+// The widest strip that one cairo surface is made for.
+constexpr std::int64_t kMaxSurfaceSide = 32767;
+
+std::int64_t BucketOf(std::int64_t y) {
+  return y >> kBucketShift;
+}
+
+bool Finite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+void SetColour(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, colour.Red / 255.0, colour.Green / 255.0, colour.Blue / 255.0);
+}
+
+void ClipTo(cairo_t* cr, const PixelRect& rect) {
+  cairo_rectangle(cr, double(rect.x0), double(rect.y0), double(rect.x1 - rect.x0),
+                  double(rect.y1 - rect.y0));
+  cairo_clip(cr);
+}
+
+void FillRect(cairo_t* cr, const PixelRect& rect, Rgb colour) {
+  SetColour(cr, colour);
+  cairo_rectangle(cr, double(rect.x0), double(rect.y0), double(rect.x1 - rect.x0),
+                  double(rect.y1 - rect.y0));
+  cairo_fill(cr);
+}
+
+// Text far outside the strip cannot reach it, and cairo's coordinates would overflow.
+bool NearStrip(double x, double y, const PixelRect& clip) {
+  return std::fabs(x - double(clip.x0)) < kMaxCoordinate &&
+         std::fabs(y - double(clip.y0)) < kMaxCoordinate;
+}
+
+void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
+              double y, const PixelRect& clip) {
+  if (!NearStrip(x, y, clip)) return;
+  SetColour(cr, colour);
+  TextLayout(font, utf8).Draw(cr, x, y);
+}
+
+// The source part that lies on the picture, and where it lands.
+struct VisiblePart {
+  double sx0, sy0, sx1, sy1;  // source
+  double dx0, dy0, dx1, dy1;  // destination
+  double kx, ky;              // stretch
+  bool exact;                 // an unscaled copy to whole-pixel offsets
+};
+
+bool FindVisiblePart(const Picture& picture, const PicturePlacement& p, VisiblePart& part) {
+  if (!picture.HasImage()) return false;
+  if (!Finite({p.x1, p.y1, p.w1, p.h1, p.x2, p.y2, p.w2, p.h2})) return false;
+  if (p.w1 <= 0 || p.h1 <= 0 || p.w2 <= 0 || p.h2 <= 0) return false;
+  part.kx = p.w1 / p.w2;
+  part.ky = p.h1 / p.h2;
+  if (part.kx > kMaxStretch || part.ky > kMaxStretch || part.kx < 1 / kMaxStretch ||
+      part.ky < 1 / kMaxStretch) {
+    return false;
+  }
+  part.sx0 = std::max(p.x2, 0.0);
+  part.sy0 = std::max(p.y2, 0.0);
+  part.sx1 = std::min(p.x2 + p.w2, double(picture.Width()));
+  part.sy1 = std::min(p.y2 + p.h2, double(picture.Height()));
+  if (part.sx1 <= part.sx0 || part.sy1 <= part.sy0) return false;
+  part.dx0 = p.x1 + (part.sx0 - p.x2) * part.kx;
+  part.dy0 = p.y1 + (part.sy0 - p.y2) * part.ky;
+  part.dx1 = p.x1 + (part.sx1 - p.x2) * part.kx;
+  part.dy1 = p.y1 + (part.sy1 - p.y2) * part.ky;
+  if (!Finite({part.dx0, part.dy0, part.dx1, part.dy1})) return false;
+  part.exact = part.kx == 1 && part.ky == 1 && std::floor(p.x1 - p.x2) == p.x1 - p.x2 &&
+               std::floor(p.y1 - p.y2) == p.y1 - p.y2;
+  return true;
+}
+
+// What an opaque picture copied exactly covers for sure: the whole pixels inside its landing.
+PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
+  if (!picture.IsOpaque() || !part.exact) return {};
+  PixelRect cover{std::int64_t(std::ceil(part.dx0)), std::int64_t(std::ceil(part.dy0)),
+                  std::int64_t(std::floor(part.dx1)), std::int64_t(std::floor(part.dy1))};
+  return cover;
+}
+
+// The deferred painter's view of the canvas: the canvas's own text and picture calls, in the
+// font and colour of the entry, within the entry's band.
+class ReplayDrawing : public DeferredDrawing {
+ public:
+  ReplayDrawing(cairo_t* cr, const FontSpec& font, Rgb colour, const PixelRect& clip)
+      : cr_(cr), font_(font), colour_(colour), clip_(clip) {}
+
+  void PrintAt(Single x, Single y, const std::u16string& text) override {
+    DrawText(cr_, font_, ToUtf8(text), colour_, x, y, clip_);
+  }
+  void PaintPictureStretched(const clb::Picture& picture, Single x, Single y, Single w,
+                             Single h) override {
+    PicturePlacement placement;
+    placement.x1 = x;
+    placement.y1 = y;
+    placement.w1 = w;
+    placement.h1 = h;
+    placement.w2 = picture.Width();
+    placement.h2 = picture.Height();
+    DrawPictureOf(picture, placement);
+  }
+
+  void DrawPictureOf(const clb::Picture& picture, const PicturePlacement& placement);
+
+ private:
+  cairo_t* cr_;
+  const FontSpec& font_;
+  Rgb colour_;
+  PixelRect clip_;
+};
+
+// The picture as a cairo pattern mapping canvas (x, y) to source x2 + (x - x1) / kx, and so on.
+cairo_pattern_t* PatternOf(const Picture& picture, const PicturePlacement& p,
+                           const VisiblePart& part, double origin_x, double origin_y) {
+  const int width = picture.Width();
+  cairo_surface_t* source = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Pixels().data())),
+      CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_surface_destroy(source);  // the pattern holds it
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, 1 / part.kx, 0, 0, 1 / part.ky, p.x2 - (p.x1 - origin_x) / part.kx,
+                    p.y2 - (p.y1 - origin_y) / part.ky);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_pattern_set_filter(pattern, part.exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
+
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern, double x0, double y0, double x1, double y1) {
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+// A stretched picture is scaled first into a surface of its own, anchored on whole pixels, and
+// then copied: cairo samples a scaled pattern at fixed-point offsets, which would make the
+// result depend on which strip of the canvas is being drawn. Larger than this it is drawn
+// directly, and may then differ by a shade between strips.
+constexpr double kMaxScaledArea = 4.0 * 1024 * 1024;
+
+void DrawPictureImpl(cairo_t* cr, const Picture& picture, const PicturePlacement& p,
+                     const PixelRect& clip) {
+  VisiblePart part;
+  if (!FindVisiblePart(picture, p, part)) return;
+  const double rx0 = std::max(part.dx0, double(clip.x0));
+  const double ry0 = std::max(part.dy0, double(clip.y0));
+  const double rx1 = std::min(part.dx1, double(clip.x1));
+  const double ry1 = std::min(part.dy1, double(clip.y1));
+  if (rx1 <= rx0 || ry1 <= ry0) return;
+  const double cx0 = std::floor(part.dx0), cy0 = std::floor(part.dy0);
+  const double cw = std::ceil(part.dx1) - cx0, ch = std::ceil(part.dy1) - cy0;
+  if (part.exact || cw * ch > kMaxScaledArea) {
+    cairo_pattern_t* pattern = PatternOf(picture, p, part, 0, 0);
+    FillWith(cr, pattern, rx0, ry0, rx1, ry1);
+    cairo_pattern_destroy(pattern);
+    return;
+  }
+  cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cw), int(ch));
+  cairo_t* local = cairo_create(scaled);
+  cairo_pattern_t* pattern = PatternOf(picture, p, part, cx0, cy0);
+  FillWith(local, pattern, part.dx0 - cx0, part.dy0 - cy0, part.dx1 - cx0, part.dy1 - cy0);
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(local);
+  cairo_set_source_surface(cr, scaled, cx0, cy0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, std::floor(rx0), std::floor(ry0), std::ceil(rx1) - std::floor(rx0),
+                  std::ceil(ry1) - std::floor(ry0));
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_surface_destroy(scaled);
+}
+
+void ReplayDrawing::DrawPictureOf(const clb::Picture& picture, const PicturePlacement& placement) {
+  DrawPictureImpl(cr_, picture, placement, clip_);
+}
+
+}  // namespace
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+  PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  if (r.Empty()) return {};
+  return r;
+}
+
+bool PixelRect::Contains(const PixelRect& o) const {
+  return !o.Empty() && o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+}
+
+PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
+  static constexpr double kLimit = 4.0e18;
+  if (!Finite({x0, y0, x1, y1})) return {};
+  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
+  return PixelRect{std::int64_t(std::floor(clamp(x0))), std::int64_t(std::floor(clamp(y0))),
+                   std::int64_t(std::ceil(clamp(x1))), std::int64_t(std::ceil(clamp(y1)))};
+}
+
+void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip) {
+  if (placement.picture) DrawPictureImpl(cr, *placement.picture, placement, clip);
+}
+
+struct Canvas::Entry {
+  enum class Kind { Fill, Text, Picture, Deferred };
+  Kind kind = Kind::Fill;
+  std::uint64_t seq = 0;
+  PixelRect box;  // every pixel the entry may touch; it is clipped to this box
+  Rgb colour;
+  double x = 0, y = 0;
+  std::shared_ptr<const FontSpec> font;
+  std::string text;
+  PicturePlacement placement;
+  std::shared_ptr<const DeferredPainter> painter;
+
+  void Draw(cairo_t* cr, const PixelRect& strip) const {
+    const PixelRect clip = box.Intersect(strip);
+    if (clip.Empty()) return;
+    cairo_save(cr);
+    ClipTo(cr, clip);
+    switch (kind) {
+      case Kind::Fill:
+        FillRect(cr, clip, colour);
+        break;
+      case Kind::Text:
+        DrawText(cr, *font, text, colour, x, y, clip);
+        break;
+      case Kind::Picture:
+        DrawPicture(cr, placement, clip);
+        break;
+      case Kind::Deferred: {
+        ReplayDrawing drawing(cr, *font, colour, clip);
+        try {
+          painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
+        } catch (...) {
+          // A painter must not fail; if one does, the rest of its band stays as it is.
+        }
+        break;
+      }
+    }
+    cairo_restore(cr);
+  }
+};
+
+Canvas::Canvas(ImageKeeping keeping) : keeping_(keeping) {}
+
+Canvas::~Canvas() {
+  if (raster_) cairo_surface_destroy(raster_);
+}
+
+void Canvas::SetSize(std::int64_t width, std::int64_t height) {
+  const PixelRect bounds{0, 0, std::max<std::int64_t>(width, 0), std::max<std::int64_t>(height, 0)};
+  if (keeping_ == ImageKeeping::FullRaster &&
+      (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1)) {
+    if (bounds.x1 > kMaxSurfaceSide || bounds.y1 > kMaxSurfaceSide) {
+      throw RuntimeError(7, "Out of memory: a full raster of " + std::to_string(bounds.x1) + " x " +
+                                std::to_string(bounds.y1) + " pixels cannot be made");
+    }
+    cairo_surface_t* raster =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(bounds.x1), int(bounds.y1));
+    if (raster_) {
+      cairo_t* cr = cairo_create(raster);
+      cairo_set_source_surface(cr, raster_, 0, 0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(raster_);
+    }
+    raster_ = raster;
+  }
+  bounds_ = bounds;
+}
+
+void Canvas::Clear(Rgb colour) {
+  entries_.clear();
+  buckets_.clear();
+  wide_.clear();
+  cleared_ = true;
+  base_ = colour;
+  if (raster_) {
+    cairo_t* cr = cairo_create(raster_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    FillRect(cr, bounds_, colour);
+    cairo_destroy(cr);
+  }
+}
+
+void Canvas::Fill(const PixelRect& rect, Rgb colour) {
+  auto entry = std::make_shared<Entry>();
+  entry->kind = Entry::Kind::Fill;
+  entry->box = rect.Intersect(bounds_);
+  entry->colour = colour;
+  const PixelRect cover = entry->box;
+  Add(std::move(entry), &cover);
+}
+
+void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
+                  const TextLayout& layout, Rgb colour) {
+  // The ink may land up to a pixel away from where the extents say (glyphs are placed on whole
+  // pixels), so the ink box gets a pixel more on every side; the logical box is kept as it is.
+  const TextBox ink = layout.Ink();
+  const TextBox logical = layout.Logical();
+  double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
+  if (ink.x1 > ink.x0 && ink.y1 > ink.y0) {  // a blank text inks nothing
+    x0 = std::min(x0, x + ink.x0 - 1);
+    y0 = std::min(y0, y + ink.y0 - 1);
+    x1 = std::max(x1, x + ink.x1 + 1);
+    y1 = std::max(y1, y + ink.y1 + 1);
+  }
+  const PixelRect box = OutwardRect(x0, y0, x1, y1);
+  auto entry = std::make_shared<Entry>();
+  entry->kind = Entry::Kind::Text;
+  entry->box = box.Intersect(bounds_);
+  entry->colour = colour;
+  entry->x = x;
+  entry->y = y;
+  entry->font = std::move(font);
+  entry->text = std::move(utf8);
+  Add(std::move(entry), nullptr);
+}
+
+void Canvas::Picture(const PicturePlacement& placement) {
+  VisiblePart part;
+  if (!placement.picture || !FindVisiblePart(*placement.picture, placement, part)) return;
+  auto entry = std::make_shared<Entry>();
+  entry->kind = Entry::Kind::Picture;
+  entry->box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
+  entry->placement = placement;
+  const PixelRect cover = CoveredByPicture(*placement.picture, part).Intersect(bounds_);
+  Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+}
+
+void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
+                      std::shared_ptr<const FontSpec> font, Rgb colour) {
+  if (!painter) return;
+  auto entry = std::make_shared<Entry>();
+  entry->kind = Entry::Kind::Deferred;
+  entry->box = OutwardRect(0, top, double(bounds_.x1), bottom).Intersect(bounds_);
+  entry->painter = std::move(painter);
+  entry->font = std::move(font);
+  entry->colour = colour;
+  Add(std::move(entry), nullptr);
+}
+
+void Canvas::Add(std::shared_ptr<Entry> entry, const PixelRect* cover) {
+  if (entry->box.Empty()) return;
+  if (keeping_ == ImageKeeping::FullRaster) {
+    if (!raster_) return;
+    cairo_t* cr = cairo_create(raster_);
+    entry->Draw(cr, bounds_);
+    cairo_destroy(cr);
+    return;
+  }
+  if (cover) DropCovered(*cover);
+  entry->seq = next_seq_++;
+  const std::int64_t first = BucketOf(entry->box.y0);
+  const std::int64_t last = BucketOf(entry->box.y1 - 1);
+  const std::uint64_t seq = entry->seq;
+  entries_.emplace(seq, std::move(entry));
+  if (last - first + 1 > kWideBuckets) {
+    wide_.push_back(seq);
+    return;
+  }
+  for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(seq);
+  for (std::int64_t b = first; b <= last; ++b) CompactIfCrowded(b);
+}
+
+void Canvas::DropCovered(const PixelRect& cover) {
+  std::vector<std::uint64_t> dropped;
+  for (std::uint64_t seq : EntriesMeeting(cover)) {
+    if (cover.Contains(entries_.at(seq)->box)) dropped.push_back(seq);
+  }
+  for (std::uint64_t seq : dropped) Remove(seq);
+}
+
+void Canvas::Remove(std::uint64_t seq) {
+  auto found = entries_.find(seq);
+  if (found == entries_.end()) return;
+  const PixelRect box = found->second->box;
+  entries_.erase(found);
+  auto erase_from = [seq](std::vector<std::uint64_t>& list) {
+    auto at = std::lower_bound(list.begin(), list.end(), seq);
+    if (at != list.end() && *at == seq) list.erase(at);
+  };
+  const std::int64_t first = BucketOf(box.y0);
+  const std::int64_t last = BucketOf(box.y1 - 1);
+  if (last - first + 1 > kWideBuckets) {
+    erase_from(wide_);
+    return;
+  }
+  for (std::int64_t b = first; b <= last; ++b) {
+    auto bucket = buckets_.find(b);
+    if (bucket == buckets_.end()) continue;
+    erase_from(bucket->second);
+    if (bucket->second.empty()) buckets_.erase(bucket);
+  }
+}
+
+// Folds a crowded bucket into one opaque snapshot of its rows. Only a cleared canvas, whose
+// drawing covers every pixel, can be folded so; the snapshot is drawn by the same code as the
+// entries it replaces, so the pixels stay exactly the same.
+void Canvas::CompactIfCrowded(std::int64_t bucket) {
+  auto found = buckets_.find(bucket);
+  if (found == buckets_.end() || found->second.size() <= kCrowdedBucket || !cleared_) return;
+  const PixelRect rows =
+      PixelRect{0, bucket << kBucketShift, bounds_.x1, (bucket + 1) << kBucketShift}.Intersect(
+          bounds_);
+  if (rows.Empty() || rows.x1 > kMaxSurfaceSide) return;
+  std::size_t inside = 0;
+  for (std::uint64_t seq : found->second) inside += rows.Contains(entries_.at(seq)->box);
+  if (inside < kCrowdedBucket / 2) return;
+
+  const int width = int(rows.x1 - rows.x0);
+  const int height = int(rows.y1 - rows.y0);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -double(rows.x0), -double(rows.y0));
+  ClipTo(cr, rows);
+  RenderInto(cr, rows);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    std::copy(row, row + width, pixels.begin() + std::size_t(y) * width);
+  }
+  cairo_surface_destroy(surface);
+
+  PicturePlacement snapshot;
+  snapshot.picture = clb::Picture::FromPixels(width, height, std::move(pixels));
+  snapshot.x1 = double(rows.x0);
+  snapshot.y1 = double(rows.y0);
+  snapshot.w1 = snapshot.w2 = width;
+  snapshot.h1 = snapshot.h2 = height;
+  Picture(snapshot);
+}
+
+std::vector<std::uint64_t> Canvas::EntriesMeeting(const PixelRect& rect) const {
+  std::vector<std::uint64_t> found;
+  if (rect.Empty()) return found;
+  for (auto it = buckets_.lower_bound(BucketOf(rect.y0));
+       it != buckets_.end() && it->first <= BucketOf(rect.y1 - 1); ++it) {
+    for (std::uint64_t seq : it->second) {
+      if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+    }
+  }
+  for (std::uint64_t seq : wide_) {
+    if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+void Canvas::RenderInto(cairo_t* cr, const PixelRect& strip) const {
+  const PixelRect area = strip.Intersect(bounds_);
+  if (area.Empty()) return;
+  if (raster_) {
+    cairo_save(cr);
+    ClipTo(cr, area);
+    cairo_set_source_surface(cr, raster_, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return;
+  }
+  if (cleared_) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    FillRect(cr, area, base_);
+    cairo_restore(cr);
+  }
+  for (std::uint64_t seq : EntriesMeeting(area)) entries_.at(seq)->Draw(cr, area);
+}
+
+}  // namespace clb::raster

@@ -1,0 +1,105 @@
+// The persistent image of a picture box, kept as a record of drawing entries rather than as
+// pixels: the list canvas of a long list is hundreds of thousands of rows tall, and only the rows
+// in view are ever turned into pixels.
+//
+// Each entry knows the pixel rectangle it can touch (its box) and is clipped to that box when it
+// draws, so that leaving out an entry outside the rows asked for, or one that a later opaque entry
+// hides entirely, can never change a pixel. Clearing drops every entry. An opaque fill, or an
+// opaque picture copied at its own size to whole pixels, drops the earlier entries whose boxes it
+// covers. Entries are indexed by buckets of 256 rows (an entry spanning more than eight buckets
+// goes on a short list of wide entries instead), so that recording, dropping and rasterizing cost
+// what lies near the rows concerned. A bucket that still fills up (drawings that no single later
+// fill covers) is folded into one opaque snapshot of its rows, which keeps the record bounded by
+// the rows touched.
+//
+// The same canvas can instead keep one full raster and draw each entry into it at once; the
+// record is checked against that, and small surfaces may use it.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/colours.h"
+#include "host/picture.h"
+#include "host/raster/raster_host.h"
+#include "host/raster/text.h"
+#include "host/surfaces.h"
+
+namespace clb::raster {
+
+// Pixels x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  PixelRect Intersect(const PixelRect& o) const;
+  bool Contains(const PixelRect& o) const;
+  bool Meets(const PixelRect& o) const { return !Intersect(o).Empty(); }
+  std::int64_t Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
+};
+
+// The smallest pixel rectangle holding the real rectangle; empty for NaN or an absurd value.
+PixelRect OutwardRect(double x0, double y0, double x1, double y1);
+
+// A picture, or a part of it, placed on a canvas: the source part (x2, y2, w2, h2) stretched to
+// the destination (x1, y1, w1, h1).
+struct PicturePlacement {
+  PictureRef picture;
+  double x1 = 0, y1 = 0, w1 = 0, h1 = 0;
+  double x2 = 0, y2 = 0, w2 = 0, h2 = 0;
+};
+
+class Canvas {
+ public:
+  explicit Canvas(ImageKeeping keeping);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // The box's size in pixels: later drawing is clipped to it; what was drawn stays as it was.
+  void SetSize(std::int64_t width, std::int64_t height);
+
+  void Clear(Rgb colour);
+  void Fill(const PixelRect& rect, Rgb colour);
+  void Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
+            const TextLayout& layout, Rgb colour);
+  void Picture(const PicturePlacement& placement);
+  void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
+                std::shared_ptr<const FontSpec> font, Rgb colour);
+
+  // Whether the canvas has been cleared, so that its drawing covers every pixel.
+  bool Cleared() const { return cleared_; }
+  // Draws the canvas's part `strip` onto cr, whose user space is set to canvas coordinates and
+  // clipped to the strip, over whatever cr holds there.
+  void RenderInto(cairo_t* cr, const PixelRect& strip) const;
+  std::size_t RecordCount() const { return entries_.size(); }
+
+  struct Entry;
+
+ private:
+  void Add(std::shared_ptr<Entry> entry, const PixelRect* cover);
+  void DropCovered(const PixelRect& cover);
+  void Remove(std::uint64_t seq);
+  void CompactIfCrowded(std::int64_t bucket);
+  std::vector<std::uint64_t> EntriesMeeting(const PixelRect& rect) const;
+
+  ImageKeeping keeping_;
+  PixelRect bounds_;
+  bool cleared_ = false;
+  Rgb base_;
+  std::uint64_t next_seq_ = 1;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Entry>> entries_;
+  std::map<std::int64_t, std::vector<std::uint64_t>> buckets_;
+  std::vector<std::uint64_t> wide_;
+  cairo_surface_t* raster_ = nullptr;  // the full raster, when keeping one
+};
+
+// Draws a placement onto cr (user space in canvas coordinates) within `clip`.
+void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip);
+
+}  // namespace clb::raster

@@ -1,0 +1,291 @@
+// Every drawing call of the box resolves its colours through the host's one colour table and
+// hands the canvas whole-number geometry where the call gives it, fractional where cairo should
+// draw at fractions (text and pictures at fractional places are drawn as cairo draws them,
+// antialiased at their edges). Values that are NaN or absurd draw nothing.
+#include "host/raster/picture_box.h"
+
+#include <cmath>
+
+#include "host/errors.h"
+
+namespace clb::raster {
+namespace {
+
+constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;         // Image of more is refused
+constexpr std::int64_t kMaxRasterPixels = 256ll * 1024 * 1024;  // Rasterize of more is refused
+constexpr std::int64_t kTileSide = 4096;                        // one cairo surface per tile
+constexpr double kMaxSide = double(1ll << 30);
+
+std::int64_t WholePixels(Single value) {
+  if (!(value > 0)) return 0;  // NaN too
+  return std::int64_t(RoundHalfEven(std::min(double(value), kMaxSide)));
+}
+
+const Long kStockPen = 0x1001;
+const Long kStockBrush = 0x1002;
+constexpr Long kPenNull = 5;  // PS_NULL
+
+}  // namespace
+
+// --- the device ---
+
+BoxDevice::BoxDevice(RasterPictureBoxImpl& box) : box_(box) {
+  objects_[kStockPen] = Object{true, kPenSolid, 1, 0x000000, true};
+  objects_[kStockBrush] = Object{false, kPenSolid, 1, 0xFFFFFF, true};
+  pen_ = kStockPen;
+  brush_ = kStockBrush;
+}
+
+Long BoxDevice::Make(Object object) {
+  const Long handle = next_handle_++;
+  objects_[handle] = object;
+  return handle;
+}
+
+Long BoxDevice::CreatePen(Long style, Long width, Colour colour) {
+  return Make(Object{true, style, width, colour, false});
+}
+
+Long BoxDevice::CreateSolidBrush(Colour colour) {
+  return Make(Object{false, kPenSolid, 1, colour, false});
+}
+
+Long BoxDevice::SelectObject(Long object) {
+  auto found = objects_.find(object);
+  if (found == objects_.end()) return 0;
+  Long& slot = found->second.pen ? pen_ : brush_;
+  const Long previous = slot;
+  slot = object;
+  return previous;
+}
+
+// A pen of width n draws an n-pixel frame just inside the rectangle (PS_NULL draws none); the
+// brush fills what the frame leaves. A pen and brush of one colour give one solid fill.
+Long BoxDevice::Rectangle(Long left, Long top, Long right, Long bottom) {
+  const PixelRect rect{left, top, right, bottom};
+  if (rect.Empty()) return 1;
+  const Object& pen = objects_.at(pen_);
+  const Object& brush = objects_.at(brush_);
+  const std::int64_t frame =
+      pen.style == kPenNull ? 0 : std::clamp<std::int64_t>(pen.width, 1, 1ll << 31);
+  const bool one_colour = ResolveColour(pen.colour) == ResolveColour(brush.colour);
+  if (frame == 0 || one_colour) {
+    box_.FillRect(rect, brush.colour);
+    return 1;
+  }
+  box_.FillRect(rect, pen.colour);
+  const PixelRect inner{rect.x0 + frame, rect.y0 + frame, rect.x1 - frame, rect.y1 - frame};
+  if (!inner.Empty()) box_.FillRect(inner, brush.colour);
+  return 1;
+}
+
+Long BoxDevice::DeleteObject(Long object) {
+  auto found = objects_.find(object);
+  if (found == objects_.end() || found->second.stock) return 0;
+  if (object == pen_ || object == brush_) return 0;  // still selected: the device keeps it
+  objects_.erase(found);
+  return 1;
+}
+
+// --- the box ---
+
+RasterPictureBox::~RasterPictureBox() = default;
+
+RasterPictureBoxImpl::RasterPictureBoxImpl(FontRef font, ImageKeeping keeping)
+    : font_(std::move(font)), canvas_(keeping), device_(*this) {}
+
+RasterPictureBoxImpl::~RasterPictureBoxImpl() = default;
+
+std::int64_t RasterPictureBoxImpl::PixelWidth() const {
+  return WholePixels(width_);
+}
+std::int64_t RasterPictureBoxImpl::PixelHeight() const {
+  return WholePixels(height_);
+}
+
+void RasterPictureBoxImpl::SetWidth(Single value) {
+  width_ = value;
+  canvas_.SetSize(PixelWidth(), PixelHeight());
+}
+
+void RasterPictureBoxImpl::SetHeight(Single value) {
+  height_ = value;
+  canvas_.SetSize(PixelWidth(), PixelHeight());
+}
+
+// An auto-sizing box takes the size of a picture with an image; an empty picture (or none)
+// leaves its size as it is.
+void RasterPictureBoxImpl::TakePictureSize() {
+  if (!IsTrue(auto_size_) || !picture_ || !picture_->HasImage()) return;
+  width_ = Single(picture_->Width());
+  height_ = Single(picture_->Height());
+  canvas_.SetSize(PixelWidth(), PixelHeight());
+}
+
+void RasterPictureBoxImpl::SetAutoSize(Boolean value) {
+  auto_size_ = value;
+  TakePictureSize();
+}
+
+void RasterPictureBoxImpl::SetPicture(PictureRef picture) {
+  picture_ = std::move(picture);
+  TakePictureSize();
+}
+
+PictureRef RasterPictureBoxImpl::Image() {
+  const std::int64_t w = PixelWidth();
+  const std::int64_t h = PixelHeight();
+  if (w == 0 || h == 0) return clb::Picture::Empty();
+  if (w * h > kMaxPixels) {
+    throw RuntimeError(7, "Out of memory: the image of a " + std::to_string(w) + " x " +
+                              std::to_string(h) + " picture box is too large to make");
+  }
+  raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
+  for (auto& pixel : shown.Pixels) pixel |= 0xFF000000u;
+  return clb::Picture::FromPixels(int(w), int(h), std::move(shown.Pixels));
+}
+
+std::shared_ptr<const FontSpec> RasterPictureBoxImpl::CurrentFontSpec() {
+  FontSpec spec;
+  if (font_) {
+    spec = SpecOf(*font_);
+  } else {
+    spec.Name = kDefaultFontName;
+    spec.Size = kDefaultFontSize;
+  }
+  if (!last_spec_ || !(*last_spec_ == spec)) last_spec_ = std::make_shared<FontSpec>(spec);
+  return last_spec_;
+}
+
+void RasterPictureBoxImpl::Cls() {
+  canvas_.Clear(ResolveColour(back_colour_));
+  current_x_ = 0;
+  current_y_ = 0;
+}
+
+void RasterPictureBoxImpl::Print(const std::u16string& text) {
+  const auto font = CurrentFontSpec();
+  std::string utf8 = ToUtf8(text);
+  const TextLayout layout(*font, utf8);
+  const double height = layout.LogicalHeight();
+  canvas_.Text(current_x_, current_y_, font, std::move(utf8), layout, ResolveColour(fore_colour_));
+  current_x_ = 0;
+  current_y_ = Single(double(current_y_) + height);
+}
+
+Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
+  const FontSpec& spec = *CurrentFontSpec();
+  const double height = TextLayout(spec, ToUtf8(text)).LogicalHeight();
+  // Text draws at no more than the largest drawn size, but measures at the size it was given, in
+  // proportion: a control asked to use a huge font sees its true height, and its overflow.
+  const double asked = font_ ? font_->Size : spec.Size;
+  if (asked > spec.Size && spec.Size > 0) return Single(height * (asked / spec.Size));
+  return Single(height);
+}
+
+void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1) {
+  if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
+  PaintPicture(picture, x1, y1, Single(picture->Width()), Single(picture->Height()), 0, 0,
+               Single(picture->Width()), Single(picture->Height()));
+}
+
+void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
+                                        Single h1) {
+  if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
+  PaintPicture(picture, x1, y1, w1, h1, 0, 0, Single(picture->Width()), Single(picture->Height()));
+}
+
+void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
+                                        Single h1, Single x2, Single y2, Single w2, Single h2) {
+  if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
+  PicturePlacement placement;
+  placement.picture = picture;
+  placement.x1 = x1;
+  placement.y1 = y1;
+  placement.w1 = w1;
+  placement.h1 = h1;
+  placement.x2 = x2;
+  placement.y2 = y2;
+  placement.w2 = w2;
+  placement.h2 = h2;
+  canvas_.Picture(placement);
+}
+
+void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
+                                         std::shared_ptr<const DeferredPainter> painter) {
+  canvas_.Deferred(top, bottom, std::move(painter), CurrentFontSpec(), ResolveColour(fore_colour_));
+}
+
+void RasterPictureBoxImpl::FillRect(const PixelRect& rect, Colour colour) {
+  canvas_.Fill(rect, ResolveColour(colour));
+}
+
+raster::Image RasterPictureBoxImpl::Rasterize(Long y0, Long y1) {
+  const PixelRect rows =
+      PixelRect{0, y0, PixelWidth(), y1}.Intersect(PixelRect{0, 0, PixelWidth(), PixelHeight()});
+  if (rows.Area() > kMaxRasterPixels) {
+    throw RuntimeError(7, "Out of memory: " + std::to_string(rows.x1) + " x " +
+                              std::to_string(rows.y1 - rows.y0) +
+                              " pixels are too many to rasterize at once");
+  }
+  if (rows.Empty()) {
+    raster::Image none;
+    none.Width = int(PixelWidth());
+    return none;
+  }
+  return RasterizeRect(rows);
+}
+
+std::uint32_t RasterPictureBoxImpl::PixelAt(Long x, Long y) {
+  const PixelRect one = PixelRect{x, y, std::int64_t(x) + 1, std::int64_t(y) + 1}.Intersect(
+      PixelRect{0, 0, PixelWidth(), PixelHeight()});
+  if (one.Empty()) return 0;
+  return RasterizeRect(one).Pixels[0];
+}
+
+// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn with its
+// own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
+raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
+  raster::Image image;
+  image.Width = int(rect.x1 - rect.x0);
+  image.Height = int(rect.y1 - rect.y0);
+  image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0);
+  const Rgb back = ResolveColour(back_colour_);
+  for (std::int64_t ty = rect.y0; ty < rect.y1; ty += kTileSide) {
+    for (std::int64_t tx = rect.x0; tx < rect.x1; tx += kTileSide) {
+      const PixelRect tile{tx, ty, std::min(tx + kTileSide, rect.x1),
+                           std::min(ty + kTileSide, rect.y1)};
+      const int w = int(tile.x1 - tile.x0);
+      const int h = int(tile.y1 - tile.y0);
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_t* cr = cairo_create(surface);
+      cairo_translate(cr, -double(tile.x0), -double(tile.y0));
+      cairo_rectangle(cr, double(tile.x0), double(tile.y0), w, h);
+      cairo_clip(cr);
+      cairo_set_source_rgb(cr, back.Red / 255.0, back.Green / 255.0, back.Blue / 255.0);
+      cairo_paint(cr);
+      if (picture_ && picture_->HasImage()) {
+        PicturePlacement own;
+        own.picture = picture_;
+        own.w1 = own.w2 = picture_->Width();
+        own.h1 = own.h2 = picture_->Height();
+        DrawPicture(cr, own, tile);
+      }
+      canvas_.RenderInto(cr, tile);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        std::uint32_t* out =
+            &image.Pixels[std::size_t(ty - rect.y0 + y) * image.Width + std::size_t(tx - rect.x0)];
+        for (int x = 0; x < w; ++x) out[x] = row[x] & 0xFFFFFF;
+      }
+      cairo_surface_destroy(surface);
+    }
+  }
+  return image;
+}
+
+}  // namespace clb::raster

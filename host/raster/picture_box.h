@@ -1,0 +1,130 @@
+// The built-in host's picture box: its properties, its drawing calls turned into canvas entries,
+// and its graphics device. What the box shows, from the bottom up: its BackColor, its Picture at
+// (0, 0) at its own size, then its persistent drawing. The drawing is transparent until the first
+// Cls; Cls makes all of it BackColor, which then hides the Picture as well.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "host/raster/canvas.h"
+#include "host/raster/raster_host.h"
+
+namespace clb::raster {
+
+class RasterPictureBoxImpl;
+
+// The device on a box's persistent image: solid pens and brushes, and the rectangle. Objects are
+// this device's own; a handle it did not make selects nothing and deletes nothing. A new device
+// has a black one-pixel pen and a white brush selected, as a fresh device context has.
+class BoxDevice : public DeviceContext {
+ public:
+  explicit BoxDevice(RasterPictureBoxImpl& box);
+
+  Long CreatePen(Long style, Long width, Colour colour) override;
+  Long CreateSolidBrush(Colour colour) override;
+  Long SelectObject(Long object) override;
+  Long Rectangle(Long left, Long top, Long right, Long bottom) override;
+  Long DeleteObject(Long object) override;
+
+ private:
+  struct Object {
+    bool pen = false;
+    Long style = kPenSolid;
+    Long width = 1;
+    Colour colour = 0;
+    bool stock = false;
+  };
+  Long Make(Object object);
+
+  RasterPictureBoxImpl& box_;
+  std::map<Long, Object> objects_;
+  Long next_handle_ = 0x2000;
+  Long pen_ = 0;
+  Long brush_ = 0;
+};
+
+class RasterPictureBoxImpl final : public RasterPictureBox {
+ public:
+  RasterPictureBoxImpl(FontRef font, ImageKeeping keeping);
+  ~RasterPictureBoxImpl() override;
+
+  Single Left() const override { return left_; }
+  void SetLeft(Single value) override { left_ = value; }
+  Single Top() const override { return top_; }
+  void SetTop(Single value) override { top_ = value; }
+  Single Width() const override { return width_; }
+  void SetWidth(Single value) override;
+  Single Height() const override { return height_; }
+  void SetHeight(Single value) override;
+  Single ScaleWidth() const override { return width_; }
+  Single ScaleHeight() const override { return height_; }
+  void SetScaleMode(Integer mode) override { scale_mode_ = mode; }
+  void SetBorderStyle(Integer style) override { border_style_ = style; }
+
+  Colour BackColor() const override { return back_colour_; }
+  void SetBackColor(Colour colour) override { back_colour_ = colour; }
+  Colour ForeColor() const override { return fore_colour_; }
+  void SetForeColor(Colour colour) override { fore_colour_ = colour; }
+  FontRef Font() const override { return font_; }
+  void SetFont(FontRef font) override { font_ = std::move(font); }
+
+  Boolean Visible() const override { return visible_; }
+  void SetVisible(Boolean value) override { visible_ = value; }
+  Boolean AutoSize() const override { return auto_size_; }
+  void SetAutoSize(Boolean value) override;
+  Boolean AutoRedraw() const override { return auto_redraw_; }
+  void SetAutoRedraw(Boolean value) override { auto_redraw_ = value; }
+  PictureRef Picture() const override { return picture_; }
+  void SetPicture(PictureRef picture) override;
+  PictureRef Image() override;
+
+  Single CurrentX() const override { return current_x_; }
+  void SetCurrentX(Single value) override { current_x_ = value; }
+  Single CurrentY() const override { return current_y_; }
+  void SetCurrentY(Single value) override { current_y_ = value; }
+
+  void Cls() override;
+  void Print(const std::u16string& text) override;
+  Single TextHeight(const std::u16string& text) override;
+  void PaintPicture(const PictureRef& picture, Single x1, Single y1) override;
+  void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1) override;
+  void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
+                    Single x2, Single y2, Single w2, Single h2) override;
+  void PaintDeferred(Single top, Single bottom,
+                     std::shared_ptr<const DeferredPainter> painter) override;
+  DeviceContext& hDC() override { return device_; }
+
+  raster::Image Rasterize(Long y0, Long y1) override;
+  std::uint32_t PixelAt(Long x, Long y) override;
+  std::size_t RecordCount() const override { return canvas_.RecordCount(); }
+
+  // The box's size in whole pixels: Width and Height rounded half to even, 0 when not positive.
+  std::int64_t PixelWidth() const;
+  std::int64_t PixelHeight() const;
+  // The pixels of a part of the box as it shows them (0x00RRGGBB); the part must lie in the box.
+  raster::Image RasterizeRect(const PixelRect& rect);
+  // A one-colour fill of the persistent image, as the device draws it.
+  void FillRect(const PixelRect& rect, Colour colour);
+
+ private:
+  std::shared_ptr<const FontSpec> CurrentFontSpec();
+  void TakePictureSize();
+
+  Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  Integer scale_mode_ = 3;
+  Integer border_style_ = 0;
+  Colour back_colour_ = 0x8000000F;  // button face, as a new box has it
+  Colour fore_colour_ = 0x80000012;  // button text
+  FontRef font_;
+  Boolean visible_ = kTrue;
+  Boolean auto_size_ = kFalse;
+  Boolean auto_redraw_ = kFalse;
+  PictureRef picture_;
+  Single current_x_ = 0, current_y_ = 0;
+  Canvas canvas_;
+  BoxDevice device_;
+  std::shared_ptr<const FontSpec> last_spec_;  // shared by the entries recorded in one font
+};
+
+}  // namespace clb::raster

@@ -1,0 +1,372 @@
+// The built-in host's services and its form. The services are plain and deterministic where a
+// test needs them to be: the clock can stand still and move on by a fixed step at each yield, and
+// the yield runs exactly the events that were pending when it was called. The form composes what
+// it shows from the surfaces' own rasterizing, asking each box only for the part in view.
+#include "host/raster/raster_host.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "host/errors.h"
+#include "host/raster/picture_box.h"
+#include "host/raster/picture_io.h"
+
+namespace clb::raster {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr std::int64_t kMaxCompositePixels = 64ll * 1024 * 1024;
+
+double WrapToDay(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  double wrapped = std::fmod(seconds, kSecondsPerDay);
+  if (wrapped < 0) wrapped += kSecondsPerDay;
+  return wrapped;
+}
+
+double SecondsSinceLocalMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+// A place rounded to a whole pixel, halves to the even neighbour; false for NaN or a place so far
+// away that nothing of the surface could show.
+bool WholePlace(Single value, std::int64_t& place) {
+  constexpr double kFar = double(1ll << 40);
+  if (!std::isfinite(value) || std::fabs(double(value)) > kFar) return false;
+  place = std::int64_t(RoundHalfEven(value));
+  return true;
+}
+
+std::int64_t WholeSize(Single value) {
+  if (!(value > 0)) return 0;
+  return std::int64_t(RoundHalfEven(std::min(double(value), double(1ll << 30))));
+}
+
+std::uint32_t Packed(Colour colour) {
+  const Rgb rgb = ResolveColour(colour);
+  return (std::uint32_t(rgb.Red) << 16) | (std::uint32_t(rgb.Green) << 8) | rgb.Blue;
+}
+
+void FillImage(Image& image, const PixelRect& rect, std::uint32_t pixel) {
+  const PixelRect r = rect.Intersect(PixelRect{0, 0, image.Width, image.Height});
+  for (std::int64_t y = r.y0; y < r.y1; ++y) {
+    std::fill(image.Pixels.begin() + y * image.Width + r.x0,
+              image.Pixels.begin() + y * image.Width + r.x1, pixel);
+  }
+}
+
+class ShapeImpl final : public RasterShape {
+ public:
+  Single Left() const override { return left_; }
+  void SetLeft(Single value) override { left_ = value; }
+  Single Top() const override { return top_; }
+  void SetTop(Single value) override { top_ = value; }
+  Single Width() const override { return width_; }
+  void SetWidth(Single value) override { width_ = value; }
+  Single Height() const override { return height_; }
+  void SetHeight(Single value) override { height_ = value; }
+  Integer BackStyle() const override { return back_style_; }
+  void SetBackStyle(Integer style) override { back_style_ = style; }
+  Colour BackColor() const override { return back_colour_; }
+  void SetBackColor(Colour colour) override { back_colour_ = colour; }
+  Colour BorderColor() const override { return border_colour_; }
+  void SetBorderColor(Colour colour) override { border_colour_ = colour; }
+
+  // Filled with BackColor when opaque, then a one-pixel border in BorderColor.
+  void DrawOnto(Image& image) const {
+    std::int64_t x = 0, y = 0;
+    if (!WholePlace(left_, x) || !WholePlace(top_, y)) return;
+    const PixelRect r{x, y, x + WholeSize(width_), y + WholeSize(height_)};
+    if (r.Empty()) return;
+    if (back_style_ == 1) FillImage(image, r, Packed(back_colour_));
+    const std::uint32_t border = Packed(border_colour_);
+    FillImage(image, PixelRect{r.x0, r.y0, r.x1, r.y0 + 1}, border);
+    FillImage(image, PixelRect{r.x0, r.y1 - 1, r.x1, r.y1}, border);
+    FillImage(image, PixelRect{r.x0, r.y0, r.x0 + 1, r.y1}, border);
+    FillImage(image, PixelRect{r.x1 - 1, r.y0, r.x1, r.y1}, border);
+  }
+
+ private:
+  Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  Integer back_style_ = 0;  // transparent, as a new shape is
+  Colour back_colour_ = kSystemWindowColour;
+  Colour border_colour_ = kSystemWindowTextColour;
+};
+
+}  // namespace
+
+// --- the services ---
+
+struct RasterHost::State {
+  bool stepped = false;
+  double now = 0;
+  double step = 0;
+  std::uint64_t next_event = 0;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> events;
+  CursorPoint cursor;
+  Long next_window = 0x10010;
+  std::map<Long, WindowRect> windows;
+};
+
+RasterHost::RasterHost() : state_(std::make_unique<State>()) {}
+RasterHost::~RasterHost() = default;
+
+PictureRef RasterHost::LoadPicture(const std::string& path) {
+  if (path.empty()) return Picture::Empty();
+  return ReadPictureFile(path);
+}
+
+PictureRef RasterHost::LoadPictureData(std::span<const std::uint8_t> data) {
+  return DecodePicture(data);
+}
+
+FontRef RasterHost::NewFont() {
+  auto font = std::make_shared<Font>();
+  font->Name = kDefaultFontName;
+  font->Size = kDefaultFontSize;
+  return font;
+}
+
+Single RasterHost::Timer() {
+  return Single(state_->stepped ? state_->now : SecondsSinceLocalMidnight());
+}
+
+// The stepped clock moves on first, so the events run see the new time.
+void RasterHost::DoEvents() {
+  if (state_->stepped) state_->now = WrapToDay(state_->now + state_->step);
+  const std::uint64_t limit = state_->next_event;
+  while (!state_->events.empty() && state_->events.front().first < limit) {
+    std::function<void()> event = std::move(state_->events.front().second);
+    state_->events.pop_front();
+    event();
+  }
+}
+
+void RasterHost::GetCursorPos(CursorPoint& point) {
+  point = state_->cursor;
+}
+
+// An unknown window has an empty rectangle at the origin.
+void RasterHost::GetWindowRect(Long hWnd, WindowRect& rect) {
+  auto found = state_->windows.find(hWnd);
+  rect = found == state_->windows.end() ? WindowRect{} : found->second;
+}
+
+void RasterHost::UseRealClock() {
+  state_->stepped = false;
+}
+
+void RasterHost::UseSteppedClock(double start_seconds, double step_seconds) {
+  state_->stepped = true;
+  state_->now = WrapToDay(start_seconds);
+  state_->step = std::isfinite(step_seconds) ? step_seconds : 0;
+}
+
+void RasterHost::Post(std::function<void()> event) {
+  state_->events.emplace_back(state_->next_event++, std::move(event));
+}
+
+std::size_t RasterHost::PendingEvents() const {
+  return state_->events.size();
+}
+
+void RasterHost::SetCursorPos(Long x, Long y) {
+  state_->cursor = CursorPoint{x, y};
+}
+
+Long RasterHost::RegisterWindow(const WindowRect& rect) {
+  const Long handle = state_->next_window++;
+  state_->windows[handle] = rect;
+  return handle;
+}
+
+void RasterHost::MoveWindow(Long hWnd, const WindowRect& rect) {
+  state_->windows[hWnd] = rect;
+}
+
+void RasterHost::UnregisterWindow(Long hWnd) {
+  state_->windows.erase(hWnd);
+}
+
+// --- the form ---
+
+namespace {
+
+class UserControlImpl final : public RasterUserControl {
+ public:
+  struct Owner {
+    Single width = 0;
+    Single height = 0;
+    Long window = 0;
+    FontRef font;
+    PictureRef picture;
+    std::function<void(ControlEvent, const EventArguments&)> event_sink;
+    std::function<void(const std::string&)> notice_sink;
+  };
+  explicit UserControlImpl(Owner& owner) : owner_(owner) {}
+
+  void SetScaleMode(Integer mode) override { scale_mode_ = mode; }
+  Single ScaleWidth() const override { return owner_.width; }
+  Single ScaleHeight() const override { return owner_.height; }
+  Single Height() const override { return Single(double(owner_.height) * 15.0); }
+  Long hWnd() const override { return owner_.window; }
+  FontRef Font() const override { return owner_.font; }
+  PictureRef Picture() const override { return owner_.picture; }
+  void PropertyChanged(const std::string& name) override {
+    if (owner_.notice_sink) owner_.notice_sink(name);
+  }
+  void RaiseEvent(ControlEvent event, const EventArguments& arguments) override {
+    if (owner_.event_sink) owner_.event_sink(event, arguments);
+  }
+
+ private:
+  Owner& owner_;
+  Integer scale_mode_ = 1;
+};
+
+}  // namespace
+
+struct RasterForm::State {
+  explicit State(RasterHost& h) : host(h), surface(owner) {}
+  RasterHost& host;
+  UserControlImpl::Owner owner;
+  UserControlImpl surface;
+  Long x = 100;
+  Long y = 100;
+  std::vector<std::pair<std::string, std::unique_ptr<RasterPictureBoxImpl>>> boxes;
+  std::vector<std::pair<std::string, std::unique_ptr<ShapeImpl>>> shapes;
+
+  WindowRect Rect() const {
+    const auto w = Long(std::min<std::int64_t>(WholeSize(owner.width), 1 << 30));
+    const auto h = Long(std::min<std::int64_t>(WholeSize(owner.height), 1 << 30));
+    return WindowRect{x, y, Long(std::int64_t(x) + w), Long(std::int64_t(y) + h)};
+  }
+};
+
+RasterForm::RasterForm(RasterHost& host, Single inner_width, Single inner_height)
+    : state_(std::make_unique<State>(host)) {
+  state_->owner.width = inner_width;
+  state_->owner.height = inner_height;
+  state_->owner.font = host.NewFont();
+  state_->owner.picture = Picture::Empty();
+  state_->owner.window = host.RegisterWindow(state_->Rect());
+}
+
+RasterForm::~RasterForm() {
+  state_->host.UnregisterWindow(state_->owner.window);
+}
+
+UserControlSurface& RasterForm::UserControl() {
+  return state_->surface;
+}
+
+PictureBox& RasterForm::AddPictureBox(const std::string& name) {
+  return AddPictureBox(name, ImageKeeping::Record);
+}
+
+// A name asked for again gives the box made the first time.
+RasterPictureBox& RasterForm::AddPictureBox(const std::string& name, ImageKeeping keeping) {
+  if (RasterPictureBox* existing = FindPictureBox(name)) return *existing;
+  state_->boxes.emplace_back(
+      name, std::make_unique<RasterPictureBoxImpl>(state_->host.NewFont(), keeping));
+  return *state_->boxes.back().second;
+}
+
+Shape& RasterForm::AddShape(const std::string& name) {
+  if (RasterShape* existing = FindShape(name)) return *existing;
+  state_->shapes.emplace_back(name, std::make_unique<ShapeImpl>());
+  return *state_->shapes.back().second;
+}
+
+HostServices& RasterForm::Services() {
+  return state_->host;
+}
+RasterHost& RasterForm::Host() {
+  return state_->host;
+}
+
+void RasterForm::SetInnerSize(Single width, Single height) {
+  state_->owner.width = width;
+  state_->owner.height = height;
+  state_->host.MoveWindow(state_->owner.window, state_->Rect());
+}
+
+void RasterForm::SetWindowPosition(Long x, Long y) {
+  state_->x = x;
+  state_->y = y;
+  state_->host.MoveWindow(state_->owner.window, state_->Rect());
+}
+
+Long RasterForm::WindowX() const {
+  return state_->x;
+}
+Long RasterForm::WindowY() const {
+  return state_->y;
+}
+
+RasterPictureBox* RasterForm::FindPictureBox(const std::string& name) {
+  for (auto& [box_name, box] : state_->boxes) {
+    if (box_name == name) return box.get();
+  }
+  return nullptr;
+}
+
+RasterShape* RasterForm::FindShape(const std::string& name) {
+  for (auto& [shape_name, shape] : state_->shapes) {
+    if (shape_name == name) return shape.get();
+  }
+  return nullptr;
+}
+
+RasterUserControl& RasterForm::Surface() {
+  return state_->surface;
+}
+
+void RasterForm::OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink) {
+  state_->owner.event_sink = std::move(sink);
+}
+
+void RasterForm::OnPropertyChanged(std::function<void(const std::string&)> sink) {
+  state_->owner.notice_sink = std::move(sink);
+}
+
+// Places are rounded to whole pixels, halves to the even neighbour (a box at Left 2.5 shows from
+// x 2); each box is asked only for its part inside the control.
+Image RasterForm::Composite() {
+  Image image;
+  const std::int64_t width = WholeSize(state_->owner.width);
+  const std::int64_t height = WholeSize(state_->owner.height);
+  if (width * height > kMaxCompositePixels) {
+    throw RuntimeError(7, "Out of memory: a control of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels is too large to show");
+  }
+  image.Width = int(width);
+  image.Height = int(height);
+  image.Pixels.assign(std::size_t(width * height), 0x000000);
+  for (const auto& [name, shape] : state_->shapes) shape->DrawOnto(image);
+  for (const auto& [name, box] : state_->boxes) {
+    std::int64_t x = 0, y = 0;
+    if (!IsTrue(box->Visible()) || !WholePlace(box->Left(), x) || !WholePlace(box->Top(), y)) {
+      continue;
+    }
+    const PixelRect part = PixelRect{0, 0, box->PixelWidth(), box->PixelHeight()}.Intersect(
+        PixelRect{-x, -y, width - x, height - y});
+    if (part.Empty()) continue;
+    const Image shown = box->RasterizeRect(part);
+    for (int row = 0; row < shown.Height; ++row) {
+      std::copy(shown.Pixels.begin() + std::size_t(row) * shown.Width,
+                shown.Pixels.begin() + std::size_t(row + 1) * shown.Width,
+                image.Pixels.begin() + (y + part.y0 + row) * width + (x + part.x0));
+    }
+  }
+  return image;
+}
+
+}  // namespace clb::raster

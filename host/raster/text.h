@@ -1,0 +1,63 @@
+// Text for the built-in host: one Pango context at 96 DPI with fixed cairo font options (grey
+// antialiasing, hinted metrics, slight hinting), so that a text measures and draws the same on
+// every run and in every strip of a canvas. Texts arrive as 16-bit strings and are converted to
+// UTF-8 here: an unpaired surrogate and a NUL both become U+FFFD, so nothing is cut short. Line
+// breaks are drawn as Pango draws them, one line below the other.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/font.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace clb::raster {
+
+// Text draws at sizes within these points; a larger font measures in proportion (TextHeight).
+inline constexpr double kSmallestDrawnSize = 0.5;
+inline constexpr double kLargestDrawnSize = 2000.0;
+
+// The attributes of a font as they were when a drawing was recorded.
+struct FontSpec {
+  std::string Name;
+  double Size = 8.0;  // points, kept within 0.5 .. 2000; NaN becomes the default size
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool Strikethrough = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+FontSpec SpecOf(const Font& font);
+
+std::string ToUtf8(std::u16string_view text);
+
+// Pixel extents relative to the layout's top-left corner.
+struct TextBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class TextLayout {
+ public:
+  TextLayout(const FontSpec& font, const std::string& utf8);
+  ~TextLayout();
+  TextLayout(const TextLayout&) = delete;
+  TextLayout& operator=(const TextLayout&) = delete;
+
+  // Height of the logical extents, all lines together.
+  double LogicalHeight() const;
+  // The extents of the ink (every pixel the glyphs touch) and the logical extents.
+  TextBox Ink() const;
+  TextBox Logical() const;
+  // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr.
+  void Draw(cairo_t* cr, double x, double y) const;
+
+ private:
+  PangoLayout* layout_;
+};
+
+}  // namespace clb::raster

@@ -1,0 +1,385 @@
+// The built-in host's picture boxes: the recorded persistent image against a full raster drawn at
+// once, the record's growth, text placement and measuring, and the drawing calls' edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/colours.h"
+#include "host/errors.h"
+#include "host/raster/raster_host.h"
+
+namespace clb::raster {
+namespace {
+
+constexpr Colour kRed = 0x0000FF;
+constexpr Colour kBlue = 0xFF0000;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kButtonFace = 0x8000000F;
+
+std::uint32_t Shown(Colour colour) {
+  const Rgb rgb = ResolveColour(colour);
+  return (std::uint32_t(rgb.Red) << 16) | (std::uint32_t(rgb.Green) << 8) | rgb.Blue;
+}
+
+// A w × h picture whose pixel colours change with x and y; `alpha` for all its pixels.
+PictureRef Gradient(int w, int h, std::uint32_t alpha = 0xFF) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t r = (x * 37 + 11) % 256 * alpha / 255;
+      const std::uint32_t g = (y * 53 + 7) % 256 * alpha / 255;
+      const std::uint32_t b = ((x + y) * 19) % 256 * alpha / 255;
+      pixels.push_back((alpha << 24) | (r << 16) | (g << 8) | b);
+    }
+  }
+  return Picture::FromPixels(w, h, std::move(pixels));
+}
+
+// The list's selection fill: a pen and a brush of one colour, selected, used and deleted.
+void FillBox(PictureBox& box, Long left, Long top, Long right, Long bottom, Colour colour) {
+  DeviceContext& dc = box.hDC();
+  const Long pen = dc.CreatePen(kPenSolid, 1, colour);
+  const Long brush = dc.CreateSolidBrush(colour);
+  const Long old_pen = dc.SelectObject(pen);
+  const Long old_brush = dc.SelectObject(brush);
+  dc.Rectangle(left, top, right, bottom);
+  dc.SelectObject(old_pen);
+  dc.SelectObject(old_brush);
+  dc.DeleteObject(pen);
+  dc.DeleteObject(brush);
+}
+
+void PrintAt(PictureBox& box, Single x, Single y, const std::u16string& text) {
+  box.SetCurrentX(x);
+  box.SetCurrentY(y);
+  box.Print(text);
+}
+
+// Paints one row of text per `row` pixels, and a picture at the start of every third row.
+class RowPainter : public DeferredPainter {
+ public:
+  RowPainter(Long row, PictureRef picture) : row_(row), picture_(std::move(picture)) {}
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
+    for (Long i = y0 / row_; i * row_ < y1; ++i) {
+      if (i % 3 == 0) drawing.PaintPictureStretched(*picture_, 3, Single(i * row_ + 1), 12, 12);
+      drawing.PrintAt(18, Single(i * row_), u"Row " + std::u16string(1, u'A' + char16_t(i % 26)));
+    }
+  }
+
+ private:
+  Long row_;
+  PictureRef picture_;
+};
+
+// One box keeps a record, the other a full raster; every call goes to both.
+class RecordAgainstRaster : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 120;
+  static constexpr int kHeight = 1200;  // several buckets of rows
+
+  RecordAgainstRaster()
+      : form_(host_, 200, 200),
+        record_(form_.AddPictureBox("record", ImageKeeping::Record)),
+        raster_(form_.AddPictureBox("raster", ImageKeeping::FullRaster)) {
+    Both([](PictureBox& box) {
+      box.SetWidth(kWidth);
+      box.SetHeight(kHeight);
+      box.SetAutoRedraw(kTrue);
+      box.SetBackColor(kWhite);
+      box.SetForeColor(0x202020);
+    });
+  }
+
+  template <typename Call>
+  void Both(Call call) {
+    call(static_cast<PictureBox&>(record_));
+    call(static_cast<PictureBox&>(raster_));
+  }
+
+  // The whole image, and strips that start and end inside buckets, must match.
+  void ExpectSamePixels() {
+    const Image want = raster_.Rasterize(0, kHeight);
+    ASSERT_EQ(record_.Rasterize(0, kHeight).Pixels, want.Pixels);
+    for (auto [y0, y1] : {std::pair{0, 1}, {250, 530}, {511, 513}, {700, 1199}, {1190, 1300}}) {
+      const Image strip = record_.Rasterize(y0, y1);
+      const int rows = std::min(y1, kHeight) - y0;
+      ASSERT_EQ(strip.Height, rows);
+      const std::vector<std::uint32_t> part(want.Pixels.begin() + std::size_t(y0) * kWidth,
+                                            want.Pixels.begin() + std::size_t(y0 + rows) * kWidth);
+      EXPECT_EQ(strip.Pixels, part) << "rows " << y0 << " to " << y1;
+    }
+  }
+
+  RasterHost host_;
+  RasterForm form_;
+  RasterPictureBox& record_;
+  RasterPictureBox& raster_;
+};
+
+TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
+  const PictureRef opaque = Gradient(40, 30);
+  const PictureRef translucent = Gradient(20, 20, 0x80);
+  const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16));
+  Both([&](PictureBox& box) {
+    box.Cls();
+    box.PaintPicture(opaque, 0, 0);
+    for (int y = 0; y < 600; y += 30) box.PaintPicture(opaque, 80, Single(y));  // tiles
+    box.PaintDeferred(0, Single(kHeight), painter);
+    box.SetForeColor(kRed);  // the painter keeps the colour it was recorded with
+    box.Font()->Bold = true;
+    FillBox(box, 0, 252, kWidth, 266, kBlue);  // across a bucket edge
+    PrintAt(box, 3, 252, u"Selected gypsy");
+    FillBox(box, 0, 28, kWidth, 42, kWhite);
+    PrintAt(box, 3.5f, 28.25f, u"Fractional place");
+    box.Font()->Italic = true;
+    box.Font()->Underline = true;
+    PrintAt(box, 3, 300, u"Two\nlines");
+    box.PaintPicture(translucent, 10, 500);
+    box.PaintPicture(opaque, 5, 520, 25, 9);                       // stretched
+    box.PaintPicture(opaque, 60, 700, 10, 10, 5, 5, 10, 10);       // a part, unscaled
+    box.PaintPicture(opaque, 60.5f, 720, 30, 15, 30, 20, 20, 20);  // a part beyond the edge
+    box.PaintPicture(opaque, 0, 511, 40, 30);                      // covers the tile there
+    FillBox(box, 0, 1000, kWidth, 1100, kButtonFace);              // drops the rows below
+  });
+  ExpectSamePixels();
+  Both([&](PictureBox& box) {
+    box.SetBackColor(0x00C0C0);
+    box.Cls();
+    box.SetForeColor(0);
+    box.PaintDeferred(14, 600, painter);
+    PrintAt(box, -4, 1180, u"Cut at the left and bottom edges");
+  });
+  ExpectSamePixels();
+}
+
+TEST_F(RecordAgainstRaster, CrowdedRowsAreFoldedWithoutChangingPixels) {
+  // Hundreds of texts on the same rows, none of them covered by a later fill.
+  Both([](PictureBox& box) {
+    box.Cls();
+    for (int i = 0; i < 500; ++i) {
+      box.SetForeColor(Colour(i * 0x010203) & 0xFFFFFF);
+      PrintAt(box, Single(i % 100), Single(260 + i % 37), u"x");
+    }
+  });
+  EXPECT_LT(record_.RecordCount(), 200u);
+  ExpectSamePixels();
+}
+
+TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
+  RasterHost host;
+  RasterForm form(host, 200, 200);
+  PictureBox& list = form.AddPictureBox("TheList");
+  auto& raster = *form.FindPictureBox("TheList");
+  constexpr Long kRow = 14;
+  constexpr Long kRows = 32767;
+  list.SetWidth(150);
+  list.SetHeight(Single(kRows * kRow));
+  list.SetBackColor(kWhite);
+  list.SetForeColor(0);
+  list.Cls();
+  list.PaintDeferred(0, Single(kRows * kRow), std::make_shared<RowPainter>(kRow, Gradient(16, 16)));
+
+  auto move = [&](Long from, Long to) {
+    FillBox(list, 0, to * kRow, 150, (to + 1) * kRow, kBlue);
+    PrintAt(list, 18, Single(to * kRow), u"Row");
+    FillBox(list, 0, from * kRow, 150, (from + 1) * kRow, kWhite);
+    PrintAt(list, 18, Single(from * kRow), u"Row");
+  };
+  for (int i = 0; i < 10000; ++i) move(20000 + i % 2, 20000 + (i + 1) % 2);
+  EXPECT_LE(raster.RecordCount(), 6u);  // the whole-list painter and the two rows' entries
+
+  for (Long i = 0; i < 3000; ++i) move(i, i + 1);  // walking down the list
+  EXPECT_LE(raster.RecordCount(), 6u + 2 * 3001);
+
+  // The boxed row shows the box colour around its text, its neighbour the background.
+  EXPECT_EQ(raster.PixelAt(140, 3000 * kRow + 5), Shown(kBlue));
+  EXPECT_EQ(raster.PixelAt(140, 2999 * kRow + 5), Shown(kWhite));
+  EXPECT_EQ(raster.PixelAt(140, 20000 * kRow + 5), Shown(kBlue));
+  // A row far down still has its text from the whole-list painter.
+  const Image far = raster.Rasterize(32000 * kRow, 32001 * kRow);
+  EXPECT_TRUE(std::any_of(far.Pixels.begin(), far.Pixels.end(),
+                          [](std::uint32_t p) { return p != 0xFFFFFF; }));
+}
+
+class RasterText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.SetWidth(300);
+    box_.SetHeight(200);
+    box_.SetBackColor(kWhite);
+    box_.SetForeColor(0);
+    box_.Cls();
+  }
+  // The rectangle of non-background pixels: x0, y0, x1, y1 (exclusive); all -1 when none.
+  std::array<int, 4> Ink() {
+    const Image image = box_.Rasterize(0, 200);
+    std::array<int, 4> ink = {-1, -1, -1, -1};
+    for (int y = 0; y < image.Height; ++y) {
+      for (int x = 0; x < image.Width; ++x) {
+        if (image.At(x, y) == 0xFFFFFF) continue;
+        if (ink[0] < 0 || x < ink[0]) ink[0] = x;
+        if (ink[1] < 0) ink[1] = y;
+        ink[2] = std::max(ink[2], x + 1);
+        ink[3] = y + 1;
+      }
+    }
+    return ink;
+  }
+
+  RasterHost host_;
+  RasterForm form_{host_, 300, 200};
+  RasterPictureBox& box_ = static_cast<RasterPictureBox&>(form_.AddPictureBox("x"));
+};
+
+TEST_F(RasterText, PrintPutsTheTextBelowAndRightOfTheCurrentPosition) {
+  const struct {
+    Single x, y;
+    const char16_t* text;
+  } cases[] = {{3, 0, u"Mg"}, {18, 28, u"Item text"}, {100.5f, 150.25f, u"Wq|"}};
+  for (const auto& c : cases) {
+    SetUp();
+    box_.SetCurrentX(c.x);
+    box_.SetCurrentY(c.y);
+    const Single height = box_.TextHeight(c.text);
+    box_.Print(c.text);
+    const auto ink = Ink();
+    EXPECT_GE(ink[0], int(std::floor(c.x))) << c.x;
+    EXPECT_LT(ink[0], int(c.x) + 4) << c.x;
+    EXPECT_GE(ink[1], int(std::floor(c.y))) << c.y;
+    EXPECT_LE(ink[3], int(std::ceil(c.y + height))) << c.y;
+    EXPECT_EQ(box_.CurrentX(), 0);
+    EXPECT_EQ(box_.CurrentY(), c.y + height);
+  }
+}
+
+TEST_F(RasterText, TextHeightIsThePangoLineHeight) {
+  const struct {
+    const char* name;
+    double size;
+    const char16_t* text;
+    Single height;
+  } cases[] = {
+      {"DejaVu Sans", 7, u"M", 12},     // a row of 14 pixels
+      {"Verdana", 7, u"M", 12},         // not installed: drawn in DejaVu Sans
+      {"DejaVu Sans", 8, u"M", 13},     // the host's default font
+      {"DejaVu Sans", 7, u"M\nM", 24},  // two lines
+      {"DejaVu Sans", 7, u"", 12},      // an empty text still has a line
+  };
+  for (const auto& c : cases) {
+    box_.Font()->Name = c.name;
+    box_.Font()->Size = c.size;
+    EXPECT_EQ(box_.TextHeight(c.text), c.height) << c.name << " " << c.size;
+    EXPECT_EQ(box_.Font()->Name, c.name);
+  }
+}
+
+TEST_F(RasterText, AFontThatIsNotInstalledStillDraws) {
+  box_.Font()->Name = "Verdana";
+  box_.Font()->Size = 7;
+  PrintAt(box_, 3, 3, u"Verdana");
+  EXPECT_GE(Ink()[0], 3);
+  EXPECT_EQ(box_.Font()->Name, "Verdana");
+}
+
+TEST_F(RasterText, OddTextsDrawWithoutCutsOrCrashes) {
+  const std::u16string nul_inside = std::u16string(u"ab") + char16_t(0) + u"MMMMMMMM";
+  const std::u16string lone_surrogates = {0xD800, u'x', 0xDC00, 0xD83D, 0xDE00};
+  std::u16string long_text(10000, u'W');
+  PrintAt(box_, 0, 0, nul_inside);
+  EXPECT_GT(Ink()[2], 40);  // the letters after the NUL are drawn
+  PrintAt(box_, 0, 40, lone_surrogates);
+  PrintAt(box_, 0, 80, long_text);
+  const Image image = box_.Rasterize(80, 81 + 12);
+  EXPECT_TRUE(std::any_of(image.Pixels.end() - 300 * 6, image.Pixels.end(),
+                          [](std::uint32_t p) { return p != 0xFFFFFF; }));
+}
+
+TEST_F(RasterText, AbsurdValuesDrawNothingAndRaiseOnlyForMissingPictures) {
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  const Single huge = 1e30f;
+  const PictureRef picture = Gradient(8, 8);
+  for (Single v : {nan, huge, -huge}) {
+    PrintAt(box_, v, 10, u"x");
+    PrintAt(box_, 10, v, u"x");
+    box_.PaintPicture(picture, v, 0);
+    box_.PaintPicture(picture, 0, 0, v, 10);
+    box_.PaintPicture(picture, 0, 0, 10, 10, 0, 0, v, 8);
+    box_.PaintDeferred(v, v, std::make_shared<RowPainter>(14, picture));
+  }
+  box_.PaintDeferred(nan, 100, std::make_shared<RowPainter>(14, picture));
+  box_.PaintDeferred(0, nan, std::make_shared<RowPainter>(14, picture));
+  box_.Font()->Size = std::nan("");
+  PrintAt(box_, 10, 10, u"");
+  box_.Font()->Size = 1e30;
+  box_.TextHeight(u"M");
+  box_.PaintPicture(picture, 5, 5, 0, 10);  // zero and negative sizes paint nothing
+  box_.PaintPicture(picture, 5, 5, -10, 10);
+  box_.PaintPicture(picture, 5, 5, 10, 10, 0, 0, 8, -1);
+  EXPECT_EQ(Ink()[0], -1);
+
+  for (const PictureRef& bad : {PictureRef(), Picture::Empty()}) {
+    try {
+      box_.PaintPicture(bad, 0, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.Number(), kInvalidPicture);
+    }
+    EXPECT_THROW(box_.PaintPicture(bad, 0, 0, 5, 5), RuntimeError);
+    EXPECT_THROW(box_.PaintPicture(bad, 0, 0, 5, 5, 0, 0, 1, 1), RuntimeError);
+  }
+}
+
+TEST_F(RasterText, ASystemColourFillMatchesAClearToIt) {
+  box_.SetBackColor(kButtonFace);
+  box_.Cls();
+  FillBox(box_, 0, 14, 300, 28, kButtonFace);
+  EXPECT_EQ(box_.PixelAt(5, 20), box_.PixelAt(5, 5));
+  EXPECT_EQ(box_.PixelAt(5, 20), Shown(kButtonFace));
+}
+
+TEST_F(RasterText, TheDeviceSelectsDeletesAndFillsAsAGraphicsDevice) {
+  DeviceContext& dc = box_.hDC();
+  const Long pen = dc.CreatePen(kPenSolid, 1, kRed);
+  const Long brush = dc.CreateSolidBrush(kBlue);
+  const Long stock_pen = dc.SelectObject(pen);
+  const Long stock_brush = dc.SelectObject(brush);
+  EXPECT_NE(stock_pen, 0);
+  EXPECT_NE(stock_brush, stock_pen);
+  EXPECT_EQ(dc.SelectObject(pen), pen);
+  EXPECT_EQ(dc.DeleteObject(pen), 0);  // still selected
+  EXPECT_NE(dc.Rectangle(10, 10, 20, 15), 0);
+  // Outline with the pen, fill with the brush, over x 10..19 and y 10..14.
+  EXPECT_EQ(box_.PixelAt(10, 10), Shown(kRed));
+  EXPECT_EQ(box_.PixelAt(19, 14), Shown(kRed));
+  EXPECT_EQ(box_.PixelAt(15, 12), Shown(kBlue));
+  EXPECT_EQ(box_.PixelAt(20, 12), Shown(kWhite));
+  EXPECT_EQ(box_.PixelAt(15, 15), Shown(kWhite));
+  EXPECT_EQ(dc.SelectObject(stock_pen), pen);
+  EXPECT_EQ(dc.SelectObject(stock_brush), brush);
+  EXPECT_NE(dc.DeleteObject(pen), 0);
+  EXPECT_NE(dc.DeleteObject(brush), 0);
+  EXPECT_EQ(dc.DeleteObject(brush), 0);
+  EXPECT_EQ(dc.DeleteObject(stock_pen), 0);
+  EXPECT_EQ(dc.SelectObject(12345), 0);
+}
+
+TEST_F(RasterText, ImageGivesTheShownPixelsAndRefusesAbsurdSizes) {
+  box_.PaintPicture(Gradient(10, 10), 5, 5);
+  PrintAt(box_, 40, 40, u"Image");
+  const PictureRef image = box_.Image();
+  ASSERT_TRUE(image->HasImage());
+  ASSERT_EQ(image->Width(), 300);
+  ASSERT_EQ(image->Height(), 200);
+  const Image shown = box_.Rasterize(0, 200);
+  for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
+    ASSERT_EQ(image->Pixels()[i], 0xFF000000u | shown.Pixels[i]) << i;
+  }
+  box_.SetHeight(1e9f);
+  EXPECT_THROW(box_.Image(), RuntimeError);
+  box_.SetHeight(0);
+  EXPECT_FALSE(box_.Image()->HasImage());
+}
+
+}  // namespace
+}  // namespace clb::raster

@@ -1,0 +1,236 @@
+// The built-in host's services and form: pictures, fonts, the clock, the yield, windows, the
+// control surface and the form's composite.
+#include "host/raster/raster_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/colours.h"
+#include "host/errors.h"
+#include "resources/resources.h"
+
+namespace clb::raster {
+namespace {
+
+PictureRef Solid(int w, int h, std::uint32_t argb) {
+  return Picture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, argb));
+}
+
+TEST(RasterHost, PicturesAndFonts) {
+  RasterHost host;
+  const PictureRef empty = host.LoadPicture("");
+  EXPECT_FALSE(empty->HasImage());
+  EXPECT_EQ(empty->Handle(), 0);
+  EXPECT_NE(host.LoadPicture(""), empty);  // a new one each time
+  try {
+    host.LoadPicture("/no/such/picture.png");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Number(), 53);
+  }
+  EXPECT_EQ(host.LoadPictureData(ThumbPictureData())->Width(), 10);
+
+  const FontRef a = host.NewFont();
+  const FontRef b = host.NewFont();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->Name, "DejaVu Sans");
+  EXPECT_EQ(a->Size, 8.0);
+}
+
+TEST(RasterHost, TheSteppedClockMovesOnlyAtEachYieldAndWrapsAtMidnight) {
+  RasterHost host;
+  host.UseSteppedClock(86399.75, 0.1);
+  EXPECT_FLOAT_EQ(host.Timer(), 86399.75f);
+  EXPECT_FLOAT_EQ(host.Timer(), 86399.75f);  // stands still between yields
+  host.DoEvents();
+  host.DoEvents();
+  EXPECT_NEAR(host.Timer(), 86399.95, 1e-2);
+  host.DoEvents();
+  EXPECT_NEAR(host.Timer(), 0.05, 1e-3);
+  host.UseSteppedClock(-10, 1);
+  EXPECT_FLOAT_EQ(host.Timer(), 86390.0f);
+
+  host.UseRealClock();
+  const Single now = host.Timer();
+  EXPECT_GE(now, 0);
+  EXPECT_LT(now, 86400);
+}
+
+TEST(RasterHost, DoEventsRunsWhatWasPendingOldestFirst) {
+  RasterHost host;
+  std::string ran;
+  host.Post([&] {
+    ran += "a";
+    host.Post([&] { ran += "c"; });  // waits for the next yield
+  });
+  host.Post([&] {
+    ran += "b";
+    host.DoEvents();  // a nested yield runs nothing that came later than its own call
+  });
+  host.DoEvents();
+  EXPECT_EQ(ran, "abc");  // the nested yield ran "c", posted before it
+  EXPECT_EQ(host.PendingEvents(), 0u);
+
+  ran.clear();
+  host.Post([&] { host.Post([&] { ran += "later"; }); });
+  host.DoEvents();
+  EXPECT_EQ(ran, "");
+  EXPECT_EQ(host.PendingEvents(), 1u);
+  host.DoEvents();
+  EXPECT_EQ(ran, "later");
+}
+
+TEST(RasterForm, TheControlSurfaceReportsItsSizeWindowAndNotices) {
+  RasterHost host;
+  RasterForm form(host, 230, 105);
+  UserControlSurface& surface = form.UserControl();
+  EXPECT_EQ(surface.ScaleWidth(), 230);
+  EXPECT_EQ(surface.ScaleHeight(), 105);
+  EXPECT_EQ(surface.Height(), 1575);
+  WindowRect rect;
+  host.GetWindowRect(surface.hWnd(), rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 100);
+  EXPECT_EQ(rect.right, 330);
+  EXPECT_EQ(rect.bottom, 205);
+  form.SetWindowPosition(10, 20);
+  form.SetInnerSize(50, 40);
+  host.GetWindowRect(surface.hWnd(), rect);
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.right, 60);
+  EXPECT_EQ(rect.bottom, 60);
+  host.GetWindowRect(12345, rect);
+  EXPECT_EQ(rect.right, 0);
+
+  EXPECT_EQ(surface.Font()->Name, kDefaultFontName);
+  EXPECT_FALSE(surface.Picture()->HasImage());
+  EXPECT_EQ(surface.Picture(), surface.Picture());
+
+  std::vector<std::string> notices;
+  form.OnPropertyChanged([&](const std::string& name) { notices.push_back(name); });
+  surface.PropertyChanged("BackColor");
+  EXPECT_EQ(notices, std::vector<std::string>{"BackColor"});
+
+  // The host's handler gets the very variables and may change them.
+  form.OnEvent([](ControlEvent event, const EventArguments& arguments) {
+    if (event == ControlEvent::KeyDown) *arguments.KeyCode = 0;
+  });
+  Integer key = 40, shift = 0;
+  EventArguments arguments;
+  arguments.KeyCode = &key;
+  arguments.Shift = &shift;
+  surface.RaiseEvent(ControlEvent::KeyDown, arguments);
+  EXPECT_EQ(key, 0);
+
+  host.SetCursorPos(7, 8);
+  CursorPoint cursor;
+  host.GetCursorPos(cursor);
+  EXPECT_EQ(cursor.x, 7);
+  EXPECT_EQ(cursor.y, 8);
+}
+
+TEST(RasterForm, PictureBoxesKeepTheirPropertiesAndAutoSize) {
+  RasterHost host;
+  RasterForm form(host, 100, 100);
+  PictureBox& a = form.AddPictureBox("a");
+  PictureBox& b = form.AddPictureBox("b");
+  EXPECT_EQ(&form.AddPictureBox("a"), &a);
+  EXPECT_EQ(form.FindPictureBox("b"), &b);
+  EXPECT_EQ(form.FindPictureBox("c"), nullptr);
+  EXPECT_NE(a.Font(), b.Font());
+  EXPECT_EQ(a.Font()->Name, kDefaultFontName);
+
+  a.SetWidth(30.5f);
+  a.SetHeight(12);
+  EXPECT_EQ(a.ScaleWidth(), 30.5f);
+  EXPECT_EQ(a.ScaleHeight(), 12);
+  a.SetAutoSize(kTrue);
+  a.SetPicture(Solid(16, 9, 0xFF00FF00));
+  EXPECT_EQ(a.Width(), 16);
+  EXPECT_EQ(a.ScaleHeight(), 9);
+  a.SetPicture(Picture::Empty());  // an empty picture leaves the size
+  EXPECT_EQ(a.Width(), 16);
+  EXPECT_FALSE(a.Picture()->HasImage());
+  a.SetAutoSize(kFalse);
+  a.SetPicture(Solid(40, 40, 0xFF00FF00));
+  EXPECT_EQ(a.Width(), 16);
+
+  a.SetCurrentX(5);
+  a.SetCurrentY(6);
+  a.Cls();
+  EXPECT_EQ(a.CurrentX(), 0);
+  EXPECT_EQ(a.CurrentY(), 0);
+}
+
+TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  Shape& track = form.AddShape("track");
+  track.SetLeft(30);
+  track.SetTop(0);
+  track.SetWidth(10);
+  track.SetHeight(30);
+  track.SetBackStyle(1);
+  track.SetBackColor(0x0000FF);    // red
+  track.SetBorderColor(0x00FF00);  // green
+
+  PictureBox& list = form.AddPictureBox("list");
+  list.SetLeft(2.5f);  // rounds to 2
+  list.SetTop(-10);    // scrolled: rows 10 and on show
+  list.SetWidth(20);
+  list.SetHeight(100);
+  list.SetBackColor(0xFFFFFF);
+  list.Cls();
+  DeviceContext& dc = list.hDC();
+  const Long brush = dc.CreateSolidBrush(0xFF0000);  // blue
+  const Long pen = dc.CreatePen(kPenSolid, 1, 0xFF0000);
+  dc.SelectObject(brush);
+  dc.SelectObject(pen);
+  dc.Rectangle(0, 10, 20, 12);
+
+  PictureBox& thumb = form.AddPictureBox("thumb");
+  thumb.SetLeft(31.5f);  // rounds to 32
+  thumb.SetTop(25);      // runs off the bottom
+  thumb.SetWidth(6);
+  thumb.SetHeight(10);
+  thumb.SetBackColor(0x808080);
+  thumb.SetPicture(Solid(3, 3, 0xFFFFFF00));  // yellow, at the thumb's top left
+
+  PictureBox& sizer = form.AddPictureBox("sizer");
+  sizer.SetWidth(40);
+  sizer.SetHeight(30);
+  sizer.SetBackColor(0x00FFFF);
+  sizer.SetVisible(kFalse);
+
+  const Image shown = form.Composite();
+  ASSERT_EQ(shown.Width, 40);
+  ASSERT_EQ(shown.Height, 30);
+  const struct {
+    int x, y;
+    std::uint32_t rgb;
+    const char* what;
+  } expected[] = {
+      {0, 0, 0x000000, "control background left of the list"},
+      {1, 15, 0x000000, "control background left of the list"},
+      {2, 0, 0x0000FF, "the list's boxed row, canvas row 10"},
+      {21, 1, 0x0000FF, "the list's boxed row, its last column"},
+      {22, 1, 0x000000, "right of the list"},
+      {2, 2, 0xFFFFFF, "the list background"},
+      {30, 10, 0x00FF00, "track border"},
+      {35, 10, 0xFF0000, "track fill"},
+      {39, 29, 0x00FF00, "track border corner"},
+      {32, 25, 0xFFFF00, "the thumb's picture"},
+      {35, 25, 0x808080, "the thumb's back colour"},
+      {37, 29, 0x808080, "the thumb, clipped at the bottom"},
+      {38, 26, 0xFF0000, "track fill right of the thumb"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(shown.At(e.x, e.y), e.rgb) << e.what;
+
+  // A box added later lies over one added earlier.
+  sizer.SetVisible(kTrue);
+  EXPECT_EQ(form.Composite().At(5, 5), 0xFFFF00u);
+}
+
+}  // namespace
+}  // namespace clb::raster

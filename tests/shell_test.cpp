@@ -1,0 +1,419 @@
+// clb-shell driven from outside, as users and other tests drive it: scripts go in through a file
+// or standard input, and every answer is checked line by line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+  std::vector<std::string> lines;
+  int exit_code = -1;  // -1 when the shell did not exit normally
+};
+
+// A directory of its own for each test, so that written files do not meet.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("clb_shell_test_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Runs the shell on the script, from a file argument or from standard input, in the test's
+  // directory.
+  ShellRun Run(const std::string& script, bool from_stdin = false) {
+    const std::string script_path = Path("script.clb");
+    std::ofstream(script_path, std::ios::binary) << script;
+    const std::string command = "cd '" + dir_.string() + "' && '" CLB_SHELL_PATH "' " +
+                                (from_stdin ? "< " : "") + "'" + script_path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    ShellRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    return run;
+  }
+
+  // The one answer of the last line of the script.
+  std::string Last(const std::string& script) {
+    const ShellRun run = Run(script);
+    return run.lines.empty() ? "" : run.lines.back();
+  }
+
+  fs::path dir_;
+};
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+// Members still being written answer "fail: not built yet"; tests that need them wait.
+#define SKIP_UNTIL_BUILT(answer) \
+  if ((answer) == "fail: not built yet") GTEST_SKIP() << "a member is not built yet"
+
+TEST_F(ShellTest, BlankAndCommentLinesPrintNothingAndEveryOtherLineOne) {
+  const ShellRun run = Run("\n# a comment\n   \n  # indented comment\nnew\r\ncursor 1 2\n\t\n");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok"}));
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
+  const struct {
+    const char* line;
+    const char* says;  // part of the message
+  } cases[] = {
+      {"frobnicate", "unknown command"},
+      {"window 12x 40", "whole number"},
+      {"window 3000000000 0", "does not fit"},
+      {"window -2147483649 0", "does not fit"},
+      {"cursor 0x80000000 0", "does not fit"},
+      {"window 99999999999999999999999 0", "too large"},
+      {"resize 1e39 5", "does not fit"},
+      {"resize nan 5", "finite"},
+      {"resize -1 5", "between"},
+      {"resize 5", "usage"},
+      {"set BackColor 0x100000000", "does not fit"},
+      {"set BackColor -1", "does not fit"},
+      {"set Sorted 32768", "does not fit"},
+      {"call AddItem \"abc", "unterminated"},
+      {"call AddItem \"a\\q\"", "escape"},
+      {"call AddItem \"\\u12\"", "four hexadecimal"},
+      {"call AddItem \"a\"b", "blank must follow"},
+      {"call AddItem abc", "double quotes"},
+      {"call Frob", "no method"},
+      {"get Frob", "no property"},
+      {"mouse down scrollbar 1 0 1 1", "SURFACE"},
+      {"mouse sideways list 1 0 1 1", "usage"},
+      {"on Frob state", "EVENT"},
+      {"post post state", "post"},
+      {"arg KeyCode 1", "no event"},
+      {"clock step 1 90000", "START"},
+      {"clock sometimes", "usage"},
+      {"pixel 230 0", "within"},
+      {"pixel 0 -1", "within"},
+      {"canvaspixel 0 100000", "within"},
+      {"canvas out.png 50 50", "no rows"},
+      {"png /nonexistent-dir/x.png", ""},
+      {"\"new\"", "command name"},
+      {"new \xff\xfe", "UTF-8"},
+  };
+  std::string script = "new\n";
+  for (const auto& c : cases) script += std::string(c.line) + "\nstate\n";
+  const ShellRun run = Run(script);
+  ASSERT_EQ(run.lines.size(), 1 + 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& answer = run.lines[1 + 2 * i];
+    EXPECT_TRUE(StartsWith(answer, "fail: ")) << cases[i].line << " -> " << answer;
+    EXPECT_NE(answer.find(cases[i].says), std::string::npos) << cases[i].line << " -> " << answer;
+    EXPECT_TRUE(StartsWith(run.lines[2 + 2 * i], "{"))
+        << "the script goes on after " << cases[i].line;
+  }
+  EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST_F(ShellTest, CommandsBeforeNewFailForWantOfAControl) {
+  for (const char* line : {"state", "items", "png x.png", "resize 100 100", "get BackColor",
+                           "call LCount", "mouse down list 1 0 1 1", "window 0 0"}) {
+    EXPECT_EQ(Last(std::string(line) + "\n"), "fail: no control yet (make one with new)") << line;
+  }
+}
+
+TEST_F(ShellTest, ExitCodeIsZeroWithoutFailAndQuitEndsTheScript) {
+  // A run-time error is the control's or host's answer, not a failure of the shell.
+  const ShellRun ok = Run("new\ncall AddImage missing.png\nquit\nfrobnicate\n");
+  ASSERT_EQ(ok.lines.size(), 2u);
+  EXPECT_TRUE(StartsWith(ok.lines[1], "error 53: ")) << ok.lines[1];
+  EXPECT_EQ(ok.exit_code, 0);
+
+  EXPECT_EQ(Run("frobnicate\nquit\n").exit_code, 1);
+  EXPECT_EQ(Run("").exit_code, 0);
+}
+
+TEST_F(ShellTest, ReadsStandardInputLikeAScriptFile) {
+  const std::string script = "new\nstate\nfrobnicate\n";
+  const ShellRun from_file = Run(script);
+  const ShellRun from_stdin = Run(script, true);
+  EXPECT_EQ(from_file.lines, from_stdin.lines);
+  EXPECT_EQ(from_stdin.exit_code, 1);
+  EXPECT_EQ(from_stdin.lines.size(), 3u);
+}
+
+TEST_F(ShellTest, NewControlStateHasNoItemsAndItsDesignLayout) {
+  const ShellRun run = Run("new\nstate\n", true);
+  ASSERT_EQ(run.lines.size(), 2u);
+  const auto state = nlohmann::json::parse(run.lines[1]);
+  EXPECT_EQ(state["LastItem"], -1);
+  EXPECT_EQ(state["CurIndex"], -1);
+  EXPECT_EQ(state["ShownIndex"], -1);
+  EXPECT_EQ(state["LastImage"], -1);
+  EXPECT_EQ(state["Scrolling"], 0);
+  EXPECT_EQ(state["LastWidth"], 230);
+  EXPECT_EQ(state["LastHeight"], 105);
+  EXPECT_EQ(state["TheList"]["Left"], 0);
+  EXPECT_EQ(state["TheList"]["Width"], 217);
+  EXPECT_EQ(state["VScrollBar"]["Left"], 218);
+  EXPECT_EQ(state["VScrollBar"]["Height"], 105);
+  EXPECT_EQ(state["VScrollBar"]["BackColor"], 0xC0C0C0);
+  EXPECT_EQ(state["ScrollBox"]["Left"], 219);
+  EXPECT_EQ(state["ScrollBox"]["Top"], 1);
+  EXPECT_EQ(state["UserControl"]["ScaleWidth"], 230);
+  EXPECT_EQ(state["UserControl"]["Height"], 105 * 15);
+  for (const char* key : {"RowHeight", "Sorted", "Graphical", "SelBoxColor", "DragY", "DragTop",
+                          "TileWidth", "TileHeight"}) {
+    EXPECT_TRUE(state.contains(key)) << key;
+  }
+  for (const char* key : {"Top", "Height", "ScaleWidth", "ScaleHeight", "BackColor", "ForeColor"}) {
+    EXPECT_TRUE(state["TheList"].contains(key)) << key;
+  }
+  EXPECT_TRUE(state["VScrollBar"].contains("BorderColor"));
+  EXPECT_TRUE(state["ScrollBox"].contains("ScaleHeight"));
+  EXPECT_TRUE(state["ImageSizer"].contains("AutoRedraw"));
+}
+
+TEST_F(ShellTest, SinglesPrintAsTheShortestDecimalWithoutExponent) {
+  const ShellRun run = Run("new\nresize 16000 105\nstate\nresize 100.3 60.5\nstate\n");
+  ASSERT_EQ(run.lines.size(), 5u);
+  EXPECT_NE(run.lines[2].find("\"TheList\": {\"Left\": 0, \"Top\": 0, \"Width\": 15987,"),
+            std::string::npos)
+      << run.lines[2];
+  const auto state = nlohmann::json::parse(run.lines[4]);
+  const float width = 100.3f;
+  EXPECT_EQ(float(state["TheList"]["Width"].get<double>()), width - 12.0f - 1.0f);
+  EXPECT_EQ(float(state["UserControl"]["ScaleHeight"].get<double>()), 60.5f);
+  EXPECT_NE(run.lines[4].find("\"ScaleWidth\": 100.3,"), std::string::npos) << run.lines[4];
+}
+
+TEST_F(ShellTest, NewControlIsDrawnWithItsTrackAndThumb) {
+  const ShellRun run =
+      Run("new\npng shown.png\n"
+          "pixel 217 50\n"    // the control's black background between list and track
+          "pixel 223 50\n"    // the track's face
+          "pixel 218 50\n"    // its left border
+          "pixel 223 104\n"   // its bottom border
+          "pixel 223 16\n");  // the track just below the thumb
+  ASSERT_EQ(run.lines.size(), 7u);
+  EXPECT_EQ(run.lines[1], "ok");
+  EXPECT_EQ(run.lines[2], "#000000");
+  EXPECT_EQ(run.lines[3], "#C0C0C0");
+  EXPECT_EQ(run.lines[4], "#808080");
+  EXPECT_EQ(run.lines[5], "#808080");
+  EXPECT_EQ(run.lines[6], "#C0C0C0");
+
+  // The PNG's header: 230 x 105.
+  std::ifstream png(Path("shown.png"), std::ios::binary);
+  std::vector<unsigned char> header(24);
+  png.read(reinterpret_cast<char*>(header.data()), 24);
+  ASSERT_TRUE(png);
+  const auto be32 = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 230);
+  EXPECT_EQ(be32(20), 105);
+
+  // The thumb covers x 219..228, y 1..15: it shows the thumb picture, not the track.
+  std::string script = "new\n";
+  for (int y = 0; y <= 16; ++y) {
+    for (int x = 218; x <= 229; ++x)
+      script += "pixel " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  const ShellRun thumb = Run(script);
+  ASSERT_EQ(thumb.lines.size(), 1u + 17 * 12);
+  const auto at = [&](int x, int y) { return thumb.lines[1 + (y * 12) + (x - 218)]; };
+  int not_track = 0;
+  for (int y = 1; y <= 15; ++y) {
+    for (int x = 219; x <= 228; ++x) not_track += at(x, y) != "#C0C0C0";
+  }
+  EXPECT_GT(not_track, 10 * 15 / 2) << "the thumb picture shows over the track";
+  for (int x = 219; x <= 228; ++x) {
+    EXPECT_EQ(at(x, 0), "#808080") << "the track's top border above the thumb at x " << x;
+    EXPECT_EQ(at(x, 16), "#C0C0C0") << "the track below the thumb at x " << x;
+  }
+}
+
+TEST_F(ShellTest, PostedLinesRunAtTheNextYieldAndAreReportedAsEvents) {
+  const ShellRun run =
+      Run("new\npost cursor 1 2\npost frobnicate \"\\u00e9\"\nevents\ndoevents\nevents\nevents\n"
+          "post state\n");
+  ASSERT_EQ(run.lines.size(), 8u);
+  EXPECT_EQ(run.lines[3], "[]") << "nothing runs before the host is yielded to";
+  EXPECT_EQ(run.lines[5],
+            "[{\"posted\": \"cursor 1 2\", \"printed\": \"ok\"}, {\"posted\": \"frobnicate "
+            "\\\"\\\\u00e9\\\"\", \"printed\": \"fail: unknown command frobnicate\"}]");
+  EXPECT_EQ(run.lines[6], "[]") << "events clears the list";
+  EXPECT_EQ(run.exit_code, 1) << "a posted line that failed counts";
+}
+
+TEST_F(ShellTest, SteppedClockStandsStillAndMovesOnAtEachYieldAcrossMidnight) {
+  const ShellRun run =
+      Run("new\nclock step 0.5 86399.75\ntimer\ntimer\ndoevents\ntimer\nclock step 2 100\ntimer\n"
+          "clock real\n");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok", "86399.75", "86399.75", "ok", "0.25",
+                                                 "ok", "100", "ok"}));
+}
+
+TEST_F(ShellTest, PersistenceWithoutThePropertyFileSaysSo) {
+  const ShellRun run = Run("new\nsave settings.clbp\n");
+  ASSERT_EQ(run.lines.size(), 2u);
+  if (run.lines[1] == "ok") {
+    const ShellRun back = Run("restore settings.clbp 200 90\nstate\nrestore nosuchfile\nstate\n");
+    ASSERT_EQ(back.lines.size(), 4u);
+    const std::string first = back.lines[0];
+    SKIP_UNTIL_BUILT(first);
+    EXPECT_EQ(first, "ok");
+    EXPECT_EQ(nlohmann::json::parse(back.lines[1])["UserControl"]["ScaleWidth"], 200);
+    EXPECT_TRUE(StartsWith(back.lines[2], "fail: ")) << back.lines[2];
+    EXPECT_EQ(nlohmann::json::parse(back.lines[3])["UserControl"]["ScaleWidth"], 200)
+        << "a file that cannot be read leaves the control as it was";
+  } else {
+    EXPECT_EQ(run.lines[1], "fail: not built yet");
+  }
+}
+
+TEST_F(ShellTest, TextsKeepEveryCodeUnitOnTheWayInAndOut) {
+  const ShellRun run =
+      Run("new\ncall AddItem \"a\\\"b\\\\c\\n\\t\\u0000\\uD800z\xC3\xA9\xF0\x9F\x98\x80\"\n"
+          "call List 0\nitems\n");
+  ASSERT_EQ(run.lines.size(), 4u);
+  SKIP_UNTIL_BUILT(run.lines[1]);
+  const std::string escaped = "\"a\\\"b\\\\c\\n\\t\\u0000\\uD800z\\u00E9\\uD83D\\uDE00\"";
+  EXPECT_EQ(run.lines[2], escaped);
+  EXPECT_EQ(run.lines[3], "{\"Items\": [" + escaped + "], \"ItemImages\": [-1]}");
+}
+
+TEST_F(ShellTest, EventsCarryTheirArgumentsAsRaisedAndWhatTheirHandlersPrinted) {
+  const ShellRun run =
+      Run("new\non MouseDown get BackColor\nmouse down list 1 0 10 30.5\n"
+          "on MouseDown arg x 5\nmouse down list 2 1 10 3\n"
+          "on MouseDown arg KeyAscii 1\nmouse down list 1 0 0 0\n"
+          "on MouseDown\nmouse down list 1 4 0 0\nevents\nevents\n");
+  ASSERT_EQ(run.lines.size(), 11u);
+  EXPECT_EQ(run.lines[9],
+            "[{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 10, \"y\": 30.5, "
+            "\"handler\": \"0x00FFFFFF\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 2, \"Shift\": 1, \"x\": 10, \"y\": 3, "
+            "\"handler\": \"ok\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 0, \"y\": 0, "
+            "\"handler\": \"fail: the running event has no argument KeyAscii\"}, "
+            "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 4, \"x\": 0, \"y\": 0}]");
+  EXPECT_EQ(run.lines[10], "[]");
+  EXPECT_EQ(run.exit_code, 1) << "the handler that failed counts";
+}
+
+TEST_F(ShellTest, HandlersThatRaiseTheirOwnEventStopAtTheNestingLimit) {
+  const ShellRun run =
+      Run("new\non MouseDown mouse down list 1 0 1 1\nmouse down list 1 0 1 1\nevents\n");
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_EQ(run.lines[2], "ok");
+  const auto events = nlohmann::json::parse(run.lines[3]);
+  ASSERT_EQ(events.size(), 16u);
+  EXPECT_EQ(events.front()["handler"], "ok");
+  EXPECT_TRUE(StartsWith(events.back()["handler"], "fail: lines nested too deeply"))
+      << events.back()["handler"];
+}
+
+TEST_F(ShellTest, GarbageNeverCrashesTheShell) {
+  std::mt19937 random(20240611);
+  const std::vector<std::string> words = {"new",
+                                          "state",
+                                          "items",
+                                          "call",
+                                          "get",
+                                          "set",
+                                          "mouse",
+                                          "key",
+                                          "click",
+                                          "post",
+                                          "on",
+                                          "events",
+                                          "resize",
+                                          "window",
+                                          "cursor",
+                                          "clock",
+                                          "pixel",
+                                          "canvaspixel",
+                                          "notices",
+                                          "AddItem",
+                                          "List",
+                                          "BackColor",
+                                          "FontInfo",
+                                          "Picture",
+                                          "list",
+                                          "thumb",
+                                          "control",
+                                          "down",
+                                          "up",
+                                          "move",
+                                          "press",
+                                          "step",
+                                          "\"",
+                                          "\"\\u",
+                                          "\\",
+                                          "0x",
+                                          "-",
+                                          "1e308",
+                                          "-32769",
+                                          "99999999999999999999",
+                                          "0xFFFFFFFFFFFFFFFFFF",
+                                          "nan",
+                                          "-0",
+                                          "3.5",
+                                          "empty",
+                                          "nothing",
+                                          std::string("\0", 1),
+                                          "\xC3",
+                                          "\xED\xA0\x80",
+                                          "#",
+                                          "\t"};
+  std::string script;
+  int expected = 0;
+  for (int line = 0; line < 400; ++line) {
+    std::string text;
+    const int parts = int(random() % 7);
+    for (int p = 0; p < parts; ++p) {
+      if (random() % 4 == 0) {
+        text += char(random() % 256);
+      } else {
+        text += words[random() % words.size()];
+      }
+      if (random() % 3) text += ' ';
+    }
+    std::string cleaned;
+    for (char c : text) cleaned += c == '\n' ? ' ' : c;
+    while (!cleaned.empty() && cleaned.back() == '\r') cleaned.pop_back();
+    const auto first = cleaned.find_first_not_of(" \t\r");
+    if (first != std::string::npos && cleaned[first] != '#') ++expected;
+    script += cleaned + "\n";
+  }
+  const ShellRun run = Run(script);
+  EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 1) << "the shell ended abnormally";
+  EXPECT_EQ(int(run.lines.size()), expected);
+  for (const std::string& line : run.lines) {
+    for (const char c : line) {
+      ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "every answer is printable ASCII: " << line;
+    }
+  }
+}
+
+}  // namespace
