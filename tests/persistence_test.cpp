@@ -396,9 +396,11 @@ TEST(Persistence, SaveThenRestoreGivesBackTheNineSettings) {
   c.SetPicture(tile);
   c.SetGraphical(kTrue);
   c.SetFontInfo(font);
+  for (const char16_t* item : {u"One", u"Two", u"Three"}) c.AddItem(item);
 
   ControlFixture restored;
   SaveAndRestore(c, restored);
+  EXPECT_EQ(restored.control().LCount(), 0);  // items are not saved
   const Settings back = SettingsOf(restored.control());
   const Settings sent = SettingsOf(c);
   EXPECT_EQ(back.BackColor, sent.BackColor);
@@ -421,7 +423,8 @@ TEST(Persistence, SaveThenRestoreGivesBackTheNineSettings) {
   EXPECT_EQ(back.FontInfo->Underline, font->Underline);
   EXPECT_EQ(back.FontInfo->Strikethrough, font->Strikethrough);
 
-  // Both show the same pixels.
+  // Given the same items, both show the same pixels.
+  for (const char16_t* item : {u"One", u"Two", u"Three"}) restored.control().AddItem(item);
   const raster::Image shown = original.form().Composite();
   EXPECT_EQ(restored.form().Composite().Pixels, shown.Pixels);
 }
