@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,20 @@ class SharedArray {
     std::size_t Size() const { return size_; }
     const T& operator[](std::size_t i) const {
       return SlotIn(chunks_, Shown(arrangement_.get(), i));
+    }
+
+    // The stored values chunk by chunk, for readers that keep a summary per chunk: chunk c holds
+    // the slots from c * kChunk below Size(), in slot order, which an arrangement may show in
+    // another order; all chunks together hold exactly the values of positions 0 to Size() - 1.
+    std::size_t ChunkCount() const { return (size_ + kChunk - 1) / kChunk; }
+    std::span<const T> StoredIn(std::size_t c) const {
+      return std::span<const T>(chunks_[c]->data(), std::min(kChunk, size_ - c * kChunk));
+    }
+    // True when chunk c is full in both snapshots and holds the same values in both. A chunk
+    // that is not full may have been appended to in place since the earlier one was taken.
+    bool SameFullChunk(const Snapshot& earlier, std::size_t c) const {
+      const std::size_t end = (c + 1) * kChunk;
+      return end <= size_ && end <= earlier.size_ && chunks_[c] == earlier.chunks_[c];
     }
 
    private:

@@ -15,10 +15,11 @@
 //
 // Finding that row stays cheap. The text position overflows only for a row height of 32,764 or
 // more, and only then are the rows scanned for the first one showing a picture. Picture indices
-// are checked chunk by chunk of the index array: the largest index of each chunk is remembered
-// with a snapshot of the array, and since a chunk that a snapshot holds is never written in place
-// (the array copies it first), an unchanged chunk is recognised by its address and not read again.
-// A redraw after one AddItem thus reads one chunk of indices; one after a property change, none.
+// are checked chunk by chunk of the index array as stored: the largest index of each chunk is
+// remembered with a snapshot of the array, and a full chunk that both snapshots hold unchanged is
+// not read again. Only when some index names no picture are the rows read one by one to find it.
+// A redraw after one AddItem thus reads one chunk of indices; one after a sort or a property
+// change, none, since a sort only lays a new order over the stored indices.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,7 +35,6 @@ constexpr Integer kInset = 3;  // pictures, and texts without one, start three p
 constexpr Integer kGap = 3;    // between a picture and its text
 
 using IndexSnapshot = SharedArray<Integer>::Snapshot;
-constexpr std::size_t kChunk = SharedArray<Integer>::kChunk;
 
 Long RowTop(Long index, Long RowHeight) {
   return CheckedMul32(index, RowHeight);
@@ -129,37 +129,30 @@ class RowsPainter final : public DeferredPainter {
   Integer last_;
 };
 
-// The largest picture index of every chunk, reusing what the memo knows of unchanged chunks. The
-// whole chunk counts, slots past the end too: a held chunk never changes, so neither does that.
+// The largest picture index of every stored chunk, reusing what the memo knows of unchanged ones.
 std::vector<Integer> LargestPerChunk(const IndexSnapshot& indices, const IndexSnapshot& seen,
                                      const std::vector<Integer>& seen_largest) {
-  const std::size_t chunks = (indices.Size() + kChunk - 1) / kChunk;
-  std::vector<Integer> largest(chunks);
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const std::size_t start = c * kChunk;
-    if (c < seen_largest.size() && &seen[start] == &indices[start]) {
+  std::vector<Integer> largest(indices.ChunkCount());
+  for (std::size_t c = 0; c < largest.size(); ++c) {
+    if (c < seen_largest.size() && indices.SameFullChunk(seen, c)) {
       largest[c] = seen_largest[c];
       continue;
     }
-    Integer most = indices[start];
-    for (std::size_t j = 1; j < kChunk; ++j) most = std::max(most, indices[start + j]);
-    largest[c] = most;
+    const auto stored = indices.StoredIn(c);
+    largest[c] = *std::max_element(stored.begin(), stored.end());
   }
   return largest;
 }
 
-// The first row in from..to whose picture index names no picture, or to + 1.
+// The first row in from..to whose picture index names no picture, or to + 1. The chunks hold the
+// indices of all rows in whatever order they are shown, so rows are read only when one does.
 Long FirstBadIndexRow(const IndexSnapshot& indices, const std::vector<Integer>& largest,
                       Long lastPicture, Long from, Long to) {
-  for (Long row = from; row <= to;) {
-    const std::size_t c = std::size_t(row) / kChunk;
-    const Long chunkEnd = std::min<Long>(to, Long((c + 1) * kChunk) - 1);
-    if (largest[c] > lastPicture) {
-      for (; row <= chunkEnd; ++row) {
-        if (indices[row] > lastPicture) return row;
-      }
-    }
-    row = chunkEnd + 1;
+  if (largest.empty() || *std::max_element(largest.begin(), largest.end()) <= lastPicture) {
+    return to + 1;
+  }
+  for (Long row = from; row <= to; ++row) {
+    if (indices[std::size_t(row)] > lastPicture) return row;
   }
   return to + 1;
 }

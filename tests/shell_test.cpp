@@ -69,10 +69,6 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
-// Members still being written answer "fail: not built yet"; tests that need them wait.
-#define SKIP_UNTIL_BUILT(answer) \
-  if ((answer) == "fail: not built yet") GTEST_SKIP() << "a member is not built yet"
-
 TEST_F(ShellTest, BlankAndCommentLinesPrintNothingAndEveryOtherLineOne) {
   const ShellRun run = Run("\n# a comment\n   \n  # indented comment\nnew\r\ncursor 1 2\n\t\n");
   EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok"}));
@@ -265,6 +261,25 @@ TEST_F(ShellTest, PostedLinesRunAtTheNextYieldAndAreReportedAsEvents) {
   EXPECT_EQ(run.exit_code, 1) << "a posted line that failed counts";
 }
 
+TEST_F(ShellTest, PostedLinesRunWhereTheControlYieldsAndGoWithTheRunningEvent) {
+  std::string script = "new\nclock step 0.05\n";
+  for (int i = 0; i < 30; ++i) script += "call AddItem \"item " + std::to_string(i) + "\"\n";
+  script +=
+      // A handler that yields: the posted line runs inside the event.
+      "post cursor 5 5\non MouseDown doevents\nmouse down list 1 0 1 1\non MouseDown\nevents\n"
+      // A drag above the list waits and yields before the control raises MouseMove.
+      "post get BackColor\nmouse move list 1 0 5 -20\nevents\n";
+  const ShellRun run = Run(script);
+  ASSERT_EQ(run.lines.size(), 2u + 30 + 8);
+  EXPECT_EQ(run.lines[36],
+            "[{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 1, \"y\": 1, "
+            "\"handler\": \"ok\", \"posted\": [{\"line\": \"cursor 5 5\", \"printed\": \"ok\"}]}]");
+  EXPECT_EQ(run.lines[39],
+            "[{\"posted\": \"get BackColor\", \"printed\": \"0x00FFFFFF\"}, "
+            "{\"event\": \"MouseMove\", \"Button\": 1, \"Shift\": 0, \"x\": 5, \"y\": -20}]");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST_F(ShellTest, SteppedClockStandsStillAndMovesOnAtEachYieldAcrossMidnight) {
   const ShellRun run =
       Run("new\nclock step 0.5 86399.75\ntimer\ntimer\ndoevents\ntimer\nclock step 2 100\ntimer\n"
@@ -273,33 +288,51 @@ TEST_F(ShellTest, SteppedClockStandsStillAndMovesOnAtEachYieldAcrossMidnight) {
                                                  "ok", "100", "ok"}));
 }
 
-TEST_F(ShellTest, PersistenceWithoutThePropertyFileSaysSo) {
-  const ShellRun run = Run("new\nsave settings.clbp\n");
-  ASSERT_EQ(run.lines.size(), 2u);
-  if (run.lines[1] == "ok") {
-    const ShellRun back = Run("restore settings.clbp 200 90\nstate\nrestore nosuchfile\nstate\n");
-    ASSERT_EQ(back.lines.size(), 4u);
-    const std::string first = back.lines[0];
-    SKIP_UNTIL_BUILT(first);
-    EXPECT_EQ(first, "ok");
-    EXPECT_EQ(nlohmann::json::parse(back.lines[1])["UserControl"]["ScaleWidth"], 200);
-    EXPECT_TRUE(StartsWith(back.lines[2], "fail: ")) << back.lines[2];
-    EXPECT_EQ(nlohmann::json::parse(back.lines[3])["UserControl"]["ScaleWidth"], 200)
-        << "a file that cannot be read leaves the control as it was";
-  } else {
-    EXPECT_EQ(run.lines[1], "fail: not built yet");
-  }
+TEST_F(ShellTest, SavedSettingsComeBackAndABadFileLeavesTheControlAsItWas) {
+  std::ofstream(Path("damaged.clbp")) << "{ not a property file";
+  const ShellRun run =
+      Run("new\nset BackColor 0x00112233\nset FontInfo \"DejaVu Sans\" 11\nsave settings.clbp\n"
+          "restore settings.clbp 200 90\nget BackColor\nget FontInfo\nstate\n"
+          "restore nosuchfile.clbp\nrestore damaged.clbp\nsave /nonexistent-dir/x.clbp\n"
+          "get BackColor\nstate\n");
+  ASSERT_EQ(run.lines.size(), 13u);
+  for (int i : {0, 1, 2, 3, 4}) EXPECT_EQ(run.lines[i], "ok") << i;
+  EXPECT_EQ(run.lines[5], "0x00112233");
+  EXPECT_EQ(run.lines[6], "\"DejaVu Sans\" 11");
+  EXPECT_EQ(nlohmann::json::parse(run.lines[7])["UserControl"]["ScaleWidth"], 200);
+  for (int i : {8, 9, 10}) EXPECT_TRUE(StartsWith(run.lines[i], "fail: ")) << run.lines[i];
+  EXPECT_EQ(run.lines[11], "0x00112233");
+  EXPECT_EQ(run.lines[12], run.lines[7])
+      << "a file that cannot be read leaves the control as it was";
+}
+
+TEST_F(ShellTest, PicturesAndFontsPrintAsGetShowsThem) {
+  const std::string red = CLB_SOURCE_DIR "/samples/pictures/red.png";
+  std::ofstream(Path("not-a-picture.png")) << "hello";
+  const ShellRun run = Run("new\nget FontInfo\nget Picture\nset Picture " + red +
+                           "\nget Picture\nset Picture empty\nget Picture\nset Picture nothing\n"
+                           "get Picture\ncall AddImage not-a-picture.png\nset Picture \"empty\"\n"
+                           "set FontInfo \"Verdana\" 0\nset FontInfo Verdana 7\n");
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"ok", "\"Verdana\" 7", "nothing", "ok", "12x12", "ok",
+                                      "empty", "ok", "nothing", run.lines.at(9), run.lines.at(10),
+                                      run.lines.at(11), run.lines.at(12)}));
+  EXPECT_TRUE(StartsWith(run.lines[9], "error 481: ")) << run.lines[9];
+  EXPECT_TRUE(StartsWith(run.lines[10], "error 53: ")) << "a quoted \"empty\" is a file name";
+  EXPECT_TRUE(StartsWith(run.lines[11], "fail: SIZE")) << run.lines[11];
+  EXPECT_TRUE(StartsWith(run.lines[12], "fail: NAME must be a text")) << run.lines[12];
 }
 
 TEST_F(ShellTest, TextsKeepEveryCodeUnitOnTheWayInAndOut) {
   const ShellRun run =
-      Run("new\ncall AddItem \"a\\\"b\\\\c\\n\\t\\u0000\\uD800z\xC3\xA9\xF0\x9F\x98\x80\"\n"
+      Run("new\nitems\ncall AddItem \"a\\\"b\\\\c\\n\\t\\u0000\\uD800z\xC3\xA9\xF0\x9F\x98\x80\"\n"
           "call List 0\nitems\n");
-  ASSERT_EQ(run.lines.size(), 4u);
-  SKIP_UNTIL_BUILT(run.lines[1]);
+  ASSERT_EQ(run.lines.size(), 5u);
+  EXPECT_EQ(run.lines[1], "{\"Items\": null, \"ItemImages\": null}") << "no storage yet";
+  EXPECT_EQ(run.lines[2], "ok");
   const std::string escaped = "\"a\\\"b\\\\c\\n\\t\\u0000\\uD800z\\u00E9\\uD83D\\uDE00\"";
-  EXPECT_EQ(run.lines[2], escaped);
-  EXPECT_EQ(run.lines[3], "{\"Items\": [" + escaped + "], \"ItemImages\": [-1]}");
+  EXPECT_EQ(run.lines[3], escaped);
+  EXPECT_EQ(run.lines[4], "{\"Items\": [" + escaped + "], \"ItemImages\": [-1]}");
 }
 
 TEST_F(ShellTest, EventsCarryTheirArgumentsAsRaisedAndWhatTheirHandlersPrinted) {

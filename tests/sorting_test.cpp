@@ -11,27 +11,13 @@
 
 #include "control/lower_case.h"
 #include "host/numbers.h"
+#include "tests/exchange_oracle.h"
 
 namespace clb {
 namespace {
 
 using Texts = std::vector<std::u16string>;
 using Images = std::vector<Integer>;
-
-// The exchange procedure exactly as the control has always run it, step by step: the oracle.
-void ExchangeSortOracle(Texts& Items, Images& ItemImages) {
-  const Integer LastItem = Integer(Items.size()) - 1;
-  const Integer n = LastItem;
-  for (Integer i = 0; i <= n; ++i) {
-    for (Integer j = 0; j <= LastItem; ++j) {
-      if (j == i) continue;
-      if (LowerCase(Items[i]) < LowerCase(Items[j])) {
-        std::swap(Items[i], Items[j]);
-        std::swap(ItemImages[i], ItemImages[j]);
-      }
-    }
-  }
-}
 
 Texts Lowered(const Texts& texts) {
   Texts keys;

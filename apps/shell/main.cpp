@@ -12,12 +12,13 @@
 //                        they appear in `events` as {"posted": LINE, "printed": ...}
 //   arg NAME VALUE       inside an event handler line: changes the event's argument NAME
 //                        (KeyCode, Shift, KeyAscii, Button, x, y) before the control goes on
-// and `state` holds, besides its required keys, "Picture" (as `get Picture` prints it) and
-// "TheFont" ({"Name", "Size"} of the state's font object).
+// and `state` holds, besides the keys every host script may rely on, "Picture" (as `get Picture`
+// prints it) and "TheFont" ({"Name", "Size"} of the state's font object).
 //
 // Choices the commands make:
 //   - W and H (new, resize, restore) lie between 0 and 16384; the form's image and a band of the
-//     canvas are rasterized only up to 2^25 pixels, and a band of the canvas up to 16384 rows.
+//     canvas are rasterized only up to 2^25 pixels, and a band of the canvas up to 16384 rows;
+//     `canvas FILE Y0 Y1` keeps the rows of that range that the canvas has.
 //   - The cursor that `new` places sits at the window's centre, rounded down to whole pixels.
 //   - Event handlers set with `on` stay when `new` replaces the control; notices start afresh.
 //   - `new`, `restore` and `quit` are refused inside a handler or a posted line, since the
