@@ -1,6 +1,6 @@
 // The command table: each command's name and the routine that carries out its line. A routine
 // returns what the line prints ("ok" for a command without a result, nothing for quit) and
-// throws for everything else: ShellFailure, the control's run-time errors, NotBuiltYet.
+// throws for everything else: ShellFailure, the control's run-time errors.
 #pragma once
 
 #include <functional>

@@ -20,15 +20,7 @@ std::optional<std::string> New(Session& session, const Arguments& args) {
   const InnerSize size = InnerSizeArguments(args, 0);
   session.ReplaceControl(size.width, size.height);
   session.Control().Initialize();
-#ifdef CLB_SHELL_HAS_NOT_BUILT_YET
-  try {
-    session.Control().InitProperties();
-  } catch (const clb::NotBuiltYet&) {
-    // Until the properties exist the control goes on with what Initialize gave it.
-  }
-#else
   session.Control().InitProperties();
-#endif
   return kOk;
 }
 

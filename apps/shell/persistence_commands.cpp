@@ -1,18 +1,13 @@
 // Saving and restoring the control's settings: save FILE and restore FILE [W H], through the
-// built-in host's property file. Until the property file is part of the build, both lines print
-// "fail: not built yet".
+// built-in host's property file.
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
 
-#ifdef CLB_HAVE_PROPERTY_FILE
 #include "host/raster/property_file.h"
-#endif
 
 namespace shell {
 namespace {
-
-#ifdef CLB_HAVE_PROPERTY_FILE
 
 // A property file that cannot be read or written is the shell's failure, not the control's.
 template <typename F>
@@ -50,17 +45,6 @@ std::optional<std::string> Restore(Session& session, const Arguments& args) {
   return kOk;
 }
 
-#else
-
-std::optional<std::string> Save(Session&, const Arguments&) {
-  throw ShellFailure("not built yet");
-}
-
-std::optional<std::string> Restore(Session&, const Arguments&) {
-  throw ShellFailure("not built yet");
-}
-
-#endif
 
 }  // namespace
 

@@ -71,10 +71,6 @@ Outcome Session::Dispatch(std::string_view line) {
     const std::optional<std::string> result = command->second(*this, Arguments(line, tokens));
     if (!result) return {};
     return {.text = *result, .printed = true};
-#ifdef CLB_SHELL_HAS_NOT_BUILT_YET
-  } catch (const clb::NotBuiltYet&) {
-    return Failed("not built yet");
-#endif
   } catch (const clb::RuntimeError& e) {
     return {.text = "error " + std::to_string(e.Number()) + ": " + OneLine(e.what()),
             .printed = true};
