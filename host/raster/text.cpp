@@ -3,6 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 #include "host/raster/raster_host.h"
 
@@ -61,6 +64,11 @@ bool IsLow(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+TextBox ToBox(const PangoRectangle& r) {
+  return TextBox{double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE,
+                 double(r.x + r.width) / PANGO_SCALE, double(r.y + r.height) / PANGO_SCALE};
+}
+
 }  // namespace
 
 FontSpec SpecOf(const Font& font) {
@@ -112,6 +120,11 @@ TextLayout::TextLayout(const FontSpec& font, const std::string& utf8)
     pango_attr_list_unref(attributes);
   }
   pango_layout_set_text(layout_, utf8.data(), int(utf8.size()));
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout_, &ink, &logical);
+  ink_ = ToBox(ink);
+  logical_ = ToBox(logical);
+  logical_height_ = double(logical.height) / PANGO_SCALE;
 }
 
 TextLayout::~TextLayout() {
@@ -119,36 +132,76 @@ TextLayout::~TextLayout() {
 }
 
 double TextLayout::LogicalHeight() const {
-  PangoRectangle logical;
-  pango_layout_get_extents(layout_, nullptr, &logical);
-  return double(logical.height) / PANGO_SCALE;
+  return logical_height_;
 }
-
-namespace {
-
-TextBox ToBox(const PangoRectangle& r) {
-  return TextBox{double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE,
-                 double(r.x + r.width) / PANGO_SCALE, double(r.y + r.height) / PANGO_SCALE};
-}
-
-}  // namespace
 
 TextBox TextLayout::Ink() const {
-  PangoRectangle ink;
-  pango_layout_get_extents(layout_, &ink, nullptr);
-  return ToBox(ink);
+  return ink_;
 }
 
 TextBox TextLayout::Logical() const {
-  PangoRectangle logical;
-  pango_layout_get_extents(layout_, nullptr, &logical);
-  return ToBox(logical);
+  return logical_;
 }
 
 void TextLayout::Draw(cairo_t* cr, double x, double y) const {
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout_);
   cairo_new_path(cr);
+}
+
+namespace {
+
+// Enough for every text of a few screens of rows, in a few fonts.
+constexpr std::size_t kKeptLayouts = 512;
+
+struct LayoutKey {
+  FontSpec font;
+  std::string text;
+  bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+  std::size_t operator()(const LayoutKey& key) const {
+    std::size_t h = std::hash<std::string>()(key.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>()(key.font.Name));
+    mix(std::hash<double>()(key.font.Size));
+    mix(std::size_t(key.font.Bold) | std::size_t(key.font.Italic) << 1 |
+        std::size_t(key.font.Underline) << 2 | std::size_t(key.font.Strikethrough) << 3);
+    return h;
+  }
+};
+
+// The most recently used layouts first; the map finds a key's place in that order.
+class LayoutCache {
+ public:
+  std::shared_ptr<const TextLayout> Get(const FontSpec& font, const std::string& utf8) {
+    LayoutKey key{font, utf8};
+    if (auto found = places_.find(key); found != places_.end()) {
+      order_.splice(order_.begin(), order_, found->second);
+      return found->second->second;
+    }
+    auto layout = std::make_shared<const TextLayout>(font, utf8);
+    order_.emplace_front(key, layout);
+    places_.emplace(std::move(key), order_.begin());
+    if (order_.size() > kKeptLayouts) {
+      places_.erase(order_.back().first);
+      order_.pop_back();
+    }
+    return layout;
+  }
+
+ private:
+  using Kept = std::pair<LayoutKey, std::shared_ptr<const TextLayout>>;
+  std::list<Kept> order_;
+  std::unordered_map<LayoutKey, std::list<Kept>::iterator, LayoutKeyHash> places_;
+};
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8) {
+  static LayoutCache cache;
+  return cache.Get(font, utf8);
 }
 
 }  // namespace clb::raster

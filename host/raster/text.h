@@ -3,6 +3,13 @@
 // every run and in every strip of a canvas. Texts arrive as 16-bit strings and are converted to
 // UTF-8 here: an unpaired surrogate and a NUL both become U+FFFD, so nothing is cut short. Line
 // breaks are drawn as Pango draws them, one line below the other.
+//
+// Laying out a text is the dearest step of drawing it, and a list lays out the same few texts
+// over and over: "M" for every row height it measures, and each row it shows at every frame. So
+// layouts are kept by (font attributes, text) in a small cache of the most recently used ones
+// (SharedLayout). A layout depends on nothing else (the one context never changes), so a kept
+// layout measures and draws exactly as a new one would; nothing invalidates an entry, the cache
+// only forgets the least recently used one when it is full.
 #pragma once
 
 #include <cairo.h>
@@ -58,6 +65,11 @@ class TextLayout {
 
  private:
   PangoLayout* layout_;
+  TextBox ink_, logical_;  // measured once, when made
+  double logical_height_ = 0;
 };
+
+// The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
+std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
 
 }  // namespace clb::raster
