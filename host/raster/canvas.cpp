@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/errors.h"
 
@@ -11,6 +12,8 @@ namespace {
 constexpr int kBucketShift = 8;           // buckets of 256 rows
 constexpr std::int64_t kWideBuckets = 8;  // an entry over more buckets is a wide one
 constexpr std::size_t kCrowdedBucket = 160;
+// More changed bands than this are merged into the one band that holds them all.
+constexpr std::size_t kMostChangedBands = 32;
 // Beyond this distance from the strip drawn, or this stretch factor, nothing can be shown
 // sensibly and cairo's fixed-point coordinates would overflow: such drawing shows nothing.
 constexpr double kMaxCoordinate = 16777216.0;
@@ -53,7 +56,7 @@ void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb co
               double y, const PixelRect& clip) {
   if (!NearStrip(x, y, clip)) return;
   SetColour(cr, colour);
-  TextLayout(font, utf8).Draw(cr, x, y);
+  SharedLayout(font, utf8)->Draw(cr, x, y);
 }
 
 // The source part that lies on the picture, and where it lands.
@@ -286,6 +289,7 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
     }
     raster_ = raster;
   }
+  if (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1) changed_.all = true;
   bounds_ = bounds;
 }
 
@@ -295,6 +299,7 @@ void Canvas::Clear(Rgb colour) {
   wide_.clear();
   cleared_ = true;
   base_ = colour;
+  changed_.all = true;
   if (raster_) {
     cairo_t* cr = cairo_create(raster_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -362,6 +367,7 @@ void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredP
 
 void Canvas::Add(std::shared_ptr<Entry> entry, const PixelRect* cover) {
   if (entry->box.Empty()) return;
+  NoteChanged(entry->box);
   if (keeping_ == ImageKeeping::FullRaster) {
     if (!raster_) return;
     cairo_t* cr = cairo_create(raster_);
@@ -381,6 +387,21 @@ void Canvas::Add(std::shared_ptr<Entry> entry, const PixelRect* cover) {
   }
   for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(seq);
   for (std::int64_t b = first; b <= last; ++b) CompactIfCrowded(b);
+}
+
+void Canvas::NoteChanged(const PixelRect& box) {
+  if (changed_.all) return;
+  auto& bands = changed_.bands;
+  if (!bands.empty() && bands.back().first <= box.y0 && box.y1 <= bands.back().second) return;
+  bands.emplace_back(box.y0, box.y1);
+  if (bands.size() <= kMostChangedBands) return;
+  std::pair<std::int64_t, std::int64_t> all = bands.front();
+  for (const auto& [y0, y1] : bands) all = {std::min(all.first, y0), std::max(all.second, y1)};
+  bands.assign(1, all);
+}
+
+Canvas::ChangedRows Canvas::TakeChangedRows() {
+  return std::exchange(changed_, ChangedRows{});
 }
 
 void Canvas::DropCovered(const PixelRect& cover) {

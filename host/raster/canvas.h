@@ -14,6 +14,9 @@
 //
 // The same canvas can instead keep one full raster and draw each entry into it at once; the
 // record is checked against that, and small surfaces may use it.
+//
+// Either way the canvas notes which rows each change may have touched (an entry's box, every row
+// for a clearing or a new size), so that whoever keeps pixels of it can redo just those rows.
 #pragma once
 
 #include <cairo.h>
@@ -79,6 +82,14 @@ class Canvas {
   void RenderInto(cairo_t* cr, const PixelRect& strip) const;
   std::size_t RecordCount() const { return entries_.size(); }
 
+  // The rows whose pixels may have changed since the last call: every row, or some bands of rows
+  // y0 <= y < y1 (possibly overlapping). Taking them starts a new, empty list.
+  struct ChangedRows {
+    bool all = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> bands;
+  };
+  ChangedRows TakeChangedRows();
+
   struct Entry;
 
  private:
@@ -87,6 +98,7 @@ class Canvas {
   void Remove(std::uint64_t seq);
   void CompactIfCrowded(std::int64_t bucket);
   std::vector<std::uint64_t> EntriesMeeting(const PixelRect& rect) const;
+  void NoteChanged(const PixelRect& box);
 
   ImageKeeping keeping_;
   PixelRect bounds_;
@@ -97,6 +109,7 @@ class Canvas {
   std::map<std::int64_t, std::vector<std::uint64_t>> buckets_;
   std::vector<std::uint64_t> wide_;
   cairo_surface_t* raster_ = nullptr;  // the full raster, when keeping one
+  ChangedRows changed_;
 };
 
 // Draws a placement onto cr (user space in canvas coordinates) within `clip`.

@@ -4,6 +4,7 @@
 // antialiased at their edges). Values that are NaN or absurd draw nothing.
 #include "host/raster/picture_box.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/errors.h"
@@ -166,16 +167,16 @@ void RasterPictureBoxImpl::Cls() {
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
   const auto font = CurrentFontSpec();
   std::string utf8 = ToUtf8(text);
-  const TextLayout layout(*font, utf8);
-  const double height = layout.LogicalHeight();
-  canvas_.Text(current_x_, current_y_, font, std::move(utf8), layout, ResolveColour(fore_colour_));
+  const auto layout = SharedLayout(*font, utf8);
+  const double height = layout->LogicalHeight();
+  canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
   current_x_ = 0;
   current_y_ = Single(double(current_y_) + height);
 }
 
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const FontSpec& spec = *CurrentFontSpec();
-  const double height = TextLayout(spec, ToUtf8(text)).LogicalHeight();
+  const double height = SharedLayout(spec, ToUtf8(text))->LogicalHeight();
   // Text draws at no more than the largest drawn size, but measures at the size it was given, in
   // proportion: a control asked to use a huge font sees its true height, and its overflow.
   const double asked = font_ ? font_->Size : spec.Size;
@@ -243,13 +244,19 @@ std::uint32_t RasterPictureBoxImpl::PixelAt(Long x, Long y) {
   return RasterizeRect(one).Pixels[0];
 }
 
-// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn with its
-// own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
 raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
   raster::Image image;
   image.Width = int(rect.x1 - rect.x0);
   image.Height = int(rect.y1 - rect.y0);
   image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0);
+  RenderRect(rect, image.Pixels.data(), std::size_t(image.Width));
+  return image;
+}
+
+// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn with its
+// own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
+void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
+                                      std::size_t stride) {
   const Rgb back = ResolveColour(back_colour_);
   for (std::int64_t ty = rect.y0; ty < rect.y1; ty += kTileSide) {
     for (std::int64_t tx = rect.x0; tx < rect.x1; tx += kTileSide) {
@@ -275,17 +282,86 @@ raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
       cairo_destroy(cr);
       cairo_surface_flush(surface);
       const unsigned char* data = cairo_image_surface_get_data(surface);
-      const int stride = cairo_image_surface_get_stride(surface);
+      const int stride_in = cairo_image_surface_get_stride(surface);
       for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        std::uint32_t* out =
-            &image.Pixels[std::size_t(ty - rect.y0 + y) * image.Width + std::size_t(tx - rect.x0)];
-        for (int x = 0; x < w; ++x) out[x] = row[x] & 0xFFFFFF;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride_in);
+        std::uint32_t* to =
+            out + std::size_t(ty - rect.y0 + y) * stride + std::size_t(tx - rect.x0);
+        for (int x = 0; x < w; ++x) to[x] = row[x] & 0xFFFFFF;
       }
       cairo_surface_destroy(surface);
     }
   }
-  return image;
+}
+
+RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks() const {
+  return Looks{PixelWidth(), PixelHeight(), ResolveColour(back_colour_), picture_};
+}
+
+// The kept rows that the canvas's changes since the last frame may have touched are no longer
+// right; after a clearing or a new size, none is.
+void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept) {
+  const Canvas::ChangedRows changed = canvas_.TakeChangedRows();
+  const Looks looks = CurrentLooks();
+  if (changed.all || !(looks == kept.looks)) {
+    kept.right_rows.assign(kept.right_rows.size(), false);
+    kept.looks = looks;
+    return;
+  }
+  for (const auto& [y0, y1] : changed.bands) {
+    const std::int64_t from = std::max(y0, kept.rect.y0);
+    const std::int64_t to = std::min(y1, kept.rect.y1);
+    for (std::int64_t y = from; y < to; ++y) kept.right_rows[std::size_t(y - kept.rect.y0)] = false;
+  }
+}
+
+// The kept pixels made to cover `rect`: the right rows that both parts hold are taken over, the
+// rest are to be drawn. Parts of other columns share nothing.
+void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect) {
+  if (rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1 && rect.y0 == kept_.rect.y0 &&
+      rect.y1 == kept_.rect.y1) {
+    return;
+  }
+  Kept moved;
+  moved.rect = rect;
+  moved.looks = kept_.looks;
+  moved.image.Width = int(rect.x1 - rect.x0);
+  moved.image.Height = int(rect.y1 - rect.y0);
+  moved.image.Pixels.resize(std::size_t(moved.image.Width) * std::size_t(moved.image.Height));
+  moved.right_rows.assign(std::size_t(moved.image.Height), false);
+  if (rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1) {
+    const std::size_t width = std::size_t(moved.image.Width);
+    for (std::int64_t y = std::max(rect.y0, kept_.rect.y0); y < std::min(rect.y1, kept_.rect.y1);
+         ++y) {
+      const std::size_t from = std::size_t(y - kept_.rect.y0);
+      const std::size_t to = std::size_t(y - rect.y0);
+      if (!kept_.right_rows[from]) continue;
+      std::copy_n(kept_.image.Pixels.begin() + from * width, width,
+                  moved.image.Pixels.begin() + to * width);
+      moved.right_rows[to] = true;
+    }
+  }
+  kept_ = std::move(moved);
+}
+
+const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect) {
+  ForgetChangedRows(kept_);
+  MoveKeptTo(rect);
+  // Each run of rows that is not right is drawn as one strip.
+  const std::size_t width = std::size_t(kept_.image.Width);
+  const std::size_t height = std::size_t(kept_.image.Height);
+  for (std::size_t y = 0; y < height;) {
+    if (kept_.right_rows[y]) {
+      ++y;
+      continue;
+    }
+    std::size_t end = y;
+    while (end < height && !kept_.right_rows[end]) kept_.right_rows[end++] = true;
+    const PixelRect strip{rect.x0, rect.y0 + std::int64_t(y), rect.x1, rect.y0 + std::int64_t(end)};
+    RenderRect(strip, kept_.image.Pixels.data() + y * width, width);
+    y = end;
+  }
+  return kept_.image;
 }
 
 }  // namespace clb::raster

@@ -2,10 +2,19 @@
 // and its graphics device. What the box shows, from the bottom up: its BackColor, its Picture at
 // (0, 0) at its own size, then its persistent drawing. The drawing is transparent until the first
 // Cls; Cls makes all of it BackColor, which then hides the Picture as well.
+//
+// The form shows a box at every frame, while between two frames a list usually changes a row or
+// two, or moves by a few rows. So the box keeps the pixels of the part it showed last (ShownRect)
+// and redoes only the rows that may differ: the rows the canvas says its changes touched, and the
+// rows that come into the part. The kept pixels are all forgotten when the box's pixel size, its
+// BackColor (as resolved) or its Picture object changes, or the part's columns differ. Pixels are
+// rasterized strip by strip with whole-pixel translations only, so redoing some rows gives
+// exactly the pixels that rasterizing the whole part again would.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "host/raster/canvas.h"
 #include "host/raster/raster_host.h"
@@ -104,12 +113,35 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   std::int64_t PixelHeight() const;
   // The pixels of a part of the box as it shows them (0x00RRGGBB); the part must lie in the box.
   raster::Image RasterizeRect(const PixelRect& rect);
+  // The same pixels, kept for the next call, which redoes only the rows that may have changed.
+  // The image stays valid until the next call.
+  const raster::Image& ShownRect(const PixelRect& rect);
   // A one-colour fill of the persistent image, as the device draws it.
   void FillRect(const PixelRect& rect, Colour colour);
 
  private:
   std::shared_ptr<const FontSpec> CurrentFontSpec();
   void TakePictureSize();
+  // Draws the part `rect` into `out`, rows `stride` pixels apart.
+  void RenderRect(const PixelRect& rect, std::uint32_t* out, std::size_t stride);
+
+  // What the kept pixels were drawn with: a change in any of it changes every pixel.
+  struct Looks {
+    std::int64_t width = -1, height = -1;
+    Rgb back;
+    PictureRef picture;
+    bool operator==(const Looks&) const = default;
+  };
+  Looks CurrentLooks() const;
+  // The pixels last shown, which of their rows are still right, and what they were drawn with.
+  struct Kept {
+    PixelRect rect;
+    raster::Image image;
+    std::vector<bool> right_rows;
+    Looks looks;
+  };
+  void ForgetChangedRows(Kept& kept);
+  void MoveKeptTo(const PixelRect& rect);
 
   Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   Integer scale_mode_ = 3;
@@ -125,6 +157,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   Canvas canvas_;
   BoxDevice device_;
   std::shared_ptr<const FontSpec> last_spec_;  // shared by the entries recorded in one font
+  Kept kept_;
 };
 
 }  // namespace clb::raster

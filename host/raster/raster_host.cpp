@@ -340,6 +340,14 @@ void RasterForm::OnPropertyChanged(std::function<void(const std::string&)> sink)
 // Places are rounded to whole pixels, halves to the even neighbour (a box at Left 2.5 shows from
 // x 2); each box is asked only for its part inside the control.
 Image RasterForm::Composite() {
+  return Compose(false);
+}
+
+Image RasterForm::FreshComposite() {
+  return Compose(true);
+}
+
+Image RasterForm::Compose(bool fresh) {
   Image image;
   const std::int64_t width = WholeSize(state_->owner.width);
   const std::int64_t height = WholeSize(state_->owner.height);
@@ -359,7 +367,8 @@ Image RasterForm::Composite() {
     const PixelRect part = PixelRect{0, 0, box->PixelWidth(), box->PixelHeight()}.Intersect(
         PixelRect{-x, -y, width - x, height - y});
     if (part.Empty()) continue;
-    const Image shown = box->RasterizeRect(part);
+    Image drawn;
+    const Image& shown = fresh ? (drawn = box->RasterizeRect(part)) : box->ShownRect(part);
     for (int row = 0; row < shown.Height; ++row) {
       std::copy(shown.Pixels.begin() + std::size_t(row) * shown.Width,
                 shown.Pixels.begin() + std::size_t(row + 1) * shown.Width,

@@ -126,10 +126,16 @@ class RasterForm : public ControlSite {
   // The control as the form shows it, inner width × height pixels: the control's black
   // background, the shapes, then the visible picture boxes in the order they were added, each at
   // its place rounded to whole pixels (halves to the even neighbour: Left 2.5 shows at x 2, 3.5 at
-  // x 4) and clipped to the control. Sizes are rounded the same way.
+  // x 4) and clipped to the control. Sizes are rounded the same way. Each box keeps the pixels it
+  // showed and redoes only the rows that may have changed since.
   Image Composite();
+  // The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
+  // what Composite is checked against.
+  Image FreshComposite();
 
  private:
+  Image Compose(bool fresh);
+
   struct State;
   std::unique_ptr<State> state_;
 };
