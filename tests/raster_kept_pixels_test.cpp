@@ -1,0 +1,216 @@
+// The form's frames reuse the pixels each box kept from the frame before and redo only the rows
+// that changed. A fault there shows as a stale row somewhere, so a control is driven through a
+// long mixed sequence (moves, scrolls, drags, resizes, property changes, redraws, tiles, direct
+// drawing on a box of its own) and after every step the frame is checked, pixel for pixel,
+// against one drawn afresh from the boxes' drawing alone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "control_fixture.h"
+#include "painting_support.h"
+
+namespace clb {
+namespace {
+
+constexpr Integer kUpKey = 38;
+constexpr Integer kDownKey = 40;
+
+// How many pixels differ, and where the first one is.
+std::string Difference(const raster::Image& kept, const raster::Image& fresh) {
+  if (kept.Width != fresh.Width || kept.Height != fresh.Height) {
+    return "sizes differ: " + std::to_string(kept.Width) + "x" + std::to_string(kept.Height) +
+           " against " + std::to_string(fresh.Width) + "x" + std::to_string(fresh.Height);
+  }
+  int count = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < kept.Height; ++y) {
+    for (int x = 0; x < kept.Width; ++x) {
+      if (kept.At(x, y) == fresh.At(x, y)) continue;
+      if (count++ == 0) first_x = x, first_y = y;
+    }
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first_x) + ", " +
+         std::to_string(first_y) + ")";
+}
+
+// A control with pictured items, and a box of the test's own that overlaps it.
+class KeptPixels : public ::testing::Test {
+ protected:
+  KeptPixels() {
+    control().AddImage(QuarteredPicture(12, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00));
+    control().AddImage(SolidPicture(5, 9, 0x336699));
+    for (int i = 0; i < 60; ++i) {
+      control().AddItem(u"Row " + std::u16string(1, char16_t(u'A' + i % 26)) + u" " +
+                            std::u16string(std::size_t(i % 7), u'w'),
+                        Integer(i % 3 - 1));
+    }
+  }
+
+  CustomListBox& control() { return f.control(); }
+
+  void Key(Integer key) {
+    Integer code = key, shift = 0;
+    control().TheList_KeyDown(code, shift);
+  }
+  void PressRow(Single y) {
+    Integer button = 1, shift = 0;
+    Single x = 20;
+    control().TheList_MouseDown(button, shift, x, y);
+  }
+  // The thumb pressed at the track's top and dragged by `pixels` of cursor movement.
+  void DragThumb(int pixels) {
+    Integer button = 1, shift = 0;
+    Single x = 4, y = 4;
+    f.host().SetCursorPos(0, 300);
+    control().ScrollBox_MouseDown(button, shift, x, y);
+    f.host().SetCursorPos(0, 300 + pixels);
+    control().ScrollBox_MouseMove(button, shift, x, y);
+  }
+  void PressTrack(Single y) {
+    Integer button = 1, shift = 0;
+    Single x = f.form().Surface().ScaleWidth() - 8;
+    control().UserControl_MouseDown(button, shift, x, y);
+  }
+  raster::RasterPictureBox& Own() {
+    return f.form().AddPictureBox("Own", raster::ImageKeeping::Record);
+  }
+
+  ControlFixture f;
+};
+
+TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
+  const PictureRef tile = QuarteredPicture(10, 0x808080, 0xC0C0C0, 0x404040, 0xE0E0E0);
+  const PictureRef stripes = QuarteredPicture(8, 0x00FFFF, 0xFF00FF, 0x112233, 0x998877);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"first row pressed", [&] { PressRow(5); }},
+      {"down three times",
+       [&] {
+         for (int i = 0; i < 3; ++i) Key(kDownKey);
+       }},
+      {"down past the bottom",
+       [&] {
+         for (int i = 0; i < 9; ++i) Key(kDownKey);
+       }},
+      {"up once", [&] { Key(kUpKey); }},
+      {"thumb dragged 30 pixels", [&] { DragThumb(30); }},
+      {"thumb dragged 7 pixels", [&] { DragThumb(7); }},
+      {"track pressed low", [&] { PressTrack(90); }},
+      {"row pressed after scrolling", [&] { PressRow(40); }},
+      {"selection box colour", [&] { control().SetSelBoxColor(0x00A0FF); }},
+      {"back colour", [&] { control().SetBackColor(0x203040); }},
+      {"fore colour", [&] { control().SetForeColor(0xF0F0F0); }},
+      {"scroll bar colours",
+       [&] {
+         control().SetScrollBarBackColor(0x777700);
+         control().SetScrollBarBorderColor(0x00FF00);
+       }},
+      {"larger font",
+       [&] {
+         FontRef font = std::make_shared<Font>(*control().FontInfo());
+         font->Size = 11;
+         font->Bold = true;
+         control().SetFontInfo(font);
+       }},
+      {"graphical with tiles",
+       [&] {
+         control().SetPicture(tile);
+         control().SetGraphical(kTrue);
+       }},
+      {"moves over the tiles",
+       [&] {
+         Key(kDownKey);
+         Key(kDownKey);
+         Key(kUpKey);
+       }},
+      {"tiles dragged", [&] { DragThumb(50); }},
+      {"narrower and shorter", [&] { f.Resize(170, 64); }},
+      {"wider and taller", [&] { f.Resize(260, 150); }},
+      {"item added", [&] { control().AddItem(u"Zebra", 0); }},
+      {"item removed", [&] { control().RemoveItem(2); }},
+      {"sorted", [&] { control().SetSorted(kTrue); }},
+      {"plain again", [&] { control().SetGraphical(kFalse); }},
+      {"own box placed over the list",
+       [&] {
+         raster::RasterPictureBox& own = Own();
+         own.SetLeft(40.5f);
+         own.SetTop(20);
+         own.SetWidth(60);
+         own.SetHeight(30);
+       }},
+      {"own box drawn on",
+       [&] {
+         raster::RasterPictureBox& own = Own();
+         own.Cls();
+         own.SetCurrentX(2.25f);
+         own.SetCurrentY(3.5f);
+         own.Print(u"Over");
+         own.PaintPicture(stripes, 10.5f, 12.25f, 17, 11);
+       }},
+      {"own box's picture and colour, hidden by its clearing",
+       [&] {
+         Own().SetPicture(stripes);
+         Own().SetBackColor(0x0000C0);
+       }},
+      {"a box never cleared, with a picture",
+       [&] {
+         raster::RasterPictureBox& bare =
+             f.form().AddPictureBox("Bare", raster::ImageKeeping::Record);
+         bare.SetLeft(120);
+         bare.SetTop(50);
+         bare.SetWidth(40);
+         bare.SetHeight(30);
+         bare.SetPicture(stripes);
+         bare.Print(u"bare");
+       }},
+      {"its back colour shows round its picture",
+       [&] { f.form().FindPictureBox("Bare")->SetBackColor(0xC00000); }},
+      {"its clearing hides its picture", [&] { f.form().FindPictureBox("Bare")->Cls(); }},
+      {"own box drawn without clearing", [&] { Own().Print(u"more"); }},
+      {"own box moved and hidden",
+       [&] {
+         Own().SetTop(Single(Own().Top() + 5));
+         Key(kDownKey);
+         Own().SetVisible(kFalse);
+       }},
+      {"own box shown again", [&] { Own().SetVisible(kTrue); }},
+      {"emptied", [&] { control().Clear(); }},
+      {"refilled",
+       [&] {
+         for (int i = 0; i < 20; ++i) control().AddItem(u"Again " + std::u16string(1, u'a' + i));
+         PressRow(30);
+         Key(kDownKey);
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    const raster::Image kept = f.form().Composite();
+    EXPECT_EQ(Difference(kept, f.form().FreshComposite()), "") << "after: " << name;
+  }
+}
+
+// A frame that skips no step: the kept pixels stay right however many changes pile up between
+// two frames, and a box asked for a part of other columns starts over.
+TEST_F(KeptPixels, ChangesBetweenFramesPileUp) {
+  f.form().Composite();
+  PressRow(5);
+  for (int i = 0; i < 40; ++i) Key(kDownKey);
+  DragThumb(12);
+  for (int i = 0; i < 5; ++i) Key(kUpKey);
+  EXPECT_EQ(Difference(f.form().Composite(), f.form().FreshComposite()), "");
+
+  raster::RasterPictureBox& own = Own();
+  own.SetWidth(50);
+  own.SetHeight(40);
+  own.Cls();
+  own.Print(u"Left");
+  f.form().Composite();
+  own.SetLeft(-20);  // now only its right part shows
+  own.Print(u"Next");
+  EXPECT_EQ(Difference(f.form().Composite(), f.form().FreshComposite()), "");
+}
+
+}  // namespace
+}  // namespace clb
