@@ -84,55 +84,66 @@ class KeptPixels : public ::testing::Test {
 TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
   const PictureRef tile = QuarteredPicture(10, 0x808080, 0xC0C0C0, 0x404040, 0xE0E0E0);
   const PictureRef stripes = QuarteredPicture(8, 0x00FFFF, 0xFF00FF, 0x112233, 0x998877);
-  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"first row pressed", [&] { PressRow(5); }},
-      {"down three times",
+  // Each step runs `frames` times, with a frame checked after each run.
+  struct Step {
+    const char* name;
+    int frames;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"first row pressed", 1, [&] { PressRow(5); }},
+      {"down past the bottom of the view", 12, [&] { Key(kDownKey); }},
+      {"up past its top", 12, [&] { Key(kUpKey); }},
+      {"down three times between frames", 1,
        [&] {
          for (int i = 0; i < 3; ++i) Key(kDownKey);
        }},
-      {"down past the bottom",
-       [&] {
-         for (int i = 0; i < 9; ++i) Key(kDownKey);
-       }},
-      {"up once", [&] { Key(kUpKey); }},
-      {"thumb dragged 30 pixels", [&] { DragThumb(30); }},
-      {"thumb dragged 7 pixels", [&] { DragThumb(7); }},
-      {"track pressed low", [&] { PressTrack(90); }},
-      {"row pressed after scrolling", [&] { PressRow(40); }},
-      {"selection box colour", [&] { control().SetSelBoxColor(0x00A0FF); }},
-      {"back colour", [&] { control().SetBackColor(0x203040); }},
-      {"fore colour", [&] { control().SetForeColor(0xF0F0F0); }},
-      {"scroll bar colours",
+      {"thumb dragged down a little", 6, [&] { DragThumb(3); }},
+      {"thumb dragged up a little", 4, [&] { DragThumb(-2); }},
+      {"thumb dragged 30 pixels", 1, [&] { DragThumb(30); }},
+      {"thumb dragged 7 pixels", 1, [&] { DragThumb(7); }},
+      {"track pressed low", 1, [&] { PressTrack(90); }},
+      {"row pressed after scrolling", 1, [&] { PressRow(40); }},
+      {"selection box colour", 1, [&] { control().SetSelBoxColor(0x00A0FF); }},
+      {"back colour", 1, [&] { control().SetBackColor(0x203040); }},
+      {"fore colour", 1, [&] { control().SetForeColor(0xF0F0F0); }},
+      {"scroll bar colours", 1,
        [&] {
          control().SetScrollBarBackColor(0x777700);
          control().SetScrollBarBorderColor(0x00FF00);
        }},
-      {"larger font",
+      {"larger font", 1,
        [&] {
          FontRef font = std::make_shared<Font>(*control().FontInfo());
          font->Size = 11;
          font->Bold = true;
          control().SetFontInfo(font);
        }},
-      {"graphical with tiles",
+      {"graphical with tiles", 1,
        [&] {
          control().SetPicture(tile);
          control().SetGraphical(kTrue);
        }},
-      {"moves over the tiles",
+      {"moves over the tiles", 1,
        [&] {
          Key(kDownKey);
          Key(kDownKey);
          Key(kUpKey);
        }},
-      {"tiles dragged", [&] { DragThumb(50); }},
-      {"narrower and shorter", [&] { f.Resize(170, 64); }},
-      {"wider and taller", [&] { f.Resize(260, 150); }},
-      {"item added", [&] { control().AddItem(u"Zebra", 0); }},
-      {"item removed", [&] { control().RemoveItem(2); }},
-      {"sorted", [&] { control().SetSorted(kTrue); }},
-      {"plain again", [&] { control().SetGraphical(kFalse); }},
-      {"own box placed over the list",
+      {"tiles dragged", 1, [&] { DragThumb(50); }},
+      {"up past the top of the view", 1,
+       [&] {
+         for (int i = 0; i < 9; ++i) Key(kUpKey);
+       }},
+      {"shorter only", 1, [&] { f.Resize(260, 80); }},
+      {"taller only", 1, [&] { f.Resize(260, 120); }},
+      {"narrower and shorter", 1, [&] { f.Resize(170, 64); }},
+      {"wider and taller", 1, [&] { f.Resize(260, 150); }},
+      {"item added", 1, [&] { control().AddItem(u"Zebra", 0); }},
+      {"item removed", 1, [&] { control().RemoveItem(2); }},
+      {"sorted", 1, [&] { control().SetSorted(kTrue); }},
+      {"plain again", 1, [&] { control().SetGraphical(kFalse); }},
+      {"own box placed over the list", 1,
        [&] {
          raster::RasterPictureBox& own = Own();
          own.SetLeft(40.5f);
@@ -140,7 +151,7 @@ TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
          own.SetWidth(60);
          own.SetHeight(30);
        }},
-      {"own box drawn on",
+      {"own box drawn on", 1,
        [&] {
          raster::RasterPictureBox& own = Own();
          own.Cls();
@@ -149,12 +160,12 @@ TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
          own.Print(u"Over");
          own.PaintPicture(stripes, 10.5f, 12.25f, 17, 11);
        }},
-      {"own box's picture and colour, hidden by its clearing",
+      {"own box's picture and colour, hidden by its clearing", 1,
        [&] {
          Own().SetPicture(stripes);
          Own().SetBackColor(0x0000C0);
        }},
-      {"a box never cleared, with a picture",
+      {"a box never cleared, with a picture", 1,
        [&] {
          raster::RasterPictureBox& bare =
              f.form().AddPictureBox("Bare", raster::ImageKeeping::Record);
@@ -165,29 +176,32 @@ TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
          bare.SetPicture(stripes);
          bare.Print(u"bare");
        }},
-      {"its back colour shows round its picture",
+      {"its back colour shows round its picture", 1,
        [&] { f.form().FindPictureBox("Bare")->SetBackColor(0xC00000); }},
-      {"its clearing hides its picture", [&] { f.form().FindPictureBox("Bare")->Cls(); }},
-      {"own box drawn without clearing", [&] { Own().Print(u"more"); }},
-      {"own box moved and hidden",
+      {"its clearing hides its picture", 1, [&] { f.form().FindPictureBox("Bare")->Cls(); }},
+      {"own box drawn without clearing", 1, [&] { Own().Print(u"more"); }},
+      {"own box moved and hidden", 1,
        [&] {
          Own().SetTop(Single(Own().Top() + 5));
          Key(kDownKey);
          Own().SetVisible(kFalse);
        }},
-      {"own box shown again", [&] { Own().SetVisible(kTrue); }},
-      {"emptied", [&] { control().Clear(); }},
-      {"refilled",
+      {"own box shown again", 1, [&] { Own().SetVisible(kTrue); }},
+      {"emptied", 1, [&] { control().Clear(); }},
+      {"refilled", 1,
        [&] {
          for (int i = 0; i < 20; ++i) control().AddItem(u"Again " + std::u16string(1, u'a' + i));
          PressRow(30);
          Key(kDownKey);
        }},
   };
-  for (const auto& [name, step] : steps) {
-    step();
-    const raster::Image kept = f.form().Composite();
-    EXPECT_EQ(Difference(kept, f.form().FreshComposite()), "") << "after: " << name;
+  for (const Step& step : steps) {
+    for (int frame = 1; frame <= step.frames; ++frame) {
+      step.run();
+      const raster::Image kept = f.form().Composite();
+      EXPECT_EQ(Difference(kept, f.form().FreshComposite()), "")
+          << "after: " << step.name << ", frame " << frame;
+    }
   }
 }
 

@@ -255,6 +255,9 @@ raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
 
 // Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn with its
 // own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
+// Cairo draws straight into `out` (every caller asks for at most 256 Mpixel, so a row's bytes fit
+// cairo's int stride); BackColor goes down as a plain copy, so whatever `out` held before cannot
+// show, and the alpha cairo leaves is taken off afterwards.
 void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
                                       std::size_t stride) {
   const Rgb back = ResolveColour(back_colour_);
@@ -264,13 +267,18 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
                            std::min(ty + kTileSide, rect.y1)};
       const int w = int(tile.x1 - tile.x0);
       const int h = int(tile.y1 - tile.y0);
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      std::uint32_t* corner = out + std::size_t(ty - rect.y0) * stride + std::size_t(tx - rect.x0);
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(corner), CAIRO_FORMAT_ARGB32, w, h,
+          int(stride * sizeof(std::uint32_t)));
       cairo_t* cr = cairo_create(surface);
       cairo_translate(cr, -double(tile.x0), -double(tile.y0));
       cairo_rectangle(cr, double(tile.x0), double(tile.y0), w, h);
       cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgb(cr, back.Red / 255.0, back.Green / 255.0, back.Blue / 255.0);
       cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       if (picture_ && picture_->HasImage()) {
         PicturePlacement own;
         own.picture = picture_;
@@ -281,15 +289,11 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
       canvas_.RenderInto(cr, tile);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
-      const unsigned char* data = cairo_image_surface_get_data(surface);
-      const int stride_in = cairo_image_surface_get_stride(surface);
-      for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride_in);
-        std::uint32_t* to =
-            out + std::size_t(ty - rect.y0 + y) * stride + std::size_t(tx - rect.x0);
-        for (int x = 0; x < w; ++x) to[x] = row[x] & 0xFFFFFF;
-      }
       cairo_surface_destroy(surface);
+      for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = corner + std::size_t(y) * stride;
+        for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFF;
+      }
     }
   }
 }
@@ -315,33 +319,45 @@ void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept) {
   }
 }
 
-// The kept pixels made to cover `rect`: the right rows that both parts hold are taken over, the
-// rest are to be drawn. Parts of other columns share nothing.
+// The kept pixels made to cover `rect`: the right rows that both parts hold are moved to their
+// new place, the rest are to be drawn. Parts of other columns share nothing.
 void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect) {
-  if (rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1 && rect.y0 == kept_.rect.y0 &&
-      rect.y1 == kept_.rect.y1) {
-    return;
-  }
-  Kept moved;
-  moved.rect = rect;
-  moved.looks = kept_.looks;
-  moved.image.Width = int(rect.x1 - rect.x0);
-  moved.image.Height = int(rect.y1 - rect.y0);
-  moved.image.Pixels.resize(std::size_t(moved.image.Width) * std::size_t(moved.image.Height));
-  moved.right_rows.assign(std::size_t(moved.image.Height), false);
-  if (rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1) {
-    const std::size_t width = std::size_t(moved.image.Width);
-    for (std::int64_t y = std::max(rect.y0, kept_.rect.y0); y < std::min(rect.y1, kept_.rect.y1);
-         ++y) {
-      const std::size_t from = std::size_t(y - kept_.rect.y0);
-      const std::size_t to = std::size_t(y - rect.y0);
-      if (!kept_.right_rows[from]) continue;
-      std::copy_n(kept_.image.Pixels.begin() + from * width, width,
-                  moved.image.Pixels.begin() + to * width);
-      moved.right_rows[to] = true;
+  const bool same_columns = rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1;
+  if (same_columns && rect.y0 == kept_.rect.y0 && rect.y1 == kept_.rect.y1) return;
+  const std::size_t width = std::size_t(rect.x1 - rect.x0);
+  const std::size_t height = std::size_t(rect.y1 - rect.y0);
+  std::vector<bool> right(height, false);
+  raster::Image& image = kept_.image;
+  if (!same_columns) image.Pixels.clear();
+  // Room for both the rows as they lie and as they will lie, while they move.
+  image.Pixels.resize(width *
+                      std::max(height, image.Pixels.size() / std::max<std::size_t>(width, 1)));
+  image.Width = int(width);
+  image.Height = int(height);
+  if (same_columns) {
+    // Rows keep their order, so moving them towards the top goes first to last, and the other
+    // way last to first; a row never lands on one not yet moved.
+    const std::int64_t from = std::max(rect.y0, kept_.rect.y0);
+    const std::int64_t to = std::min(rect.y1, kept_.rect.y1);
+    auto move_row = [&](std::int64_t y) {
+      const std::size_t old_row = std::size_t(y - kept_.rect.y0);
+      const std::size_t new_row = std::size_t(y - rect.y0);
+      if (!kept_.right_rows[old_row]) return;
+      if (old_row != new_row) {
+        std::copy_n(image.Pixels.begin() + old_row * width, width,
+                    image.Pixels.begin() + new_row * width);
+      }
+      right[new_row] = true;
+    };
+    if (rect.y0 > kept_.rect.y0) {
+      for (std::int64_t y = from; y < to; ++y) move_row(y);
+    } else {
+      for (std::int64_t y = to - 1; y >= from; --y) move_row(y);
     }
   }
-  kept_ = std::move(moved);
+  image.Pixels.resize(width * height);
+  kept_.rect = rect;
+  kept_.right_rows = std::move(right);
 }
 
 const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect) {
