@@ -2,6 +2,7 @@
 // once, the record's growth, text placement and measuring, and the drawing calls' edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,19 @@ class RecordAgainstRaster : public ::testing::Test {
     }
   }
 
+  // Every row on its own, as a frame that redoes one row of kept pixels asks for it: a text or
+  // picture cut by the strip must leave exactly its part there, and one beside it nothing.
+  void ExpectSamePixelsRowByRow() {
+    const Image want = raster_.Rasterize(0, kHeight);
+    int wrong_rows = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const Image row = record_.Rasterize(y, y + 1);
+      wrong_rows += !std::equal(row.Pixels.begin(), row.Pixels.end(),
+                                want.Pixels.begin() + std::size_t(y) * kWidth);
+    }
+    EXPECT_EQ(wrong_rows, 0);
+  }
+
   RasterHost host_;
   RasterForm form_;
   RasterPictureBox& record_;
@@ -143,6 +157,7 @@ TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
     FillBox(box, 0, 1000, kWidth, 1100, kButtonFace);              // drops the rows below
   });
   ExpectSamePixels();
+  ExpectSamePixelsRowByRow();
   Both([&](PictureBox& box) {
     box.SetBackColor(0x00C0C0);
     box.Cls();

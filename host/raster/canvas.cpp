@@ -52,11 +52,30 @@ bool NearStrip(double x, double y, const PixelRect& clip) {
          std::fabs(y - double(clip.y0)) < kMaxCoordinate;
 }
 
+// Every pixel a text drawn at (x, y) may touch, and its logical box. The ink may land up to a
+// pixel away from where the extents say (glyphs are placed on whole pixels), so the ink box gets
+// a pixel more on every side; the logical box is kept as it is.
+PixelRect TextBoxAt(const TextLayout& layout, double x, double y) {
+  const TextBox ink = layout.Ink();
+  const TextBox logical = layout.Logical();
+  double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
+  if (ink.x1 > ink.x0 && ink.y1 > ink.y0) {  // a blank text inks nothing
+    x0 = std::min(x0, x + ink.x0 - 1);
+    y0 = std::min(y0, y + ink.y0 - 1);
+    x1 = std::max(x1, x + ink.x1 + 1);
+    y1 = std::max(y1, y + ink.y1 + 1);
+  }
+  return OutwardRect(x0, y0, x1, y1);
+}
+
+// A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
 void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
               double y, const PixelRect& clip) {
   if (!NearStrip(x, y, clip)) return;
+  const auto layout = SharedLayout(font, utf8);
+  if (!TextBoxAt(*layout, x, y).Meets(clip)) return;
   SetColour(cr, colour);
-  SharedLayout(font, utf8)->Draw(cr, x, y);
+  layout->Draw(cr, x, y);
 }
 
 // The source part that lies on the picture, and where it lands.
@@ -319,18 +338,7 @@ void Canvas::Fill(const PixelRect& rect, Rgb colour) {
 
 void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
                   const TextLayout& layout, Rgb colour) {
-  // The ink may land up to a pixel away from where the extents say (glyphs are placed on whole
-  // pixels), so the ink box gets a pixel more on every side; the logical box is kept as it is.
-  const TextBox ink = layout.Ink();
-  const TextBox logical = layout.Logical();
-  double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
-  if (ink.x1 > ink.x0 && ink.y1 > ink.y0) {  // a blank text inks nothing
-    x0 = std::min(x0, x + ink.x0 - 1);
-    y0 = std::min(y0, y + ink.y0 - 1);
-    x1 = std::max(x1, x + ink.x1 + 1);
-    y1 = std::max(y1, y + ink.y1 + 1);
-  }
-  const PixelRect box = OutwardRect(x0, y0, x1, y1);
+  const PixelRect box = TextBoxAt(layout, x, y);
   auto entry = std::make_shared<Entry>();
   entry->kind = Entry::Kind::Text;
   entry->box = box.Intersect(bounds_);
