@@ -68,12 +68,22 @@ PixelRect TextBoxAt(const TextLayout& layout, double x, double y) {
   return OutwardRect(x0, y0, x1, y1);
 }
 
+// Whether a text drawn at (x, y) may change a pixel of the clip. Its box holds its logical box,
+// so the ink, dearer to measure, is looked at only when that misses the clip.
+bool MayTouch(const TextLayout& layout, double x, double y, const PixelRect& clip) {
+  const TextBox logical = layout.Logical();
+  if (OutwardRect(x + logical.x0, y + logical.y0, x + logical.x1, y + logical.y1).Meets(clip)) {
+    return true;
+  }
+  return TextBoxAt(layout, x, y).Meets(clip);
+}
+
 // A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
 void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
               double y, const PixelRect& clip) {
   if (!NearStrip(x, y, clip)) return;
   const auto layout = SharedLayout(font, utf8);
-  if (!TextBoxAt(*layout, x, y).Meets(clip)) return;
+  if (!MayTouch(*layout, x, y, clip)) return;
   SetColour(cr, colour);
   layout->Draw(cr, x, y);
 }

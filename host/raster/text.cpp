@@ -120,9 +120,8 @@ TextLayout::TextLayout(const FontSpec& font, const std::string& utf8)
     pango_attr_list_unref(attributes);
   }
   pango_layout_set_text(layout_, utf8.data(), int(utf8.size()));
-  PangoRectangle ink, logical;
-  pango_layout_get_extents(layout_, &ink, &logical);
-  ink_ = ToBox(ink);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
   logical_ = ToBox(logical);
   logical_height_ = double(logical.height) / PANGO_SCALE;
 }
@@ -136,7 +135,12 @@ double TextLayout::LogicalHeight() const {
 }
 
 TextBox TextLayout::Ink() const {
-  return ink_;
+  if (!ink_) {
+    PangoRectangle ink;
+    pango_layout_get_extents(layout_, &ink, nullptr);
+    ink_ = ToBox(ink);
+  }
+  return *ink_;
 }
 
 TextBox TextLayout::Logical() const {

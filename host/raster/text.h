@@ -15,6 +15,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,8 +66,11 @@ class TextLayout {
 
  private:
   PangoLayout* layout_;
-  TextBox ink_, logical_;  // measured once, when made
+  TextBox logical_;  // measured when made
   double logical_height_ = 0;
+  // The ink needs every glyph's own extents, which drawing does without: measured when first
+  // asked for.
+  mutable std::optional<TextBox> ink_;
 };
 
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
