@@ -55,7 +55,7 @@ struct Sheet {
   Demo& demo;
   bool syncing = false;
   GtkWidget* colours[std::size(kColours)] = {};
-  GtkWidget* font = nullptr;
+  GtkWidget* font = nullptr;       // the button that opens the font chooser
   GtkWidget* font_name = nullptr;  // the font object's own name and size
   GtkWidget* underline = nullptr;
   GtkWidget* strikethrough = nullptr;
@@ -82,23 +82,55 @@ void OnSignal(GtkWidget* widget, const char* signal, Sheet& sheet, void (*handle
 
 void Sync(Sheet& sheet);
 
-void WriteFont(Sheet& sheet) {
-  PangoFontDescription* description = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(sheet.font));
-  if (!description) return;
+// A new font object from the chooser's description and the two toggles; null keeps the name,
+// size, weight and style of the control's font.
+void WriteFont(Sheet& sheet, const PangoFontDescription* description) {
   clb::FontRef font = std::make_shared<clb::Font>();
-  font->Name = pango_font_description_get_family(description)
-                   ? pango_font_description_get_family(description)
-                   : "";
-  const double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
-  // An absolute size is in pixels; the control's fonts are in points at 96 pixels per inch.
-  font->Size = pango_font_description_get_size_is_absolute(description) ? size * 72 / 96 : size;
-  font->Bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_BOLD;
-  font->Italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
+  if (const clb::FontRef now = sheet.demo.list.control().FontInfo()) *font = *now;
+  if (description) {
+    const char* family = pango_font_description_get_family(description);
+    font->Name = family ? family : "";
+    const double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
+    // An absolute size is in pixels; the control's fonts are in points at 96 pixels per inch.
+    font->Size = pango_font_description_get_size_is_absolute(description) ? size * 72 / 96 : size;
+    font->Bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_BOLD;
+    font->Italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
+  }
   font->Underline = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.underline));
   font->Strikethrough = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.strikethrough));
-  pango_font_description_free(description);
   sheet.demo.Call("FontInfo", [&](CustomListBox& c) { c.SetFontInfo(font); });
   Sync(sheet);
+}
+
+PangoFontDescription* DescriptionOf(const clb::Font& font) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, font.Name.c_str());
+  if (std::isfinite(font.Size) && font.Size > 0 && font.Size < 10000) {
+    pango_font_description_set_size(description, gint(font.Size * PANGO_SCALE));
+  }
+  pango_font_description_set_weight(description,
+                                    font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description,
+                                   font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return description;
+}
+
+// The chooser starts at the control's font (a name that is not installed shows as the nearest).
+void ChooseFont(Sheet& sheet) {
+  GtkWidget* dialog = gtk_font_chooser_dialog_new("FontInfo", GTK_WINDOW(sheet.demo.window));
+  if (const clb::FontRef font = sheet.demo.list.control().FontInfo()) {
+    PangoFontDescription* description = DescriptionOf(*font);
+    gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), description);
+    pango_font_description_free(description);
+  }
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    PangoFontDescription* chosen = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
+    if (chosen) {
+      WriteFont(sheet, chosen);
+      pango_font_description_free(chosen);
+    }
+  }
+  gtk_widget_destroy(dialog);
 }
 
 void ShowPicture(Sheet& sheet) {
@@ -134,17 +166,6 @@ void Sync(Sheet& sheet) {
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(sheet.colours[i]), &rgba);
   }
   if (const clb::FontRef font = control.FontInfo()) {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, font->Name.c_str());
-    if (std::isfinite(font->Size) && font->Size > 0) {
-      pango_font_description_set_size(description, gint(font->Size * PANGO_SCALE));
-    }
-    pango_font_description_set_weight(description,
-                                      font->Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description,
-                                     font->Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(sheet.font), description);
-    pango_font_description_free(description);
     const std::string name = font->Name + ", " + FormatSize(font->Size) + " pt";
     gtk_label_set_text(GTK_LABEL(sheet.font_name), name.c_str());
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sheet.underline), font->Underline);
@@ -192,6 +213,16 @@ void Attach(GtkWidget* grid, int row, const char* label, GtkWidget* widget) {
   gtk_grid_attach(GTK_GRID(grid), widget, 1, row, 1, 1);
 }
 
+// A label of a fixed width, so that a new value does not shift the sheet.
+GtkWidget* FixedLabel(int characters) {
+  GtkWidget* label = gtk_label_new("");
+  gtk_label_set_width_chars(GTK_LABEL(label), characters);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), characters);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  return label;
+}
+
 GtkWidget* Row(std::initializer_list<GtkWidget*> widgets) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   for (GtkWidget* widget : widgets) gtk_box_pack_start(GTK_BOX(row), widget, FALSE, FALSE, 0);
@@ -225,17 +256,17 @@ GtkWidget* MakePropertySheet(Demo& demo) {
     Attach(grid, row++, kColours[i].name, sheet->colours[i]);
   }
 
-  sheet->font = gtk_font_button_new();
-  sheet->font_name = gtk_label_new("");
+  sheet->font = ActionButton("Choose…", [sheet] { ChooseFont(*sheet); });
+  sheet->font_name = FixedLabel(18);
   sheet->underline = gtk_check_button_new_with_label("Underline");
   sheet->strikethrough = gtk_check_button_new_with_label("Strikethrough");
-  OnSignal<GtkFontButton>(sheet->font, "font-set", *sheet, WriteFont);
-  OnSignal<GtkToggleButton>(sheet->underline, "toggled", *sheet, WriteFont);
-  OnSignal<GtkToggleButton>(sheet->strikethrough, "toggled", *sheet, WriteFont);
-  Attach(grid, row++, "FontInfo", sheet->font);
-  Attach(grid, row++, "", Row({sheet->font_name, sheet->underline, sheet->strikethrough}));
+  auto toggled = [](Sheet& s) { WriteFont(s, nullptr); };
+  OnSignal<GtkToggleButton>(sheet->underline, "toggled", *sheet, toggled);
+  OnSignal<GtkToggleButton>(sheet->strikethrough, "toggled", *sheet, toggled);
+  Attach(grid, row++, "FontInfo", Row({sheet->font_name, sheet->font}));
+  Attach(grid, row++, "", Row({sheet->underline, sheet->strikethrough}));
 
-  sheet->picture = gtk_label_new("");
+  sheet->picture = FixedLabel(13);
   Attach(grid, row++, "Picture",
          Row({sheet->picture, ActionButton("Choose…", [sheet] { ChoosePicture(*sheet); }),
               ActionButton("Tile",
