@@ -161,9 +161,10 @@ void ChoosePicture(Sheet& sheet) {
 void Sync(Sheet& sheet) {
   sheet.syncing = true;
   CustomListBox& control = sheet.demo.list.control();
-  for (std::size_t i = 0; i < std::size(kColours); ++i) {
-    const GdkRGBA rgba = ToRgba((control.*kColours[i].get)());
-    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(sheet.colours[i]), &rgba);
+  GtkWidget** button = sheet.colours;
+  for (const ColourProperty& property : kColours) {
+    const GdkRGBA rgba = ToRgba((control.*property.get)());
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(*button++), &rgba);
   }
   if (const clb::FontRef font = control.FontInfo()) {
     const std::string name = font->Name + ", " + FormatSize(font->Size) + " pt";
