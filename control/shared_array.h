@@ -1,11 +1,13 @@
 // An array with a lower bound of 0 whose storage may not exist yet, kept in fixed-size chunks that
-// are shared until written. A snapshot costs one pointer per chunk, so a full redraw can keep the
-// items it paints without copying them, and the next change copies only the chunk it touches.
+// are shared until written. A snapshot costs a pointer, so a full redraw can keep the items it
+// paints without copying them, and the next change copies only what it touches.
 //
-// Two things keep a long run of additions cheap:
-//  - a slot that no snapshot can see (at or past the size of every snapshot taken, in a chunk no
-//    other array shares) is written in place even while its chunk is shared, so appending one
-//    item after each redraw does not copy the chunk that the redraw's snapshot holds;
+// Three things keep a long run of additions cheap, each redraw taking a snapshot:
+//  - a snapshot shares the array's table of chunks; appending a chunk to the table is invisible to
+//    the snapshots, which read no further than their own size, so the table is copied only when
+//    a chunk that a snapshot could see is replaced;
+//  - a slot that no snapshot can see (at or past the size of every snapshot taken) is written in
+//    place, so appending one item does not copy the chunk that the last snapshot holds;
 //  - an arrangement can be laid over the first slots: position p then shows slot SlotAt(p). A
 //    sort hands over a new order without moving a single value, and a snapshot keeps the order
 //    it was taken with. Writing a position inside the arrangement, or shrinking into it, first
@@ -41,13 +43,17 @@ class SharedArray {
   static constexpr std::size_t kChunk = 256;
   using Chunk = std::array<T, kChunk>;
 
+ private:
+  using Table = std::vector<std::shared_ptr<Chunk>>;
+
+ public:
   // A read-only view of the array as it was when the snapshot was taken.
   class Snapshot {
    public:
     Snapshot() = default;
     std::size_t Size() const { return size_; }
     const T& operator[](std::size_t i) const {
-      return SlotIn(chunks_, Shown(arrangement_.get(), i));
+      return SlotIn(*table_, Shown(arrangement_.get(), i));
     }
 
     // The stored values chunk by chunk, for readers that keep a summary per chunk: chunk c holds
@@ -55,26 +61,32 @@ class SharedArray {
     // another order; all chunks together hold exactly the values of positions 0 to Size() - 1.
     std::size_t ChunkCount() const { return (size_ + kChunk - 1) / kChunk; }
     std::span<const T> StoredIn(std::size_t c) const {
-      return std::span<const T>(chunks_[c]->data(), std::min(kChunk, size_ - c * kChunk));
+      return std::span<const T>((*table_)[c]->data(), std::min(kChunk, size_ - c * kChunk));
     }
-    // True when chunk c is full in both snapshots and holds the same values in both. A chunk
-    // that is not full may have been appended to in place since the earlier one was taken.
-    bool SameFullChunk(const Snapshot& earlier, std::size_t c) const {
-      const std::size_t end = (c + 1) * kChunk;
-      return end <= size_ && end <= earlier.size_ && chunks_[c] == earlier.chunks_[c];
+    // How many leading slots hold the same values in both snapshots. Below a snapshot's size a
+    // slot is never written in place: its chunk is replaced, which gives the array a table of its
+    // own. So with one table every slot below both sizes is the same, and across tables every
+    // slot below both sizes of a chunk that both still hold.
+    std::size_t SameSlots(const Snapshot& earlier) const {
+      const std::size_t both = std::min(size_, earlier.size_);
+      if (table_ == earlier.table_) return both;
+      std::size_t c = 0;
+      while (c * kChunk < both && (*table_)[c] == (*earlier.table_)[c]) ++c;
+      return std::min(both, c * kChunk);
     }
 
    private:
     friend class SharedArray;
-    std::vector<std::shared_ptr<const Chunk>> chunks_;
+    std::shared_ptr<const Table> table_;
     std::shared_ptr<const Arrangement> arrangement_;
     std::size_t size_ = 0;
   };
 
   SharedArray() = default;
-  // A copy shares every chunk with its original; from then on neither writes them in place.
+  // A copy shares every chunk with its original, but not the table; from then on neither writes
+  // those chunks in place.
   SharedArray(const SharedArray& other)
-      : chunks_(other.chunks_),
+      : table_(std::make_shared<Table>(other.Chunks())),
         arrangement_(other.arrangement_),
         size_(other.size_),
         has_storage_(other.has_storage_) {
@@ -101,7 +113,7 @@ class SharedArray {
   // Slot `index`; error 9 outside the storage.
   const T& At(Long index) const {
     if (!InBounds(index)) RaiseSubscriptOutOfRange();
-    return SlotIn(chunks_, Shown(arrangement_.get(), std::size_t(index)));
+    return SlotIn(*table_, Shown(arrangement_.get(), std::size_t(index)));
   }
   void Set(Long index, T value) {
     if (!InBounds(index)) RaiseSubscriptOutOfRange();
@@ -122,17 +134,19 @@ class SharedArray {
     const std::size_t chunk_count = (size + kChunk - 1) / kChunk;
     // Slots dropped now must read as T() if the storage grows again.
     for (std::size_t i = size; i < size_ && i < chunk_count * kChunk; ++i) Writable(i) = T();
-    const std::size_t kept = std::min(chunks_.size(), chunk_count);
-    chunks_.resize(chunk_count);
-    for (std::size_t c = kept; c < chunk_count; ++c) chunks_[c] = std::make_shared<Chunk>();
+    if (!table_) table_ = std::make_shared<Table>();
+    // Dropping chunks that a snapshot may still read needs a table of this array's own.
+    if (chunk_count < table_->size()) OwnTable().resize(chunk_count);
+    while (table_->size() < chunk_count) table_->push_back(std::make_shared<Chunk>());
     size_ = size;
     has_storage_ = true;
   }
   // Replaces the storage by fresh slots 0 to `upper`, all holding T().
   void Redim(Long upper) {
-    chunks_.clear();
+    table_ = std::make_shared<Table>();
     arrangement_.reset();
     size_ = 0;
+    seen_below_ = 0;
     RedimPreserve(upper);
   }
 
@@ -147,18 +161,20 @@ class SharedArray {
   // Moves the values into their shown order and drops the arrangement.
   void Settle() {
     if (!arrangement_) return;
-    std::vector<std::shared_ptr<Chunk>> settled(chunks_.size());
-    for (auto& chunk : settled) chunk = std::make_shared<Chunk>();
+    auto settled = std::make_shared<Table>(table_->size());
+    for (auto& chunk : *settled) chunk = std::make_shared<Chunk>();
     for (std::size_t p = 0; p < size_; ++p) {
-      (*settled[p / kChunk])[p % kChunk] = SlotIn(chunks_, Shown(arrangement_.get(), p));
+      (*(*settled)[p / kChunk])[p % kChunk] = SlotIn(*table_, Shown(arrangement_.get(), p));
     }
-    chunks_ = std::move(settled);
+    table_ = std::move(settled);
     arrangement_.reset();
+    seen_below_ = 0;
   }
 
   Snapshot Snap() const {
     Snapshot snapshot;
-    snapshot.chunks_.assign(chunks_.begin(), chunks_.end());
+    if (!table_) table_ = std::make_shared<Table>();
+    snapshot.table_ = table_;
     snapshot.arrangement_ = arrangement_;
     snapshot.size_ = size_;
     seen_below_ = std::max(seen_below_, size_);
@@ -169,22 +185,30 @@ class SharedArray {
   static std::size_t Shown(const Arrangement* order, std::size_t position) {
     return order && position < order->Count() ? order->SlotAt(position) : position;
   }
-  template <typename Chunks>
-  static const T& SlotIn(const Chunks& chunks, std::size_t slot) {
-    return (*chunks[slot / kChunk])[slot % kChunk];
+  static const T& SlotIn(const Table& table, std::size_t slot) {
+    return (*table[slot / kChunk])[slot % kChunk];
   }
 
+  Table Chunks() const { return table_ ? *table_ : Table(); }
   // Every slot that exists now may be seen by another holder of its chunk.
-  void ShareAllChunks() const { seen_below_ = chunks_.size() * kChunk; }
+  void ShareAllChunks() const { seen_below_ = Chunks().size() * kChunk; }
+
+  Table& OwnTable() {
+    if (table_.use_count() > 1) table_ = std::make_shared<Table>(*table_);
+    return *table_;
+  }
 
   // The slot, in a chunk of this array's own when a snapshot or a copy could see it.
   T& Writable(std::size_t slot) {
-    auto& chunk = chunks_[slot / kChunk];
-    if (chunk.use_count() > 1 && slot < seen_below_) chunk = std::make_shared<Chunk>(*chunk);
+    if (slot >= seen_below_) return (*(*table_)[slot / kChunk])[slot % kChunk];
+    auto& chunk = OwnTable()[slot / kChunk];
+    if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
     return (*chunk)[slot % kChunk];
   }
 
-  std::vector<std::shared_ptr<Chunk>> chunks_;
+  // Shared with the snapshots taken; mutable so that a snapshot of an array without storage has
+  // a table to point at.
+  mutable std::shared_ptr<Table> table_;
   std::shared_ptr<const Arrangement> arrangement_;
   std::size_t size_ = 0;
   bool has_storage_ = false;

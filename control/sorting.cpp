@@ -33,7 +33,7 @@ namespace clb {
 namespace {
 
 // Groups per block before a block is split; a block is copied whenever one of its groups changes.
-constexpr std::size_t kBlockGroups = 128;
+constexpr std::size_t kBlockGroups = 64;
 
 std::int64_t Mod(std::int64_t turns, std::size_t size) {
   const auto s = std::int64_t(size);
@@ -145,9 +145,9 @@ std::shared_ptr<const GroupedOrder> GroupedOrder::FromOrdered(
   for (std::size_t p = 0; p < keys.size(); ++p) {
     if (p == 0 || keys[p] != keys[p - 1]) {
       if (p > 0) below.push_back(std::move(order->greatest_));
-      order->greatest_ = NewGroup(std::make_shared<const std::u16string>(keys[p]), slots[p]);
+      order->greatest_ = NewGroup(keys[p], slots[p]);
     } else {
-      order->greatest_.members->push_back(slots[p]);
+      order->greatest_.members->slots.push_back(slots[p]);
       ++order->greatest_.size;
     }
   }
@@ -188,9 +188,8 @@ std::size_t GroupedOrder::GroupCount() const {
   return groups;
 }
 
-GroupedOrder::Group GroupedOrder::NewGroup(std::shared_ptr<const std::u16string> key,
-                                           std::uint32_t slot) {
-  return Group{std::move(key), std::make_shared<std::vector<std::uint32_t>>(1, slot), 1, 0};
+GroupedOrder::Group GroupedOrder::NewGroup(const std::u16string& key, std::uint32_t slot) {
+  return Group{std::make_shared<Members>(Members{key, {slot}}), 1, 0};
 }
 
 // The group turned `owed` times, then given `slot` at its end; its offset is left to the caller.
@@ -199,21 +198,22 @@ GroupedOrder::Group GroupedOrder::Settled(const Group& group, std::int64_t owed,
   const auto turns = std::size_t(Mod(owed, group.size));
   // Nothing to turn and no later version appended here: the members are appended to in place,
   // which earlier versions, reading only their own `size`, never see.
-  if (turns == 0 && group.members->size() == group.size) {
-    group.members->push_back(slot);
-    return Group{group.key, group.members, group.size + 1, 0};
+  if (turns == 0 && group.members->slots.size() == group.size) {
+    group.members->slots.push_back(slot);
+    return Group{group.members, group.size + 1, 0};
   }
-  auto members = std::make_shared<std::vector<std::uint32_t>>();
-  members->reserve(group.size + 1);
+  auto members = std::make_shared<Members>();
+  members->key = group.Key();
+  members->slots.reserve(group.size + 1);
   for (std::size_t k = 0; k < group.size; ++k) {
-    members->push_back((*group.members)[(k + turns) % group.size]);
+    members->slots.push_back(group.members->slots[(k + turns) % group.size]);
   }
-  members->push_back(slot);
-  return Group{group.key, std::move(members), group.size + 1, 0};
+  members->slots.push_back(slot);
+  return Group{std::move(members), group.size + 1, 0};
 }
 
 std::uint32_t GroupedOrder::Member(const Group& group, std::size_t k, std::int64_t owed) {
-  return (*group.members)[(k + std::size_t(Mod(owed, group.size))) % group.size];
+  return group.members->slots[(k + std::size_t(Mod(owed, group.size))) % group.size];
 }
 
 std::shared_ptr<const GroupedOrder::Block> GroupedOrder::MakeBlock(std::vector<Group> groups) {
@@ -227,18 +227,18 @@ std::shared_ptr<const GroupedOrder::Block> GroupedOrder::MakeBlock(std::vector<G
 void GroupedOrder::Append(const std::u16string& key, std::uint32_t slot) {
   ++count_;
   if (greatest_.size == 0) {
-    greatest_ = NewGroup(std::make_shared<const std::u16string>(key), slot);
+    greatest_ = NewGroup(key, slot);
     return;
   }
   // Every group below the greatest turns once, whatever the new text.
   ++turns_;
-  const int against_greatest = key.compare(*greatest_.key);
+  const int against_greatest = key.compare(greatest_.Key());
   if (against_greatest > 0) {
     // A new greatest text: the old greatest turns once too and joins the others.
     Group old = greatest_;
     old.offset += 1;
     PushBelowGreatest(std::move(old));
-    greatest_ = NewGroup(std::make_shared<const std::u16string>(key), slot);
+    greatest_ = NewGroup(key, slot);
   } else if (against_greatest == 0) {
     // The greatest group takes the new text without turning.
     greatest_ = Settled(greatest_, greatest_.offset, slot);
@@ -265,27 +265,28 @@ void GroupedOrder::PushBelowGreatest(Group group) {
 // starts a group; every group above it but the greatest turns once more.
 void GroupedOrder::InsertBelowGreatest(const std::u16string& key, std::uint32_t slot) {
   if (blocks_.empty()) {
-    PushBelowGreatest(NewGroup(std::make_shared<const std::u16string>(key), slot));
+    PushBelowGreatest(NewGroup(key, slot));
     return;
   }
   // The first block that reaches the key; a key above every block goes to the end of the last.
-  auto found = std::lower_bound(
-      blocks_.begin(), blocks_.end(), key,
-      [](const BlockEntry& e, const std::u16string& k) { return *e.block->groups.back().key < k; });
+  auto found = std::lower_bound(blocks_.begin(), blocks_.end(), key,
+                                [](const BlockEntry& e, const std::u16string& k) {
+                                  return e.block->groups.back().Key() < k;
+                                });
   if (found == blocks_.end()) --found;
   const auto b = std::size_t(found - blocks_.begin());
   const std::int64_t given = turns_ + blocks_[b].tag;
 
   std::vector<Group> groups = blocks_[b].block->groups;
-  auto g = std::size_t(
-      std::lower_bound(groups.begin(), groups.end(), key,
-                       [](const Group& group, const std::u16string& k) { return *group.key < k; }) -
-      groups.begin());
-  if (g < groups.size() && *groups[g].key == key) {
+  auto g = std::size_t(std::lower_bound(groups.begin(), groups.end(), key,
+                                        [](const Group& group, const std::u16string& k) {
+                                          return group.Key() < k;
+                                        }) -
+                       groups.begin());
+  if (g < groups.size() && groups[g].Key() == key) {
     groups[g] = Settled(groups[g], given + groups[g].offset, slot);
   } else {
-    groups.insert(groups.begin() + std::ptrdiff_t(g),
-                  NewGroup(std::make_shared<const std::u16string>(key), slot));
+    groups.insert(groups.begin() + std::ptrdiff_t(g), NewGroup(key, slot));
   }
   groups[g].offset = -given;
   for (std::size_t above = g + 1; above < groups.size(); ++above) groups[above].offset += 1;

@@ -41,14 +41,18 @@ class GroupedOrder final : public Arrangement {
   std::size_t GroupCount() const;
 
  private:
-  // Equal texts in list order as of the group's last change; `size` of the shared members belong
-  // to this version (a later version may have appended more).
+  // One group's lower-cased text and its members' slots in list order as of its last change.
+  // Shared between versions; later versions may append, so each reads only its own `size`.
+  struct Members {
+    std::u16string key;
+    std::vector<std::uint32_t> slots;
+  };
   struct Group {
-    std::shared_ptr<const std::u16string> key;
-    std::shared_ptr<std::vector<std::uint32_t>> members;
+    std::shared_ptr<Members> members;
     std::uint32_t size = 0;
     // Turns owed: turns_ + the block's tag + offset; for the greatest group, offset alone.
     std::int64_t offset = 0;
+    const std::u16string& Key() const { return members->key; }
   };
   // A run of neighbouring groups, shared between versions until one of them changes it.
   struct Block {
@@ -61,7 +65,7 @@ class GroupedOrder final : public Arrangement {
     std::uint32_t end = 0;  // items up to the end of this block
   };
 
-  static Group NewGroup(std::shared_ptr<const std::u16string> key, std::uint32_t slot);
+  static Group NewGroup(const std::u16string& key, std::uint32_t slot);
   static Group Settled(const Group& group, std::int64_t owed, std::uint32_t slot);
   static std::uint32_t Member(const Group& group, std::size_t k, std::int64_t owed);
   static std::shared_ptr<const Block> MakeBlock(std::vector<Group> groups);

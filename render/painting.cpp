@@ -35,6 +35,7 @@ constexpr Integer kInset = 3;  // pictures, and texts without one, start three p
 constexpr Integer kGap = 3;    // between a picture and its text
 
 using IndexSnapshot = SharedArray<Integer>::Snapshot;
+constexpr std::size_t kChunk = SharedArray<Integer>::kChunk;
 
 Long RowTop(Long index, Long RowHeight) {
   return CheckedMul32(index, RowHeight);
@@ -129,28 +130,29 @@ class RowsPainter final : public DeferredPainter {
   Integer last_;
 };
 
-// The largest picture index of every stored chunk, reusing what the memo knows of unchanged ones.
-std::vector<Integer> LargestPerChunk(const IndexSnapshot& indices, const IndexSnapshot& seen,
-                                     const std::vector<Integer>& seen_largest) {
-  std::vector<Integer> largest(indices.ChunkCount());
-  for (std::size_t c = 0; c < largest.size(); ++c) {
-    if (c < seen_largest.size() && indices.SameFullChunk(seen, c)) {
-      largest[c] = seen_largest[c];
-      continue;
-    }
+// For every stored chunk, the largest picture index in it and all chunks before it, reading only
+// the slots that have changed since the memo's snapshot: after one AddItem, the one new slot.
+void UpdateLargestUpToChunk(const IndexSnapshot& indices, const IndexSnapshot& seen,
+                            std::vector<Integer>& largest) {
+  const std::size_t same = indices.SameSlots(seen);
+  const std::size_t first = same / kChunk;
+  // The chunk that `same` falls in keeps its figure when everything the memo read is the same.
+  const bool grown = same == seen.Size() && first < largest.size();
+  largest.resize(indices.ChunkCount());
+  for (std::size_t c = first; c < largest.size(); ++c) {
     const auto stored = indices.StoredIn(c);
-    largest[c] = *std::max_element(stored.begin(), stored.end());
+    const std::size_t from = c == first && grown ? same - c * kChunk : 0;
+    Integer most = from > 0 ? largest[c] : c > 0 ? largest[c - 1] : INT16_MIN;
+    for (std::size_t k = from; k < stored.size(); ++k) most = std::max(most, stored[k]);
+    largest[c] = most;
   }
-  return largest;
 }
 
 // The first row in from..to whose picture index names no picture, or to + 1. The chunks hold the
 // indices of all rows in whatever order they are shown, so rows are read only when one does.
 Long FirstBadIndexRow(const IndexSnapshot& indices, const std::vector<Integer>& largest,
                       Long lastPicture, Long from, Long to) {
-  if (largest.empty() || *std::max_element(largest.begin(), largest.end()) <= lastPicture) {
-    return to + 1;
-  }
+  if (largest.empty() || largest.back() <= lastPicture) return to + 1;
   for (Long row = from; row <= to; ++row) {
     if (indices[std::size_t(row)] > lastPicture) return row;
   }
@@ -171,7 +173,7 @@ Long FirstPictureRow(const ControlState& s, const IndexSnapshot& indices, Long f
 // memo (the indices last seen and the largest index per chunk) up to date first.
 Long FirstDoubtfulRow(const ControlState& s, const IndexSnapshot& indices, Integer last,
                       IndexSnapshot& seen, std::vector<Integer>& largest) {
-  largest = LargestPerChunk(indices, seen, largest);
+  UpdateLargestUpToChunk(indices, seen, largest);
   seen = indices;
   // Rows past the end of either storage fail on their index or their text.
   const Long stored = std::min(s.Items.UpperBound(), s.ItemImages.UpperBound());
@@ -187,7 +189,7 @@ Long FirstDoubtfulRow(const ControlState& s, const IndexSnapshot& indices, Integ
 
 struct CustomListBox::RowCheckMemo {
   IndexSnapshot seen;
-  std::vector<Integer> largest;  // per chunk of `seen`: the largest index in it
+  std::vector<Integer> largest;  // per chunk of `seen`: the largest index up to its end
 };
 
 void CustomListBox::PaintItem(Integer index) {

@@ -6,21 +6,11 @@
 #include <limits>
 #include <optional>
 
+#include "control_fixture.h"
 #include "host/errors.h"
 
 namespace clb {
 namespace {
-
-// The error number a call raises, or nothing when it succeeds.
-template <typename F>
-std::optional<int> ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return std::nullopt;
-}
 
 struct Conversion {
   double value;

@@ -120,5 +120,22 @@ TEST(SharedArray, AnArrangementShowsSlotsInItsOrderAndSettlesWhenWrittenInside) 
                RuntimeError);
 }
 
+// What a reader that keeps a summary per chunk may rely on: the slots that two snapshots share.
+TEST(SharedArray, SameSlotsCountsWhatTwoSnapshotsHoldUnchanged) {
+  Texts array = Filled(600);
+  const auto first = array.Snap();
+  array.RedimPreserve(700);
+  array.Set(650, u"appended");
+  const auto grown = array.Snap();
+  EXPECT_EQ(grown.SameSlots(first), 600u);
+  array.Set(300, u"changed");
+  const auto changed = array.Snap();
+  EXPECT_EQ(changed.SameSlots(grown), 256u);  // chunk 1 was replaced
+  EXPECT_EQ(changed.StoredIn(1)[300 - 256], u"changed");
+  EXPECT_EQ(grown.StoredIn(1)[300 - 256], std::u16string(1, u'a' + 300 % 26));
+  EXPECT_EQ(changed.ChunkCount(), 3u);
+  EXPECT_EQ(changed.StoredIn(2).size(), 701u - 512u);
+}
+
 }  // namespace
 }  // namespace clb

@@ -175,7 +175,12 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
 
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const FontSpec& spec = *CurrentFontSpec();
-  const double height = TextLayout(spec, ToUtf8(text)).LogicalHeight();
+  if (measured_height_ < 0 || !(measured_spec_ == spec) || measured_text_ != text) {
+    measured_height_ = TextLayout(spec, ToUtf8(text)).LogicalHeight();
+    measured_spec_ = spec;
+    measured_text_ = text;
+  }
+  const double height = measured_height_;
   // Text draws at no more than the largest drawn size, but measures at the size it was given, in
   // proportion: a control asked to use a huge font sees its true height, and its overflow.
   const double asked = font_ ? font_->Size : spec.Size;

@@ -125,6 +125,11 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   Canvas canvas_;
   BoxDevice device_;
   std::shared_ptr<const FontSpec> last_spec_;  // shared by the entries recorded in one font
+  // The last text measured and its height in that font: the control measures "M" at every
+  // redraw, and laying a text out costs far more than comparing the font.
+  FontSpec measured_spec_;
+  std::u16string measured_text_;
+  double measured_height_ = -1;
 };
 
 }  // namespace clb::raster
