@@ -115,6 +115,9 @@ class CustomListBox {
  private:
   friend struct CustomListBoxTestAccess;
 
+  // After a removal or clearing: the list offset follows the thumb while the list scrolls, and
+  // otherwise thumb and list go back to the top.
+  void FollowTheThumb();
   // Row metrics.
   void MeasureRows();
   // Painting.

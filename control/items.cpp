@@ -83,14 +83,19 @@ void CustomListBox::RemoveItem(Integer index) {
   }
 
   MeasureRows();
+  FollowTheThumb();
+  Redraw();
+}
+
+void CustomListBox::FollowTheThumb() {
   if (IsTrue(state_.Scrolling)) {
     // The thumb stays where it is and the list offset follows the new length.
     ScrollToThumb(ToLong(ScrollBox.Top()));
   } else {
+    // The list is shown from its first row.
     ScrollBox.SetTop(kTopOfTravel);
     TheList.SetTop(0);
   }
-  Redraw();
 }
 
 void CustomListBox::Clear() {
@@ -100,12 +105,7 @@ void CustomListBox::Clear() {
   state_.ItemImages.Redim(0);
 
   MeasureRows();
-  if (IsTrue(state_.Scrolling)) {
-    ScrollToThumb(ToLong(ScrollBox.Top()));
-  } else {
-    ScrollBox.SetTop(kTopOfTravel);
-    TheList.SetTop(0);
-  }
+  FollowTheThumb();
   Redraw();
 }
 

@@ -1,0 +1,46 @@
+// The pictures that ship with the demo (built in from resources/demo/, so the demo runs from any
+// folder) and the sample list that --sample starts with: the same list the README's picture shows.
+#include "apps/demo/demo.h"
+
+namespace clb {
+// Generated from resources/demo/.
+std::span<const std::uint8_t> DemoRedPictureData();
+std::span<const std::uint8_t> DemoGreenPictureData();
+std::span<const std::uint8_t> DemoBluePictureData();
+std::span<const std::uint8_t> DemoTilePictureData();
+}  // namespace clb
+
+namespace demo {
+
+std::span<const ShippedPicture> ShippedPictures() {
+  static const ShippedPicture pictures[] = {
+      {"red", clb::DemoRedPictureData},
+      {"green", clb::DemoGreenPictureData},
+      {"blue", clb::DemoBluePictureData},
+  };
+  return pictures;
+}
+
+std::span<const std::uint8_t> TilePictureData() {
+  return clb::DemoTilePictureData();
+}
+
+void AddSampleList(Demo& demo) {
+  struct Item {
+    const char16_t* text;
+    clb::Integer picture;
+  };
+  static constexpr Item kItems[] = {
+      {u"Apple", 0},    {u"Avocado", 1}, {u"Bilberry", 2},   {u"Cherry", 0},
+      {u"Cucumber", 1}, {u"Fig", -1},    {u"Grape", -1},     {u"Kale", 1},
+      {u"Lemon", -1},   {u"Plum", 2},    {u"Strawberry", 0}, {u"Zucchini", 1},
+  };
+  demo.Call("sample list", [&](clb::CustomListBox& c) {
+    for (const ShippedPicture& picture : ShippedPictures()) {
+      c.AddImage(demo.list.Services().LoadPictureData(picture.data()));
+    }
+    for (const Item& item : kItems) c.AddItem(item.text, item.picture);
+  });
+}
+
+}  // namespace demo

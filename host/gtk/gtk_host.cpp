@@ -1,0 +1,334 @@
+// The widget and the site behind GtkListBoxHost. The site hands out the built-in host's surfaces
+// and this host's services; the widget turns GDK's events into the input router's calls, each
+// inside a guard that reports a run-time error and goes on, and after each it shows the change.
+//
+// Showing: the form composes the control at its inner size, rasterizing from the list canvas
+// only the rows in view. The new frame is compared with the one on screen and only the rectangle
+// that holds the differences is queued for repainting; the draw handler paints the kept frame.
+// Calls an application makes through control() are shown from an idle callback that runs just
+// before GTK paints, so a burst of calls costs one frame.
+#include "host/gtk/gtk_host.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "host/errors.h"
+#include "host/gtk/gtk_services.h"
+#include "host/gtk/input_router.h"
+#include "host/gtk/key_codes.h"
+
+// A drawing area that asks for the control's first-placement size but can be made smaller.
+struct ClbListArea {
+  GtkDrawingArea parent;
+};
+struct ClbListAreaClass {
+  GtkDrawingAreaClass parent_class;
+};
+G_DEFINE_TYPE(ClbListArea, clb_list_area, GTK_TYPE_DRAWING_AREA)
+
+static void clb_list_area_preferred_width(GtkWidget*, gint* minimum, gint* natural) {
+  *minimum = 1;
+  *natural = gint(clb::gtk::kPlacementWidth);
+}
+
+static void clb_list_area_preferred_height(GtkWidget*, gint* minimum, gint* natural) {
+  *minimum = 1;
+  *natural = gint(clb::gtk::kPlacementHeight);
+}
+
+static void clb_list_area_class_init(ClbListAreaClass* area_class) {
+  GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(area_class);
+  widget_class->get_preferred_width = clb_list_area_preferred_width;
+  widget_class->get_preferred_height = clb_list_area_preferred_height;
+}
+
+static void clb_list_area_init(ClbListArea*) {}
+
+namespace clb::gtk {
+namespace {
+
+// Runs before GTK's own redraw (which runs at G_PRIORITY_HIGH_IDLE + 20).
+constexpr int kShowPriority = G_PRIORITY_HIGH_IDLE + 15;
+
+// The control's site: the form's surfaces, this host's services, and the boxes' names in the
+// order the control asked for them, which is the order they are stacked in.
+class Site final : public ControlSite {
+ public:
+  Site(raster::RasterForm& form, GtkServices& services) : form_(form), services_(services) {}
+
+  UserControlSurface& UserControl() override { return form_.UserControl(); }
+  PictureBox& AddPictureBox(const std::string& name) override {
+    if (std::find(boxes_.begin(), boxes_.end(), name) == boxes_.end()) boxes_.push_back(name);
+    return form_.AddPictureBox(name);
+  }
+  Shape& AddShape(const std::string& name) override { return form_.AddShape(name); }
+  HostServices& Services() override { return services_; }
+  const std::vector<std::string>& Boxes() const { return boxes_; }
+
+ private:
+  raster::RasterForm& form_;
+  GtkServices& services_;
+  std::vector<std::string> boxes_;
+};
+
+// The smallest rectangle holding every pixel that differs; false when none does.
+bool ChangedRect(const raster::Image& before, const raster::Image& after, GdkRectangle& rect) {
+  int x0 = after.Width, y0 = after.Height, x1 = -1, y1 = -1;
+  for (int y = 0; y < after.Height; ++y) {
+    const std::uint32_t* old_row = &before.Pixels[std::size_t(y) * after.Width];
+    const std::uint32_t* new_row = &after.Pixels[std::size_t(y) * after.Width];
+    if (std::equal(old_row, old_row + after.Width, new_row)) continue;
+    y0 = std::min(y0, y);
+    y1 = y;
+    for (int x = 0; x < after.Width; ++x) {
+      if (old_row[x] == new_row[x]) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+    }
+  }
+  if (y1 < 0) return false;
+  rect = GdkRectangle{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return true;
+}
+
+}  // namespace
+
+struct GtkListBoxHost::State {
+  raster::RasterHost pictures;
+  raster::RasterForm form{pictures, kPlacementWidth, kPlacementHeight};
+  GtkServices services{pictures};
+  Site site{form, services};
+  std::unique_ptr<CustomListBox> control;
+  std::unique_ptr<InputRouter> router;
+  GtkWidget* widget = nullptr;
+  raster::Image shown;
+  guint pending_show = 0;
+  std::function<void(const std::string&)> error_sink;
+  std::function<void()> done_sink;
+
+  void Report(const std::string& message) {
+    if (error_sink) {
+      error_sink(message);
+    } else {
+      g_warning("CustomListBox: %s", message.c_str());
+    }
+  }
+
+  void Show() {
+    raster::Image next;
+    try {
+      next = form.Composite();
+    } catch (const std::exception& e) {
+      Report(e.what());
+      return;
+    }
+    GdkRectangle changed;
+    if (next.Width != shown.Width || next.Height != shown.Height) {
+      gtk_widget_queue_draw(widget);
+    } else if (ChangedRect(shown, next, changed)) {
+      gtk_widget_queue_draw_area(widget, changed.x, changed.y, changed.width, changed.height);
+    }
+    shown = std::move(next);
+  }
+
+  void ShowSoon() {
+    if (pending_show != 0) return;
+    pending_show = g_idle_add_full(
+        kShowPriority,
+        [](gpointer data) -> gboolean {
+          auto* state = static_cast<State*>(data);
+          state->pending_show = 0;
+          state->Show();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
+
+  // One piece of the user's input: a run-time error stops it and is reported, and what it had
+  // changed by then is shown.
+  template <typename F>
+  void Deliver(F&& input) {
+    try {
+      input(*router);
+    } catch (const RuntimeError& e) {
+      Report("run-time error " + std::to_string(e.Number()) + ": " + e.what());
+    } catch (const std::exception& e) {
+      Report(e.what());
+    }
+    Show();
+    if (done_sink) done_sink();
+  }
+};
+
+namespace {
+
+using State = GtkListBoxHost::State;
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  raster::Image& shown = state.shown;
+  if (shown.Width <= 0 || shown.Height <= 0) return TRUE;
+  cairo_surface_t* frame = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(shown.Pixels.data()), CAIRO_FORMAT_RGB24, shown.Width,
+      shown.Height, shown.Width * 4);
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(frame);
+  return TRUE;
+}
+
+void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  const Single width = Single(allocation->width);
+  const Single height = Single(allocation->height);
+  if (width == state.form.Surface().ScaleWidth() && height == state.form.Surface().ScaleHeight()) {
+    return;
+  }
+  state.form.SetInnerSize(width, height);
+  state.Deliver([&](InputRouter&) { state.control->Resize(); });
+}
+
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+  const double x = event->x, y = event->y;
+  if (event->type == GDK_BUTTON_PRESS) {
+    const Integer button = ButtonOf(event->button);
+    const Integer shift = ShiftOf(event->state);
+    if (button != 0) state.Deliver([&](InputRouter& r) { r.Press(x, y, button, shift); });
+  } else if (event->type == GDK_2BUTTON_PRESS) {
+    state.Deliver([&](InputRouter& r) { r.DoublePress(x, y); });
+  }
+  return TRUE;
+}
+
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  const Integer button = ButtonOf(event->button);
+  if (button == 0) return TRUE;
+  const double x = event->x, y = event->y;
+  const Integer shift = ShiftOf(event->state);
+  const Integer still_held = Integer(ButtonsHeld(event->state) & ~button);
+  state.Deliver([&](InputRouter& r) { r.Release(x, y, button, shift, still_held); });
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  const double x = event->x, y = event->y;
+  const Integer held = ButtonsHeld(event->state);
+  const Integer shift = ShiftOf(event->state);
+  state.Deliver([&](InputRouter& r) { r.Move(x, y, held, shift); });
+  return TRUE;
+}
+
+// Tab is passed on after the control has seen it, so that focus can still leave the control.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  const Integer key_code = KeyCodeOf(event->keyval);
+  const Integer key_ascii = KeyAsciiOf(event->keyval, event->state);
+  const Integer shift = ShiftOf(event->state);
+  if (key_code != 0) state.Deliver([&](InputRouter& r) { r.KeyDown(key_code, shift); });
+  if (key_ascii != 0) state.Deliver([&](InputRouter& r) { r.KeyPress(key_ascii); });
+  return key_code == 9 ? FALSE : TRUE;
+}
+
+gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  const Integer key_code = KeyCodeOf(event->keyval);
+  const Integer shift = ShiftOf(event->state);
+  if (key_code != 0) state.Deliver([&](InputRouter& r) { r.KeyUp(key_code, shift); });
+  return key_code == 9 ? FALSE : TRUE;
+}
+
+void MakeWidget(State& state) {
+  GtkWidget* widget = GTK_WIDGET(g_object_new(clb_list_area_get_type(), nullptr));
+  state.widget = GTK_WIDGET(g_object_ref_sink(widget));
+  gtk_widget_set_can_focus(widget, TRUE);
+  gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                    GDK_KEY_RELEASE_MASK);
+  g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), &state);
+  g_signal_connect(widget, "size-allocate", G_CALLBACK(OnSizeAllocate), &state);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), &state);
+  g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), &state);
+  g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), &state);
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), &state);
+  g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), &state);
+  state.services.SetWindowLookup([&state](Long hWnd, WindowRect& rect) {
+    return hWnd == state.form.Surface().hWnd() && ScreenRectOf(state.widget, rect);
+  });
+}
+
+template <typename Settle>
+std::unique_ptr<State> MakeState(Settle&& settle) {
+  auto state = std::make_unique<State>();
+  state->control = std::make_unique<CustomListBox>(state->site);
+  state->control->Initialize();
+  settle(*state->control);
+  state->router = std::make_unique<InputRouter>(*state->control, state->form, state->site.Boxes());
+  MakeWidget(*state);
+  state->Show();
+  return state;
+}
+
+}  // namespace
+
+GtkListBoxHost::GtkListBoxHost()
+    : state_(MakeState([](CustomListBox& control) { control.InitProperties(); })) {}
+
+GtkListBoxHost::GtkListBoxHost(PropertyBag& settings)
+    : state_(MakeState([&](CustomListBox& control) { control.ReadProperties(settings); })) {}
+
+GtkListBoxHost::~GtkListBoxHost() {
+  if (state_->pending_show != 0) g_source_remove(state_->pending_show);
+  g_signal_handlers_disconnect_by_data(state_->widget, state_.get());
+  state_->services.SetWindowLookup(nullptr);
+  gtk_widget_destroy(state_->widget);
+  g_object_unref(state_->widget);
+  state_->router.reset();
+  state_->control.reset();
+}
+
+GtkWidget* GtkListBoxHost::Widget() const {
+  return state_->widget;
+}
+
+CustomListBox& GtkListBoxHost::control() {
+  state_->ShowSoon();
+  return *state_->control;
+}
+
+void GtkListBoxHost::Refresh() {
+  state_->Show();
+}
+
+void GtkListBoxHost::OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink) {
+  state_->form.OnEvent(std::move(sink));
+}
+
+void GtkListBoxHost::OnPropertyChanged(std::function<void(const std::string&)> sink) {
+  state_->form.OnPropertyChanged(std::move(sink));
+}
+
+void GtkListBoxHost::OnInputError(std::function<void(const std::string&)> sink) {
+  state_->error_sink = std::move(sink);
+}
+
+void GtkListBoxHost::OnInputDone(std::function<void()> sink) {
+  state_->done_sink = std::move(sink);
+}
+
+HostServices& GtkListBoxHost::Services() {
+  return state_->services;
+}
+
+raster::RasterForm& GtkListBoxHost::Form() {
+  return state_->form;
+}
+
+const raster::Image& GtkListBoxHost::Shown() const {
+  return state_->shown;
+}
+
+}  // namespace clb::gtk

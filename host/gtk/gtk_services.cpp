@@ -1,0 +1,85 @@
+// The desktop's answers to the control's questions. The clock is read fresh on each call, as the
+// drag pause measures its tenth of a second by it. The yield is bounded, because a nested drag
+// selection runs inside it and must come back while the pointer keeps moving.
+#include "host/gtk/gtk_services.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace clb::gtk {
+namespace {
+
+double SecondsSinceLocalMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+GdkDevice* PointerDevice() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return nullptr;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+}  // namespace
+
+GtkServices::GtkServices(raster::RasterHost& pictures) : pictures_(pictures) {}
+
+PictureRef GtkServices::LoadPicture(const std::string& path) {
+  return pictures_.LoadPicture(path);
+}
+
+PictureRef GtkServices::LoadPictureData(std::span<const std::uint8_t> data) {
+  return pictures_.LoadPictureData(data);
+}
+
+FontRef GtkServices::NewFont() {
+  return pictures_.NewFont();
+}
+
+Single GtkServices::Timer() {
+  return Single(SecondsSinceLocalMidnight());
+}
+
+void GtkServices::DoEvents() {
+  for (int handled = 0; handled < kMostEventsPerYield && gtk_events_pending(); ++handled) {
+    gtk_main_iteration_do(FALSE);
+  }
+}
+
+void GtkServices::GetCursorPos(CursorPoint& point) {
+  point = CursorPoint{};
+  GdkDevice* pointer = PointerDevice();
+  if (!pointer) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  point = CursorPoint{Long(x), Long(y)};
+}
+
+void GtkServices::GetWindowRect(Long hWnd, WindowRect& rect) {
+  rect = WindowRect{};
+  if (lookup_ && !lookup_(hWnd, rect)) rect = WindowRect{};
+}
+
+bool ScreenRectOf(GtkWidget* widget, WindowRect& rect) {
+  GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!window || !gtk_widget_get_realized(widget)) return false;
+  gint x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  // A widget without a window of its own draws on its parent's, at its allocation.
+  if (!gtk_widget_get_has_window(widget)) {
+    x += allocation.x;
+    y += allocation.y;
+  }
+  rect = WindowRect{Long(x), Long(y), Long(x + allocation.width), Long(y + allocation.height)};
+  return true;
+}
+
+}  // namespace clb::gtk
