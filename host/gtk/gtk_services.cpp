@@ -3,21 +3,8 @@
 // selection runs inside it and must come back while the pointer keeps moving.
 #include "host/gtk/gtk_services.h"
 
-#include <chrono>
-#include <ctime>
-
 namespace clb::gtk {
 namespace {
-
-double SecondsSinceLocalMidnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&whole, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-}
 
 GdkDevice* PointerDevice() {
   GdkDisplay* display = gdk_display_get_default();
@@ -43,7 +30,7 @@ FontRef GtkServices::NewFont() {
 }
 
 Single GtkServices::Timer() {
-  return Single(SecondsSinceLocalMidnight());
+  return Single(raster::SecondsSinceLocalMidnight());
 }
 
 void GtkServices::DoEvents() {

@@ -25,16 +25,6 @@ double WrapToDay(double seconds) {
   return wrapped;
 }
 
-double SecondsSinceLocalMidnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&whole, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-}
-
 // A place rounded to a whole pixel, halves to the even neighbour; false for NaN or a place so far
 // away that nothing of the surface could show.
 bool WholePlace(Single value, std::int64_t& place) {
@@ -101,6 +91,16 @@ class ShapeImpl final : public RasterShape {
 };
 
 }  // namespace
+
+double SecondsSinceLocalMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
 
 // --- the services ---
 

@@ -39,6 +39,9 @@ void WritePng(const Image& image, const std::string& path);
 inline constexpr const char* kDefaultFontName = "DejaVu Sans";
 inline constexpr double kDefaultFontSize = 8.0;
 
+// The real clock of a host: seconds since local midnight, with the fraction of the second.
+double SecondsSinceLocalMidnight();
+
 // Pictures larger than this many pixels on a side are refused when decoded.
 inline constexpr int kMaxPictureSide = 8192;
 
