@@ -129,6 +129,17 @@ PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
   return cover;
 }
 
+// Whether a placement copies the whole picture at its own size to whole pixels: one tile of a grid.
+bool IsOwnSizeCopy(const PicturePlacement& p, const VisiblePart& part) {
+  return part.exact && p.x2 == 0 && p.y2 == 0 && p.w2 == p.picture->Width() &&
+         p.h2 == p.picture->Height();
+}
+
+// a / b rounded towards minus infinity, for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 // The deferred painter's view of the canvas: the canvas's own text and picture calls, in the
 // font and colour of the entry, within the entry's band.
 class ReplayDrawing : public DeferredDrawing {
@@ -251,46 +262,63 @@ void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect
   if (placement.picture) DrawPictureImpl(cr, *placement.picture, placement, clip);
 }
 
-struct Canvas::Entry {
-  enum class Kind { Fill, Text, Picture, Deferred };
-  Kind kind = Kind::Fill;
-  std::uint64_t seq = 0;
-  PixelRect box;  // every pixel the entry may touch; it is clipped to this box
-  Rgb colour;
-  double x = 0, y = 0;
-  std::shared_ptr<const FontSpec> font;
-  std::string text;
-  PicturePlacement placement;
-  std::shared_ptr<const DeferredPainter> painter;
+std::int64_t Canvas::Entry::RowsIn(std::int64_t column) const {
+  return column < columns - 1 ? column_rows : last_rows;
+}
 
-  void Draw(cairo_t* cr, const PixelRect& strip) const {
-    const PixelRect clip = box.Intersect(strip);
-    if (clip.Empty()) return;
-    cairo_save(cr);
-    ClipTo(cr, clip);
-    switch (kind) {
-      case Kind::Fill:
-        FillRect(cr, clip, colour);
-        break;
-      case Kind::Text:
-        DrawText(cr, *font, text, colour, x, y, clip);
-        break;
-      case Kind::Picture:
-        DrawPicture(cr, placement, clip);
-        break;
-      case Kind::Deferred: {
-        ReplayDrawing drawing(cr, *font, colour, clip);
-        try {
-          painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
-        } catch (...) {
-          // A painter must not fail; if one does, the rest of its band stays as it is.
-        }
-        break;
-      }
+PixelRect Canvas::Entry::GridRect() const {
+  const std::int64_t rows = columns > 1 ? column_rows : last_rows;
+  return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};
+}
+
+// The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
+// copies do not overlap, so their order among themselves does not matter.
+void Canvas::Entry::DrawTiles(cairo_t* cr, const PixelRect& clip) const {
+  const std::int64_t w = TileWidth(), h = TileHeight();
+  const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - Left(), w));
+  const std::int64_t last = std::min(columns - 1, FloorDiv(clip.x1 - 1 - Left(), w));
+  const std::int64_t top = std::max<std::int64_t>(0, FloorDiv(clip.y0 - Top(), h));
+  const std::int64_t bottom = FloorDiv(clip.y1 - 1 - Top(), h);
+  PicturePlacement tile = placement;
+  for (std::int64_t c = first; c <= last; ++c) {
+    tile.x1 = double(Left() + c * w);
+    for (std::int64_t r = top; r <= std::min(RowsIn(c) - 1, bottom); ++r) {
+      tile.y1 = double(Top() + r * h);
+      DrawPicture(cr, tile, clip);
     }
-    cairo_restore(cr);
   }
-};
+}
+
+void Canvas::Entry::Draw(cairo_t* cr, const PixelRect& strip) const {
+  const PixelRect clip = box.Intersect(strip);
+  if (clip.Empty()) return;
+  cairo_save(cr);
+  ClipTo(cr, clip);
+  switch (kind) {
+    case Kind::Fill:
+      FillRect(cr, clip, colour);
+      break;
+    case Kind::Text:
+      DrawText(cr, *font, text, colour, x, y, clip);
+      break;
+    case Kind::Picture:
+      DrawPicture(cr, placement, clip);
+      break;
+    case Kind::Tiles:
+      DrawTiles(cr, clip);
+      break;
+    case Kind::Deferred: {
+      ReplayDrawing drawing(cr, *font, colour, clip);
+      try {
+        painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
+      } catch (...) {
+        // A painter must not fail; if one does, the rest of its band stays as it is.
+      }
+      break;
+    }
+  }
+  cairo_restore(cr);
+}
 
 Canvas::Canvas(ImageKeeping keeping) : keeping_(keeping) {}
 
@@ -320,12 +348,14 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
   }
   if (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1) changed_.all = true;
   bounds_ = bounds;
+  growing_grid_ = 0;  // copies clipped to other bounds do not join the grid
 }
 
 void Canvas::Clear(Rgb colour) {
   entries_.clear();
   buckets_.clear();
   wide_.clear();
+  growing_grid_ = 0;
   cleared_ = true;
   base_ = colour;
   changed_.all = true;
@@ -338,73 +368,138 @@ void Canvas::Clear(Rgb colour) {
 }
 
 void Canvas::Fill(const PixelRect& rect, Rgb colour) {
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Fill;
-  entry->box = rect.Intersect(bounds_);
-  entry->colour = colour;
-  const PixelRect cover = entry->box;
+  Entry entry;
+  entry.kind = Entry::Kind::Fill;
+  entry.box = rect.Intersect(bounds_);
+  entry.colour = colour;
+  const PixelRect cover = entry.box;
   Add(std::move(entry), &cover);
 }
 
 void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
                   const TextLayout& layout, Rgb colour) {
   const PixelRect box = TextBoxAt(layout, x, y);
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Text;
-  entry->box = box.Intersect(bounds_);
-  entry->colour = colour;
-  entry->x = x;
-  entry->y = y;
-  entry->font = std::move(font);
-  entry->text = std::move(utf8);
+  Entry entry;
+  entry.kind = Entry::Kind::Text;
+  entry.box = box.Intersect(bounds_);
+  entry.colour = colour;
+  entry.x = x;
+  entry.y = y;
+  entry.font = std::move(font);
+  entry.text = std::move(utf8);
   Add(std::move(entry), nullptr);
 }
 
 void Canvas::Picture(const PicturePlacement& placement) {
   VisiblePart part;
   if (!placement.picture || !FindVisiblePart(*placement.picture, placement, part)) return;
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Picture;
-  entry->box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
-  entry->placement = placement;
+  const PixelRect box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
+  if (box.Empty()) return;  // draws nothing, and leaves a grid growing
   const PixelRect cover = CoveredByPicture(*placement.picture, part).Intersect(bounds_);
-  Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  const bool tile = IsOwnSizeCopy(placement, part);
+  if (tile && ExtendGrid(placement, box, cover)) return;
+  Entry entry;
+  entry.kind = Entry::Kind::Picture;
+  entry.box = box;
+  entry.placement = placement;
+  const std::uint64_t seq = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
+  const bool last = seq != 0 && seq + 1 == next_seq_ && entries_.count(seq);
+  growing_grid_ = tile && last ? seq : 0;
+}
+
+// A copy of the growing grid's picture that continues the grid joins it: directly below the last
+// copy of the last column, while that column is shorter than the first; or at the top of the
+// next column, once the last column is as long as the first. Nothing has been recorded since the
+// grid's last copy, so the grid's place in the drawing order is that of every copy in it.
+bool Canvas::ExtendGrid(const PicturePlacement& placement, const PixelRect& box,
+                        const PixelRect& cover) {
+  if (growing_grid_ == 0 || growing_grid_ + 1 != next_seq_) return false;
+  Entry& grid = entries_.at(growing_grid_);
+  if (grid.placement.picture != placement.picture) return false;
+  const std::int64_t x = std::int64_t(placement.x1), y = std::int64_t(placement.y1);
+  const std::int64_t last_column = grid.Left() + (grid.columns - 1) * grid.TileWidth();
+  const bool one_column = grid.columns == 1;
+  if (x == last_column && y == grid.Top() + grid.last_rows * grid.TileHeight() &&
+      (one_column || grid.last_rows < grid.column_rows)) {
+    ++grid.last_rows;
+  } else if (x == last_column + grid.TileWidth() && y == grid.Top() &&
+             (one_column || grid.last_rows == grid.column_rows)) {
+    if (one_column) grid.column_rows = grid.last_rows;
+    ++grid.columns;
+    grid.last_rows = 1;
+  } else {
+    return false;
+  }
+  grid.kind = Entry::Kind::Tiles;
+  const PixelRect was = grid.box;
+  grid.box = grid.GridRect().Intersect(bounds_);
+  Reindex(growing_grid_, was, grid.box);
+  NoteChanged(box);
+  // What the new copy hides for sure goes, as for any opaque copy; right after a clearing the
+  // grid is all there is.
+  if (!cover.Empty() && entries_.size() > 1) DropCovered(cover);
+  return true;
+}
+
+// An entry's box grew from `was` to `is`, at the same top: it is listed in the buckets it now
+// reaches too, or among the wide entries once it spans too many. It is the newest entry, so it
+// goes at the end of every list.
+void Canvas::Reindex(std::uint64_t seq, const PixelRect& was, const PixelRect& is) {
+  const std::int64_t first = BucketOf(was.y0);
+  const std::int64_t was_last = BucketOf(was.y1 - 1);
+  const std::int64_t is_last = BucketOf(is.y1 - 1);
+  const bool was_wide = was_last - first + 1 > kWideBuckets;
+  if (was_wide || is_last == was_last) return;
+  if (is_last - first + 1 > kWideBuckets) {
+    for (std::int64_t b = first; b <= was_last; ++b) {
+      auto bucket = buckets_.find(b);
+      if (bucket == buckets_.end()) continue;
+      bucket->second.pop_back();
+      if (bucket->second.empty()) buckets_.erase(bucket);
+    }
+    wide_.push_back(seq);
+    return;
+  }
+  for (std::int64_t b = was_last + 1; b <= is_last; ++b) buckets_[b].push_back(seq);
 }
 
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                       std::shared_ptr<const FontSpec> font, Rgb colour) {
   if (!painter) return;
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Deferred;
-  entry->box = OutwardRect(0, top, double(bounds_.x1), bottom).Intersect(bounds_);
-  entry->painter = std::move(painter);
-  entry->font = std::move(font);
-  entry->colour = colour;
+  Entry entry;
+  entry.kind = Entry::Kind::Deferred;
+  entry.box = OutwardRect(0, top, double(bounds_.x1), bottom).Intersect(bounds_);
+  entry.painter = std::move(painter);
+  entry.font = std::move(font);
+  entry.colour = colour;
   Add(std::move(entry), nullptr);
 }
 
-void Canvas::Add(std::shared_ptr<Entry> entry, const PixelRect* cover) {
-  if (entry->box.Empty()) return;
-  NoteChanged(entry->box);
+std::uint64_t Canvas::Add(Entry entry, const PixelRect* cover) {
+  if (entry.box.Empty()) return 0;
+  NoteChanged(entry.box);
   if (keeping_ == ImageKeeping::FullRaster) {
-    if (!raster_) return;
+    if (!raster_) return 0;
     cairo_t* cr = cairo_create(raster_);
-    entry->Draw(cr, bounds_);
+    entry.Draw(cr, bounds_);
     cairo_destroy(cr);
-    return;
+    return 0;
   }
+  growing_grid_ = 0;
   if (cover) DropCovered(*cover);
-  entry->seq = next_seq_++;
-  const std::int64_t first = BucketOf(entry->box.y0);
-  const std::int64_t last = BucketOf(entry->box.y1 - 1);
-  const std::uint64_t seq = entry->seq;
+  entry.seq = next_seq_++;
+  const std::int64_t first = BucketOf(entry.box.y0);
+  const std::int64_t last = BucketOf(entry.box.y1 - 1);
+  const std::uint64_t seq = entry.seq;
   entries_.emplace(seq, std::move(entry));
   if (last - first + 1 > kWideBuckets) {
     wide_.push_back(seq);
-    return;
+    return seq;
   }
   for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(seq);
   for (std::int64_t b = first; b <= last; ++b) CompactIfCrowded(b);
+  return seq;
 }
 
 void Canvas::NoteChanged(const PixelRect& box) {
@@ -425,7 +520,7 @@ Canvas::ChangedRows Canvas::TakeChangedRows() {
 void Canvas::DropCovered(const PixelRect& cover) {
   std::vector<std::uint64_t> dropped;
   for (std::uint64_t seq : EntriesMeeting(cover)) {
-    if (cover.Contains(entries_.at(seq)->box)) dropped.push_back(seq);
+    if (cover.Contains(entries_.at(seq).box)) dropped.push_back(seq);
   }
   for (std::uint64_t seq : dropped) Remove(seq);
 }
@@ -433,8 +528,9 @@ void Canvas::DropCovered(const PixelRect& cover) {
 void Canvas::Remove(std::uint64_t seq) {
   auto found = entries_.find(seq);
   if (found == entries_.end()) return;
-  const PixelRect box = found->second->box;
+  const PixelRect box = found->second.box;
   entries_.erase(found);
+  if (seq == growing_grid_) growing_grid_ = 0;
   auto erase_from = [seq](std::vector<std::uint64_t>& list) {
     auto at = std::lower_bound(list.begin(), list.end(), seq);
     if (at != list.end() && *at == seq) list.erase(at);
@@ -464,7 +560,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
           bounds_);
   if (rows.Empty() || rows.x1 > kMaxSurfaceSide) return;
   std::size_t inside = 0;
-  for (std::uint64_t seq : found->second) inside += rows.Contains(entries_.at(seq)->box);
+  for (std::uint64_t seq : found->second) inside += rows.Contains(entries_.at(seq).box);
   if (inside < kCrowdedBucket / 2) return;
 
   const int width = int(rows.x1 - rows.x0);
@@ -500,11 +596,11 @@ std::vector<std::uint64_t> Canvas::EntriesMeeting(const PixelRect& rect) const {
   for (auto it = buckets_.lower_bound(BucketOf(rect.y0));
        it != buckets_.end() && it->first <= BucketOf(rect.y1 - 1); ++it) {
     for (std::uint64_t seq : it->second) {
-      if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+      if (entries_.at(seq).box.Meets(rect)) found.push_back(seq);
     }
   }
   for (std::uint64_t seq : wide_) {
-    if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+    if (entries_.at(seq).box.Meets(rect)) found.push_back(seq);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -528,7 +624,7 @@ void Canvas::RenderInto(cairo_t* cr, const PixelRect& strip) const {
     FillRect(cr, area, base_);
     cairo_restore(cr);
   }
-  for (std::uint64_t seq : EntriesMeeting(area)) entries_.at(seq)->Draw(cr, area);
+  for (std::uint64_t seq : EntriesMeeting(area)) entries_.at(seq).Draw(cr, area);
 }
 
 }  // namespace clb::raster

@@ -6,11 +6,15 @@
 // draws, so that leaving out an entry outside the rows asked for, or one that a later opaque entry
 // hides entirely, can never change a pixel. Clearing drops every entry. An opaque fill, or an
 // opaque picture copied at its own size to whole pixels, drops the earlier entries whose boxes it
-// covers. Entries are indexed by buckets of 256 rows (an entry spanning more than eight buckets
-// goes on a short list of wide entries instead), so that recording, dropping and rasterizing cost
-// what lies near the rows concerned. A bucket that still fills up (drawings that no single later
-// fill covers) is folded into one opaque snapshot of its rows, which keeps the record bounded by
-// the rows touched.
+// covers. A picture copied at its own size to whole pixels, followed at once by more copies of it
+// that continue a grid (the next one directly below in the same column, or the top of the next
+// column of a run as long as the first), becomes one tile-grid entry that grows with each copy:
+// a tiled background of tens of thousands of tiles costs one entry, and drawing it draws only
+// the tiles that meet the rows asked for. Entries are indexed by buckets of 256 rows (an entry
+// spanning more than eight buckets goes on a short list of wide entries instead), so that
+// recording, dropping and rasterizing cost what lies near the rows concerned. A bucket that still
+// fills up (drawings that no single later fill covers) is folded into one opaque snapshot of its
+// rows, which keeps the record bounded by the rows touched.
 //
 // The same canvas can instead keep one full raster and draw each entry into it at once; the
 // record is checked against that, and small surfaces may use it.
@@ -90,10 +94,39 @@ class Canvas {
   };
   ChangedRows TakeChangedRows();
 
-  struct Entry;
+  // One drawing call as recorded, or a grid of picture copies.
+  struct Entry {
+    enum class Kind { Fill, Text, Picture, Tiles, Deferred };
+    Kind kind = Kind::Fill;
+    std::uint64_t seq = 0;
+    PixelRect box;  // every pixel the entry may touch; it is clipped to this box
+    Rgb colour;
+    double x = 0, y = 0;
+    std::shared_ptr<const FontSpec> font;
+    std::string text;
+    PicturePlacement placement;
+    std::shared_ptr<const DeferredPainter> painter;
+    // A tile grid: copies of the placement's picture at its own size, laid column by column
+    // from the placement's place, each column `column_rows` copies (the first column, while it
+    // is the only one, and the last column so far, `last_rows`).
+    std::int64_t columns = 1, column_rows = 0, last_rows = 1;
+
+    std::int64_t TileWidth() const { return placement.picture->Width(); }
+    std::int64_t TileHeight() const { return placement.picture->Height(); }
+    std::int64_t Left() const { return std::int64_t(placement.x1); }
+    std::int64_t Top() const { return std::int64_t(placement.y1); }
+    std::int64_t RowsIn(std::int64_t column) const;
+    // Every pixel the grid's copies cover, before the canvas's bounds.
+    PixelRect GridRect() const;
+
+    void Draw(cairo_t* cr, const PixelRect& strip) const;
+    void DrawTiles(cairo_t* cr, const PixelRect& clip) const;
+  };
 
  private:
-  void Add(std::shared_ptr<Entry> entry, const PixelRect* cover);
+  std::uint64_t Add(Entry entry, const PixelRect* cover);
+  bool ExtendGrid(const PicturePlacement& placement, const PixelRect& box, const PixelRect& cover);
+  void Reindex(std::uint64_t seq, const PixelRect& was, const PixelRect& is);
   void DropCovered(const PixelRect& cover);
   void Remove(std::uint64_t seq);
   void CompactIfCrowded(std::int64_t bucket);
@@ -105,9 +138,12 @@ class Canvas {
   bool cleared_ = false;
   Rgb base_;
   std::uint64_t next_seq_ = 1;
-  std::unordered_map<std::uint64_t, std::shared_ptr<Entry>> entries_;
+  std::unordered_map<std::uint64_t, Entry> entries_;
   std::map<std::int64_t, std::vector<std::uint64_t>> buckets_;
   std::vector<std::uint64_t> wide_;
+  // The last entry recorded, when it is a picture copied at its own size that a next copy may
+  // extend to a grid; 0 when there is none.
+  std::uint64_t growing_grid_ = 0;
   cairo_surface_t* raster_ = nullptr;  // the full raster, when keeping one
   ChangedRows changed_;
 };
