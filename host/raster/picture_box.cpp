@@ -146,7 +146,10 @@ PictureRef RasterPictureBoxImpl::Image() {
   return clb::Picture::FromPixels(int(w), int(h), std::move(shown.Pixels));
 }
 
-std::shared_ptr<const FontSpec> RasterPictureBoxImpl::CurrentFontSpec() {
+// The font is asked at every redraw and row measured; it seldom changes, so it is compared with
+// the spec last made before a new one is made.
+const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
+  if (font_ && last_spec_ && IsSpecOf(*last_spec_, *font_)) return last_spec_;
   FontSpec spec;
   if (font_) {
     spec = SpecOf(*font_);
@@ -175,10 +178,11 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
 }
 
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
-  const FontSpec& spec = *CurrentFontSpec();
-  if (measured_height_ < 0 || !(measured_spec_ == spec) || measured_text_ != text) {
+  const auto& current = CurrentFontSpec();
+  const FontSpec& spec = *current;
+  if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
     measured_height_ = SharedLayout(spec, ToUtf8(text))->LogicalHeight();
-    measured_spec_ = spec;
+    measured_spec_ = current;
     measured_text_ = text;
   }
   const double height = measured_height_;
