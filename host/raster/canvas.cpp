@@ -252,7 +252,9 @@ bool PixelRect::Contains(const PixelRect& o) const {
 
 PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
   static constexpr double kLimit = 4.0e18;
-  if (!Finite({x0, y0, x1, y1})) return {};
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+    return {};
+  }
   auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
   return PixelRect{std::int64_t(std::floor(clamp(x0))), std::int64_t(std::floor(clamp(y0))),
                    std::int64_t(std::ceil(clamp(x1))), std::int64_t(std::ceil(clamp(y1)))};
