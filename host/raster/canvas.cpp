@@ -350,14 +350,16 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
   }
   if (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1) changed_.all = true;
   bounds_ = bounds;
-  growing_grid_ = 0;  // copies clipped to other bounds do not join the grid
+  growing_grid_ = kNoSlot;  // copies clipped to other bounds do not join the grid
 }
 
 void Canvas::Clear(Rgb colour) {
+  // The entries go, their storage stays for the next redraw's.
   entries_.clear();
+  free_slots_.clear();
   buckets_.clear();
   wide_.clear();
-  growing_grid_ = 0;
+  growing_grid_ = kNoSlot;
   cleared_ = true;
   base_ = colour;
   changed_.all = true;
@@ -404,10 +406,9 @@ void Canvas::Picture(const PicturePlacement& placement) {
   entry.kind = Entry::Kind::Picture;
   entry.box = box;
   entry.placement = placement;
-  const std::uint64_t seq = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  const Slot slot = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
   // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
-  const bool last = seq != 0 && seq + 1 == next_seq_ && entries_.count(seq);
-  growing_grid_ = tile && last ? seq : 0;
+  growing_grid_ = tile && IsNewest(slot) ? slot : kNoSlot;
 }
 
 // A copy of the growing grid's picture that continues the grid joins it: directly below the last
@@ -416,8 +417,8 @@ void Canvas::Picture(const PicturePlacement& placement) {
 // grid's last copy, so the grid's place in the drawing order is that of every copy in it.
 bool Canvas::ExtendGrid(const PicturePlacement& placement, const PixelRect& box,
                         const PixelRect& cover) {
-  if (growing_grid_ == 0 || growing_grid_ + 1 != next_seq_) return false;
-  Entry& grid = entries_.at(growing_grid_);
+  if (!IsNewest(growing_grid_)) return false;
+  Entry& grid = entries_[growing_grid_];
   if (grid.placement.picture != placement.picture) return false;
   const std::int64_t x = std::int64_t(placement.x1), y = std::int64_t(placement.y1);
   const std::int64_t last_column = grid.Left() + (grid.columns - 1) * grid.TileWidth();
@@ -440,14 +441,14 @@ bool Canvas::ExtendGrid(const PicturePlacement& placement, const PixelRect& box,
   NoteChanged(box);
   // What the new copy hides for sure goes, as for any opaque copy; right after a clearing the
   // grid is all there is.
-  if (!cover.Empty() && entries_.size() > 1) DropCovered(cover);
+  if (!cover.Empty() && RecordCount() > 1) DropCovered(cover);
   return true;
 }
 
 // An entry's box grew from `was` to `is`, at the same top: it is listed in the buckets it now
 // reaches too, or among the wide entries once it spans too many. It is the newest entry, so it
 // goes at the end of every list.
-void Canvas::Reindex(std::uint64_t seq, const PixelRect& was, const PixelRect& is) {
+void Canvas::Reindex(Slot slot, const PixelRect& was, const PixelRect& is) {
   const std::int64_t first = BucketOf(was.y0);
   const std::int64_t was_last = BucketOf(was.y1 - 1);
   const std::int64_t is_last = BucketOf(is.y1 - 1);
@@ -460,10 +461,10 @@ void Canvas::Reindex(std::uint64_t seq, const PixelRect& was, const PixelRect& i
       bucket->second.pop_back();
       if (bucket->second.empty()) buckets_.erase(bucket);
     }
-    wide_.push_back(seq);
+    wide_.push_back(slot);
     return;
   }
-  for (std::int64_t b = was_last + 1; b <= is_last; ++b) buckets_[b].push_back(seq);
+  for (std::int64_t b = was_last + 1; b <= is_last; ++b) buckets_[b].push_back(slot);
 }
 
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
@@ -478,30 +479,40 @@ void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredP
   Add(std::move(entry), nullptr);
 }
 
-std::uint64_t Canvas::Add(Entry entry, const PixelRect* cover) {
-  if (entry.box.Empty()) return 0;
+bool Canvas::IsNewest(Slot slot) const {
+  return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
+}
+
+Canvas::Slot Canvas::Add(Entry entry, const PixelRect* cover) {
+  if (entry.box.Empty()) return kNoSlot;
   NoteChanged(entry.box);
   if (keeping_ == ImageKeeping::FullRaster) {
-    if (!raster_) return 0;
+    if (!raster_) return kNoSlot;
     cairo_t* cr = cairo_create(raster_);
     entry.Draw(cr, bounds_);
     cairo_destroy(cr);
-    return 0;
+    return kNoSlot;
   }
-  growing_grid_ = 0;
+  growing_grid_ = kNoSlot;
   if (cover) DropCovered(*cover);
   entry.seq = next_seq_++;
   const std::int64_t first = BucketOf(entry.box.y0);
   const std::int64_t last = BucketOf(entry.box.y1 - 1);
-  const std::uint64_t seq = entry.seq;
-  entries_.emplace(seq, std::move(entry));
-  if (last - first + 1 > kWideBuckets) {
-    wide_.push_back(seq);
-    return seq;
+  Slot slot = Slot(entries_.size());
+  if (free_slots_.empty()) {
+    entries_.push_back(std::move(entry));
+  } else {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+    entries_[slot] = std::move(entry);
   }
-  for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(seq);
+  if (last - first + 1 > kWideBuckets) {
+    wide_.push_back(slot);
+    return slot;
+  }
+  for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(slot);
   for (std::int64_t b = first; b <= last; ++b) CompactIfCrowded(b);
-  return seq;
+  return slot;
 }
 
 void Canvas::NoteChanged(const PixelRect& box) {
@@ -520,35 +531,37 @@ Canvas::ChangedRows Canvas::TakeChangedRows() {
 }
 
 void Canvas::DropCovered(const PixelRect& cover) {
-  std::vector<std::uint64_t> dropped;
-  for (std::uint64_t seq : EntriesMeeting(cover)) {
-    if (cover.Contains(entries_.at(seq).box)) dropped.push_back(seq);
+  std::vector<Slot> dropped;
+  for (Slot slot : EntriesMeeting(cover)) {
+    if (cover.Contains(entries_[slot].box)) dropped.push_back(slot);
   }
-  for (std::uint64_t seq : dropped) Remove(seq);
+  for (Slot slot : dropped) Remove(slot);
 }
 
-void Canvas::Remove(std::uint64_t seq) {
-  auto found = entries_.find(seq);
-  if (found == entries_.end()) return;
-  const PixelRect box = found->second.box;
-  entries_.erase(found);
-  if (seq == growing_grid_) growing_grid_ = 0;
-  auto erase_from = [seq](std::vector<std::uint64_t>& list) {
-    auto at = std::lower_bound(list.begin(), list.end(), seq);
-    if (at != list.end() && *at == seq) list.erase(at);
+// The lists hold their slots in recording order, so the entry is found by its number.
+void Canvas::Remove(Slot slot) {
+  const std::uint64_t seq = entries_[slot].seq;
+  const PixelRect box = entries_[slot].box;
+  auto erase_from = [&](std::vector<Slot>& list) {
+    auto at = std::lower_bound(list.begin(), list.end(), seq,
+                               [&](Slot s, std::uint64_t q) { return entries_[s].seq < q; });
+    if (at != list.end() && *at == slot) list.erase(at);
   };
   const std::int64_t first = BucketOf(box.y0);
   const std::int64_t last = BucketOf(box.y1 - 1);
   if (last - first + 1 > kWideBuckets) {
     erase_from(wide_);
-    return;
+  } else {
+    for (std::int64_t b = first; b <= last; ++b) {
+      auto bucket = buckets_.find(b);
+      if (bucket == buckets_.end()) continue;
+      erase_from(bucket->second);
+      if (bucket->second.empty()) buckets_.erase(bucket);
+    }
   }
-  for (std::int64_t b = first; b <= last; ++b) {
-    auto bucket = buckets_.find(b);
-    if (bucket == buckets_.end()) continue;
-    erase_from(bucket->second);
-    if (bucket->second.empty()) buckets_.erase(bucket);
-  }
+  entries_[slot] = Entry{};
+  free_slots_.push_back(slot);
+  if (slot == growing_grid_) growing_grid_ = kNoSlot;
 }
 
 // Folds a crowded bucket into one opaque snapshot of its rows. Only a cleared canvas, whose
@@ -562,7 +575,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
           bounds_);
   if (rows.Empty() || rows.x1 > kMaxSurfaceSide) return;
   std::size_t inside = 0;
-  for (std::uint64_t seq : found->second) inside += rows.Contains(entries_.at(seq).box);
+  for (Slot slot : found->second) inside += rows.Contains(entries_[slot].box);
   if (inside < kCrowdedBucket / 2) return;
 
   const int width = int(rows.x1 - rows.x0);
@@ -592,19 +605,20 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   Picture(snapshot);
 }
 
-std::vector<std::uint64_t> Canvas::EntriesMeeting(const PixelRect& rect) const {
-  std::vector<std::uint64_t> found;
+std::vector<Canvas::Slot> Canvas::EntriesMeeting(const PixelRect& rect) const {
+  std::vector<Slot> found;
   if (rect.Empty()) return found;
   for (auto it = buckets_.lower_bound(BucketOf(rect.y0));
        it != buckets_.end() && it->first <= BucketOf(rect.y1 - 1); ++it) {
-    for (std::uint64_t seq : it->second) {
-      if (entries_.at(seq).box.Meets(rect)) found.push_back(seq);
+    for (Slot slot : it->second) {
+      if (entries_[slot].box.Meets(rect)) found.push_back(slot);
     }
   }
-  for (std::uint64_t seq : wide_) {
-    if (entries_.at(seq).box.Meets(rect)) found.push_back(seq);
+  for (Slot slot : wide_) {
+    if (entries_[slot].box.Meets(rect)) found.push_back(slot);
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [&](Slot a, Slot b) { return entries_[a].seq < entries_[b].seq; });
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
@@ -626,7 +640,7 @@ void Canvas::RenderInto(cairo_t* cr, const PixelRect& strip) const {
     FillRect(cr, area, base_);
     cairo_restore(cr);
   }
-  for (std::uint64_t seq : EntriesMeeting(area)) entries_.at(seq).Draw(cr, area);
+  for (Slot slot : EntriesMeeting(area)) entries_[slot].Draw(cr, area);
 }
 
 }  // namespace clb::raster

@@ -29,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/colours.h"
@@ -84,7 +83,7 @@ class Canvas {
   // Draws the canvas's part `strip` onto cr, whose user space is set to canvas coordinates and
   // clipped to the strip, over whatever cr holds there.
   void RenderInto(cairo_t* cr, const PixelRect& strip) const;
-  std::size_t RecordCount() const { return entries_.size(); }
+  std::size_t RecordCount() const { return entries_.size() - free_slots_.size(); }
 
   // The rows whose pixels may have changed since the last call: every row, or some bands of rows
   // y0 <= y < y1 (possibly overlapping). Taking them starts a new, empty list.
@@ -98,8 +97,8 @@ class Canvas {
   struct Entry {
     enum class Kind { Fill, Text, Picture, Tiles, Deferred };
     Kind kind = Kind::Fill;
-    std::uint64_t seq = 0;
-    PixelRect box;  // every pixel the entry may touch; it is clipped to this box
+    std::uint64_t seq = 0;  // the recording order, from 1; 0 in a free slot
+    PixelRect box;          // every pixel the entry may touch; it is clipped to this box
     Rgb colour;
     double x = 0, y = 0;
     std::shared_ptr<const FontSpec> font;
@@ -124,13 +123,19 @@ class Canvas {
   };
 
  private:
-  std::uint64_t Add(Entry entry, const PixelRect* cover);
+  // Where an entry is kept in entries_.
+  using Slot = std::uint32_t;
+  static constexpr Slot kNoSlot = UINT32_MAX;
+
+  Slot Add(Entry entry, const PixelRect* cover);
+  bool IsNewest(Slot slot) const;
   bool ExtendGrid(const PicturePlacement& placement, const PixelRect& box, const PixelRect& cover);
-  void Reindex(std::uint64_t seq, const PixelRect& was, const PixelRect& is);
+  void Reindex(Slot slot, const PixelRect& was, const PixelRect& is);
   void DropCovered(const PixelRect& cover);
-  void Remove(std::uint64_t seq);
+  void Remove(Slot slot);
   void CompactIfCrowded(std::int64_t bucket);
-  std::vector<std::uint64_t> EntriesMeeting(const PixelRect& rect) const;
+  // The slots of the entries whose boxes meet `rect`, in recording order.
+  std::vector<Slot> EntriesMeeting(const PixelRect& rect) const;
   void NoteChanged(const PixelRect& box);
 
   ImageKeeping keeping_;
@@ -138,12 +143,17 @@ class Canvas {
   bool cleared_ = false;
   Rgb base_;
   std::uint64_t next_seq_ = 1;
-  std::unordered_map<std::uint64_t, Entry> entries_;
-  std::map<std::int64_t, std::vector<std::uint64_t>> buckets_;
-  std::vector<std::uint64_t> wide_;
+  // The entries in slots that a removed one leaves free for the next; a clearing empties the
+  // list but keeps its storage, so that a redraw records its entries without allocating.
+  std::vector<Entry> entries_;
+  std::vector<Slot> free_slots_;
+  // The slots of the entries touching each bucket of rows, and of the wide ones, in recording
+  // order.
+  std::map<std::int64_t, std::vector<Slot>> buckets_;
+  std::vector<Slot> wide_;
   // The last entry recorded, when it is a picture copied at its own size that a next copy may
-  // extend to a grid; 0 when there is none.
-  std::uint64_t growing_grid_ = 0;
+  // extend to a grid.
+  Slot growing_grid_ = kNoSlot;
   cairo_surface_t* raster_ = nullptr;  // the full raster, when keeping one
   ChangedRows changed_;
 };
