@@ -395,53 +395,63 @@ void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std:
 }
 
 void Canvas::Picture(const PicturePlacement& placement) {
+  if (!placement.picture || ExtendGrid(placement)) return;
   VisiblePart part;
-  if (!placement.picture || !FindVisiblePart(*placement.picture, placement, part)) return;
+  if (!FindVisiblePart(*placement.picture, placement, part)) return;
   const PixelRect box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
   if (box.Empty()) return;  // draws nothing, and leaves a grid growing
   const PixelRect cover = CoveredByPicture(*placement.picture, part).Intersect(bounds_);
-  const bool tile = IsOwnSizeCopy(placement, part);
-  if (tile && ExtendGrid(placement, box, cover)) return;
   Entry entry;
   entry.kind = Entry::Kind::Picture;
   entry.box = box;
   entry.placement = placement;
   const Slot slot = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
   // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
-  growing_grid_ = tile && IsNewest(slot) ? slot : kNoSlot;
+  growing_grid_ = IsOwnSizeCopy(placement, part) && IsNewest(slot) ? slot : kNoSlot;
 }
 
-// A copy of the growing grid's picture that continues the grid joins it: directly below the last
-// copy of the last column, while that column is shorter than the first; or at the top of the
-// next column, once the last column is as long as the first. Nothing has been recorded since the
-// grid's last copy, so the grid's place in the drawing order is that of every copy in it.
-bool Canvas::ExtendGrid(const PicturePlacement& placement, const PixelRect& box,
-                        const PixelRect& cover) {
+// A copy of the growing grid's picture at its own size joins the grid where it continues it:
+// directly below the last copy of the last column, while that column is shorter than the first;
+// or at the top of the next column, once the last column is as long as the first. Nothing has
+// been recorded since the grid's last copy, so the grid's place in the drawing order is that of
+// every copy in it. Says whether the placement was such a copy; the tiled background makes tens
+// of thousands of them, so they are recognised by their numbers alone.
+bool Canvas::ExtendGrid(const PicturePlacement& p) {
   if (!IsNewest(growing_grid_)) return false;
   Entry& grid = entries_[growing_grid_];
-  if (grid.placement.picture != placement.picture) return false;
-  const std::int64_t x = std::int64_t(placement.x1), y = std::int64_t(placement.y1);
-  const std::int64_t last_column = grid.Left() + (grid.columns - 1) * grid.TileWidth();
+  if (p.picture != grid.placement.picture) return false;
+  const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
+  if (p.x2 != 0 || p.y2 != 0 || p.w1 != double(w) || p.w2 != double(w) || p.h1 != double(h) ||
+      p.h2 != double(h)) {
+    return false;
+  }
+  const std::int64_t last_column = grid.Left() + (grid.columns - 1) * w;
   const bool one_column = grid.columns == 1;
-  if (x == last_column && y == grid.Top() + grid.last_rows * grid.TileHeight() &&
-      (one_column || grid.last_rows < grid.column_rows)) {
+  const bool below = p.x1 == double(last_column) &&
+                     p.y1 == double(grid.Top() + grid.last_rows * h) &&
+                     (one_column || grid.last_rows < grid.column_rows);
+  const bool next_column = p.x1 == double(last_column + w) && p.y1 == double(grid.Top()) &&
+                           (one_column || grid.last_rows == grid.column_rows);
+  if (!below && !next_column) return false;
+  const PixelRect box = PixelRect{std::int64_t(p.x1), std::int64_t(p.y1), std::int64_t(p.x1) + w,
+                                  std::int64_t(p.y1) + h}
+                            .Intersect(bounds_);
+  if (box.Empty()) return true;  // draws nothing, and leaves the grid growing
+  if (below) {
     ++grid.last_rows;
-  } else if (x == last_column + grid.TileWidth() && y == grid.Top() &&
-             (one_column || grid.last_rows == grid.column_rows)) {
+  } else {
     if (one_column) grid.column_rows = grid.last_rows;
     ++grid.columns;
     grid.last_rows = 1;
-  } else {
-    return false;
   }
   grid.kind = Entry::Kind::Tiles;
   const PixelRect was = grid.box;
   grid.box = grid.GridRect().Intersect(bounds_);
   Reindex(growing_grid_, was, grid.box);
   NoteChanged(box);
-  // What the new copy hides for sure goes, as for any opaque copy; right after a clearing the
-  // grid is all there is.
-  if (!cover.Empty() && RecordCount() > 1) DropCovered(cover);
+  // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
+  // all there is.
+  if (p.picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
 }
 

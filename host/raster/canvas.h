@@ -129,7 +129,7 @@ class Canvas {
 
   Slot Add(Entry entry, const PixelRect* cover);
   bool IsNewest(Slot slot) const;
-  bool ExtendGrid(const PicturePlacement& placement, const PixelRect& box, const PixelRect& cover);
+  bool ExtendGrid(const PicturePlacement& placement);
   void Reindex(Slot slot, const PixelRect& was, const PixelRect& is);
   void DropCovered(const PixelRect& cover);
   void Remove(Slot slot);
