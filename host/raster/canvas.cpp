@@ -96,7 +96,7 @@ struct VisiblePart {
   bool exact;                 // an unscaled copy to whole-pixel offsets
 };
 
-bool FindVisiblePart(const Picture& picture, const PicturePlacement& p, VisiblePart& part) {
+bool FindVisiblePart(const Picture& picture, const PictureArea& p, VisiblePart& part) {
   if (!picture.HasImage()) return false;
   if (!Finite({p.x1, p.y1, p.w1, p.h1, p.x2, p.y2, p.w2, p.h2})) return false;
   if (p.w1 <= 0 || p.h1 <= 0 || p.w2 <= 0 || p.h2 <= 0) return false;
@@ -130,9 +130,9 @@ PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
 }
 
 // Whether a placement copies the whole picture at its own size to whole pixels: one tile of a grid.
-bool IsOwnSizeCopy(const PicturePlacement& p, const VisiblePart& part) {
-  return part.exact && p.x2 == 0 && p.y2 == 0 && p.w2 == p.picture->Width() &&
-         p.h2 == p.picture->Height();
+bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePart& part) {
+  return part.exact && p.x2 == 0 && p.y2 == 0 && p.w2 == picture.Width() &&
+         p.h2 == picture.Height();
 }
 
 // a / b rounded towards minus infinity, for b > 0.
@@ -394,20 +394,21 @@ void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std:
   Add(std::move(entry), nullptr);
 }
 
-void Canvas::Picture(const PicturePlacement& placement) {
-  if (!placement.picture || ExtendGrid(placement)) return;
+void Canvas::Picture(const PictureRef& picture, const PictureArea& area) {
+  if (!picture || ExtendGrid(picture, area)) return;
   VisiblePart part;
-  if (!FindVisiblePart(*placement.picture, placement, part)) return;
+  if (!FindVisiblePart(*picture, area, part)) return;
   const PixelRect box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
   if (box.Empty()) return;  // draws nothing, and leaves a grid growing
-  const PixelRect cover = CoveredByPicture(*placement.picture, part).Intersect(bounds_);
+  const PixelRect cover = CoveredByPicture(*picture, part).Intersect(bounds_);
   Entry entry;
   entry.kind = Entry::Kind::Picture;
   entry.box = box;
-  entry.placement = placement;
+  static_cast<PictureArea&>(entry.placement) = area;
+  entry.placement.picture = picture;
   const Slot slot = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
   // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
-  growing_grid_ = IsOwnSizeCopy(placement, part) && IsNewest(slot) ? slot : kNoSlot;
+  growing_grid_ = IsOwnSizeCopy(*picture, area, part) && IsNewest(slot) ? slot : kNoSlot;
 }
 
 // A copy of the growing grid's picture at its own size joins the grid where it continues it:
@@ -416,10 +417,10 @@ void Canvas::Picture(const PicturePlacement& placement) {
 // been recorded since the grid's last copy, so the grid's place in the drawing order is that of
 // every copy in it. Says whether the placement was such a copy; the tiled background makes tens
 // of thousands of them, so they are recognised by their numbers alone.
-bool Canvas::ExtendGrid(const PicturePlacement& p) {
+bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   if (!IsNewest(growing_grid_)) return false;
   Entry& grid = entries_[growing_grid_];
-  if (p.picture != grid.placement.picture) return false;
+  if (picture != grid.placement.picture) return false;
   const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
   if (p.x2 != 0 || p.y2 != 0 || p.w1 != double(w) || p.w2 != double(w) || p.h1 != double(h) ||
       p.h2 != double(h)) {
@@ -451,7 +452,7 @@ bool Canvas::ExtendGrid(const PicturePlacement& p) {
   NoteChanged(box);
   // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
   // all there is.
-  if (p.picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
+  if (picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
 }
 
@@ -612,7 +613,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   snapshot.y1 = double(rows.y0);
   snapshot.w1 = snapshot.w2 = width;
   snapshot.h1 = snapshot.h2 = height;
-  Picture(snapshot);
+  Picture(snapshot.picture, snapshot);
 }
 
 std::vector<Canvas::Slot> Canvas::EntriesMeeting(const PixelRect& rect) const {

@@ -52,12 +52,16 @@ struct PixelRect {
 // The smallest pixel rectangle holding the real rectangle; empty for NaN or an absurd value.
 PixelRect OutwardRect(double x0, double y0, double x1, double y1);
 
-// A picture, or a part of it, placed on a canvas: the source part (x2, y2, w2, h2) stretched to
-// the destination (x1, y1, w1, h1).
-struct PicturePlacement {
-  PictureRef picture;
+// Where a picture, or a part of it, goes on a canvas: the source part (x2, y2, w2, h2) stretched
+// to the destination (x1, y1, w1, h1).
+struct PictureArea {
   double x1 = 0, y1 = 0, w1 = 0, h1 = 0;
   double x2 = 0, y2 = 0, w2 = 0, h2 = 0;
+};
+
+// A picture placed so on a canvas.
+struct PicturePlacement : PictureArea {
+  PictureRef picture;
 };
 
 class Canvas {
@@ -74,7 +78,8 @@ class Canvas {
   void Fill(const PixelRect& rect, Rgb colour);
   void Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
             const TextLayout& layout, Rgb colour);
-  void Picture(const PicturePlacement& placement);
+  // The picture is held only when the call is recorded as an entry of its own.
+  void Picture(const PictureRef& picture, const PictureArea& area);
   void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                 std::shared_ptr<const FontSpec> font, Rgb colour);
 
@@ -129,7 +134,7 @@ class Canvas {
 
   Slot Add(Entry entry, const PixelRect* cover);
   bool IsNewest(Slot slot) const;
-  bool ExtendGrid(const PicturePlacement& placement);
+  bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
   void Reindex(Slot slot, const PixelRect& was, const PixelRect& is);
   void DropCovered(const PixelRect& cover);
   void Remove(Slot slot);

@@ -208,17 +208,16 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
                                         Single h1, Single x2, Single y2, Single w2, Single h2) {
   if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
-  PicturePlacement placement;
-  placement.picture = picture;
-  placement.x1 = x1;
-  placement.y1 = y1;
-  placement.w1 = w1;
-  placement.h1 = h1;
-  placement.x2 = x2;
-  placement.y2 = y2;
-  placement.w2 = w2;
-  placement.h2 = h2;
-  canvas_.Picture(placement);
+  PictureArea area;
+  area.x1 = x1;
+  area.y1 = y1;
+  area.w1 = w1;
+  area.h1 = h1;
+  area.x2 = x2;
+  area.y2 = y2;
+  area.w2 = w2;
+  area.h2 = h2;
+  canvas_.Picture(picture, area);
 }
 
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
