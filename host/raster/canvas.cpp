@@ -478,12 +478,22 @@ void Canvas::Reindex(Slot slot, const PixelRect& was, const PixelRect& is) {
   for (std::int64_t b = was_last + 1; b <= is_last; ++b) buckets_[b].push_back(slot);
 }
 
+// The rows top <= y < bottom over the canvas's width, as whole pixels within its bounds; a redraw
+// asks for them once.
+PixelRect Canvas::RowsOf(double top, double bottom) const {
+  if (!std::isfinite(top) || !std::isfinite(bottom)) return {};
+  const double height = double(bounds_.y1);
+  return PixelRect{0, std::int64_t(std::floor(std::clamp(top, 0.0, height))), bounds_.x1,
+                   std::int64_t(std::ceil(std::clamp(bottom, 0.0, height)))}
+      .Intersect(bounds_);
+}
+
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                       std::shared_ptr<const FontSpec> font, Rgb colour) {
   if (!painter) return;
   Entry entry;
   entry.kind = Entry::Kind::Deferred;
-  entry.box = OutwardRect(0, top, double(bounds_.x1), bottom).Intersect(bounds_);
+  entry.box = RowsOf(top, bottom);
   entry.painter = std::move(painter);
   entry.font = std::move(font);
   entry.colour = colour;

@@ -134,6 +134,7 @@ class Canvas {
 
   Slot Add(Entry entry, const PixelRect* cover);
   bool IsNewest(Slot slot) const;
+  PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
   void Reindex(Slot slot, const PixelRect& was, const PixelRect& is);
   void DropCovered(const PixelRect& cover);
