@@ -210,14 +210,14 @@ void CustomListBox::Redraw() {
   // 4. Every row, LastItem read once: the rows that cannot fail as one deferred entry, then the
   // first row that can, and any after it, painted at once so that the error rises at its row.
   const Integer last = state_.LastItem;
-  const IndexSnapshot indices = state_.ItemImages.Snap();
+  IndexSnapshot indices = state_.ItemImages.Snap();
   if (!row_checks_) row_checks_ = std::make_shared<RowCheckMemo>();
   const Long doubtful =
       FirstDoubtfulRow(state_, indices, last, row_checks_->seen, row_checks_->largest);
   if (doubtful > 0) {
     const Integer lastSure = Integer(doubtful - 1);
     TheList.PaintDeferred(0, ToSingle(RowTop(Long(lastSure) + 1, state_.RowHeight)),
-                          std::make_shared<RowsPainter>(state_, indices, 0, lastSure));
+                          std::make_shared<RowsPainter>(state_, std::move(indices), 0, lastSure));
   }
   for (Long i = doubtful; i <= last; ++i) PaintRowOnCanvas(TheList, state_, Integer(i));
 

@@ -181,6 +181,92 @@ TEST_F(RecordAgainstRaster, CrowdedRowsAreFoldedWithoutChangingPixels) {
   ExpectSamePixels();
 }
 
+// Copies of `tile` laid column by column from (x0, y0) up to and including the bounds, as the
+// tiled background lays them; `between(box, n)` runs before the n-th copy.
+template <typename Between>
+void LayGrid(PictureBox& box, const PictureRef& tile, int x0, int y0, int x_bound, int y_bound,
+             Between between) {
+  int n = 0;
+  for (int x = x0; x <= x_bound; x += tile->Width()) {
+    for (int y = y0; y <= y_bound; y += tile->Height()) {
+      between(box, n++);
+      box.PaintPicture(tile, Single(x), Single(y));
+    }
+  }
+}
+
+// A grid of copies is recorded as a few grid entries, and shows exactly what the copies one by
+// one show: cut at the edges, translucent over what lies beneath, broken by other drawing or by
+// a clearing, and under later drawing that hides some of it or all of it.
+TEST_F(RecordAgainstRaster, TileGridsGiveTheSamePixels) {
+  using Step = void (*)(PictureBox&, int);
+  const auto nothing = [](PictureBox&, int) {};
+  const PictureRef opaque = Gradient(16, 14);
+  const PictureRef translucent = Gradient(16, 14, 0x80);
+  const struct {
+    const char* name;
+    const PictureRef& tile;
+    int x0, y0;
+    Step before;   // on the cleared box
+    Step between;  // before each copy
+    Step after;
+    std::size_t most_records;
+  } cases[] = {
+      {"whole box, cut at the right and bottom edges", opaque, 0, 0, nullptr, nothing, nullptr, 1},
+      {"from a place above and left of the corner", opaque, -5, -7, nullptr, nothing, nullptr, 1},
+      {"translucent, over texts", translucent, 0, 0,
+       [](PictureBox& box, int) {
+         for (int y = 0; y < kHeight; y += 50) PrintAt(box, 2, Single(y), u"Under the tiles");
+       },
+       nothing, nullptr, 25},
+      {"translucent, broken by a text in the third column", translucent, 0, 0, nullptr,
+       [](PictureBox& box, int n) {
+         if (n == 2 * 86 + 40) PrintAt(box, 30, 560, u"Between tiles");
+       },
+       nullptr, 4},  // the grid, the text, the rest of the column, the columns after it
+      {"broken by a fill over part of it", opaque, 0, 0, nullptr,
+       [](PictureBox& box, int n) {
+         if (n == 300) FillBox(box, 10, 100, 70, 900, kBlue);
+       },
+       nullptr, 4},
+      {"with a clearing in between", translucent, 0, 0, nullptr,
+       [](PictureBox& box, int n) {
+         if (n == 150) {
+           box.SetBackColor(0x00C0C0);
+           box.Cls();
+         }
+       },
+       nullptr, 2},
+      {"followed by a grid of another picture and a part of it", opaque, 0, 0, nullptr, nothing,
+       [](PictureBox& box, int) {
+         LayGrid(box, Gradient(9, 40), 40, 300, 90, 700, [](PictureBox&, int) {});
+         box.PaintPicture(Gradient(9, 40), 100, 300, 9, 20, 0, 0, 9, 20);
+       },
+       3},
+      {"under a selection box and its text", opaque, 0, 0, nullptr, nothing,
+       [](PictureBox& box, int) {
+         FillBox(box, 0, 252, kWidth, 266, kBlue);
+         PrintAt(box, 3, 252, u"Selected");
+       },
+       3},
+      {"hidden by a fill over all of it", translucent, 0, 0, nullptr, nothing,
+       [](PictureBox& box, int) { FillBox(box, 0, 0, kWidth, kHeight, kBlue); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Both([&](PictureBox& box) {
+      box.SetBackColor(kWhite);
+      box.Cls();
+      if (c.before) c.before(box, 0);
+      LayGrid(box, c.tile, c.x0, c.y0, kWidth, kHeight, c.between);
+      if (c.after) c.after(box, 0);
+    });
+    EXPECT_LE(record_.RecordCount(), c.most_records);
+    ExpectSamePixels();
+    ExpectSamePixelsRowByRow();
+  }
+}
+
 TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
   RasterHost host;
   RasterForm form(host, 200, 200);

@@ -96,7 +96,7 @@ struct VisiblePart {
   bool exact;                 // an unscaled copy to whole-pixel offsets
 };
 
-bool FindVisiblePart(const Picture& picture, const PicturePlacement& p, VisiblePart& part) {
+bool FindVisiblePart(const Picture& picture, const PictureArea& p, VisiblePart& part) {
   if (!picture.HasImage()) return false;
   if (!Finite({p.x1, p.y1, p.w1, p.h1, p.x2, p.y2, p.w2, p.h2})) return false;
   if (p.w1 <= 0 || p.h1 <= 0 || p.w2 <= 0 || p.h2 <= 0) return false;
@@ -127,6 +127,17 @@ PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
   PixelRect cover{std::int64_t(std::ceil(part.dx0)), std::int64_t(std::ceil(part.dy0)),
                   std::int64_t(std::floor(part.dx1)), std::int64_t(std::floor(part.dy1))};
   return cover;
+}
+
+// Whether a placement copies the whole picture at its own size to whole pixels: one tile of a grid.
+bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePart& part) {
+  return part.exact && p.x2 == 0 && p.y2 == 0 && p.w2 == picture.Width() &&
+         p.h2 == picture.Height();
+}
+
+// a / b rounded towards minus infinity, for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 // The deferred painter's view of the canvas: the canvas's own text and picture calls, in the
@@ -241,7 +252,9 @@ bool PixelRect::Contains(const PixelRect& o) const {
 
 PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
   static constexpr double kLimit = 4.0e18;
-  if (!Finite({x0, y0, x1, y1})) return {};
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+    return {};
+  }
   auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
   return PixelRect{std::int64_t(std::floor(clamp(x0))), std::int64_t(std::floor(clamp(y0))),
                    std::int64_t(std::ceil(clamp(x1))), std::int64_t(std::ceil(clamp(y1)))};
@@ -251,46 +264,63 @@ void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect
   if (placement.picture) DrawPictureImpl(cr, *placement.picture, placement, clip);
 }
 
-struct Canvas::Entry {
-  enum class Kind { Fill, Text, Picture, Deferred };
-  Kind kind = Kind::Fill;
-  std::uint64_t seq = 0;
-  PixelRect box;  // every pixel the entry may touch; it is clipped to this box
-  Rgb colour;
-  double x = 0, y = 0;
-  std::shared_ptr<const FontSpec> font;
-  std::string text;
-  PicturePlacement placement;
-  std::shared_ptr<const DeferredPainter> painter;
+std::int64_t Canvas::Entry::RowsIn(std::int64_t column) const {
+  return column < columns - 1 ? column_rows : last_rows;
+}
 
-  void Draw(cairo_t* cr, const PixelRect& strip) const {
-    const PixelRect clip = box.Intersect(strip);
-    if (clip.Empty()) return;
-    cairo_save(cr);
-    ClipTo(cr, clip);
-    switch (kind) {
-      case Kind::Fill:
-        FillRect(cr, clip, colour);
-        break;
-      case Kind::Text:
-        DrawText(cr, *font, text, colour, x, y, clip);
-        break;
-      case Kind::Picture:
-        DrawPicture(cr, placement, clip);
-        break;
-      case Kind::Deferred: {
-        ReplayDrawing drawing(cr, *font, colour, clip);
-        try {
-          painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
-        } catch (...) {
-          // A painter must not fail; if one does, the rest of its band stays as it is.
-        }
-        break;
-      }
+PixelRect Canvas::Entry::GridRect() const {
+  const std::int64_t rows = columns > 1 ? column_rows : last_rows;
+  return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};
+}
+
+// The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
+// copies do not overlap, so their order among themselves does not matter.
+void Canvas::Entry::DrawTiles(cairo_t* cr, const PixelRect& clip) const {
+  const std::int64_t w = TileWidth(), h = TileHeight();
+  const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - Left(), w));
+  const std::int64_t last = std::min(columns - 1, FloorDiv(clip.x1 - 1 - Left(), w));
+  const std::int64_t top = std::max<std::int64_t>(0, FloorDiv(clip.y0 - Top(), h));
+  const std::int64_t bottom = FloorDiv(clip.y1 - 1 - Top(), h);
+  PicturePlacement tile = placement;
+  for (std::int64_t c = first; c <= last; ++c) {
+    tile.x1 = double(Left() + c * w);
+    for (std::int64_t r = top; r <= std::min(RowsIn(c) - 1, bottom); ++r) {
+      tile.y1 = double(Top() + r * h);
+      DrawPicture(cr, tile, clip);
     }
-    cairo_restore(cr);
   }
-};
+}
+
+void Canvas::Entry::Draw(cairo_t* cr, const PixelRect& strip) const {
+  const PixelRect clip = box.Intersect(strip);
+  if (clip.Empty()) return;
+  cairo_save(cr);
+  ClipTo(cr, clip);
+  switch (kind) {
+    case Kind::Fill:
+      FillRect(cr, clip, colour);
+      break;
+    case Kind::Text:
+      DrawText(cr, *font, text, colour, x, y, clip);
+      break;
+    case Kind::Picture:
+      DrawPicture(cr, placement, clip);
+      break;
+    case Kind::Tiles:
+      DrawTiles(cr, clip);
+      break;
+    case Kind::Deferred: {
+      ReplayDrawing drawing(cr, *font, colour, clip);
+      try {
+        painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
+      } catch (...) {
+        // A painter must not fail; if one does, the rest of its band stays as it is.
+      }
+      break;
+    }
+  }
+  cairo_restore(cr);
+}
 
 Canvas::Canvas(ImageKeeping keeping) : keeping_(keeping) {}
 
@@ -320,12 +350,16 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
   }
   if (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1) changed_.all = true;
   bounds_ = bounds;
+  growing_grid_ = kNoSlot;  // copies clipped to other bounds do not join the grid
 }
 
 void Canvas::Clear(Rgb colour) {
+  // The entries go, their storage stays for the next redraw's.
   entries_.clear();
+  free_slots_.clear();
   buckets_.clear();
   wide_.clear();
+  growing_grid_ = kNoSlot;
   cleared_ = true;
   base_ = colour;
   changed_.all = true;
@@ -338,73 +372,168 @@ void Canvas::Clear(Rgb colour) {
 }
 
 void Canvas::Fill(const PixelRect& rect, Rgb colour) {
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Fill;
-  entry->box = rect.Intersect(bounds_);
-  entry->colour = colour;
-  const PixelRect cover = entry->box;
+  Entry entry;
+  entry.kind = Entry::Kind::Fill;
+  entry.box = rect.Intersect(bounds_);
+  entry.colour = colour;
+  const PixelRect cover = entry.box;
   Add(std::move(entry), &cover);
 }
 
 void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
                   const TextLayout& layout, Rgb colour) {
   const PixelRect box = TextBoxAt(layout, x, y);
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Text;
-  entry->box = box.Intersect(bounds_);
-  entry->colour = colour;
-  entry->x = x;
-  entry->y = y;
-  entry->font = std::move(font);
-  entry->text = std::move(utf8);
+  Entry entry;
+  entry.kind = Entry::Kind::Text;
+  entry.box = box.Intersect(bounds_);
+  entry.colour = colour;
+  entry.x = x;
+  entry.y = y;
+  entry.font = std::move(font);
+  entry.text = std::move(utf8);
   Add(std::move(entry), nullptr);
 }
 
-void Canvas::Picture(const PicturePlacement& placement) {
+void Canvas::Picture(const PictureRef& picture, const PictureArea& area) {
+  if (!picture || ExtendGrid(picture, area)) return;
   VisiblePart part;
-  if (!placement.picture || !FindVisiblePart(*placement.picture, placement, part)) return;
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Picture;
-  entry->box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
-  entry->placement = placement;
-  const PixelRect cover = CoveredByPicture(*placement.picture, part).Intersect(bounds_);
-  Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  if (!FindVisiblePart(*picture, area, part)) return;
+  const PixelRect box = OutwardRect(part.dx0, part.dy0, part.dx1, part.dy1).Intersect(bounds_);
+  if (box.Empty()) return;  // draws nothing, and leaves a grid growing
+  const PixelRect cover = CoveredByPicture(*picture, part).Intersect(bounds_);
+  Entry entry;
+  entry.kind = Entry::Kind::Picture;
+  entry.box = box;
+  static_cast<PictureArea&>(entry.placement) = area;
+  entry.placement.picture = picture;
+  const Slot slot = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
+  growing_grid_ = IsOwnSizeCopy(*picture, area, part) && IsNewest(slot) ? slot : kNoSlot;
+}
+
+// A copy of the growing grid's picture at its own size joins the grid where it continues it:
+// directly below the last copy of the last column, while that column is shorter than the first;
+// or at the top of the next column, once the last column is as long as the first. Nothing has
+// been recorded since the grid's last copy, so the grid's place in the drawing order is that of
+// every copy in it. Says whether the placement was such a copy; the tiled background makes tens
+// of thousands of them, so they are recognised by their numbers alone.
+bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
+  if (!IsNewest(growing_grid_)) return false;
+  Entry& grid = entries_[growing_grid_];
+  if (picture != grid.placement.picture) return false;
+  const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
+  if (p.x2 != 0 || p.y2 != 0 || p.w1 != double(w) || p.w2 != double(w) || p.h1 != double(h) ||
+      p.h2 != double(h)) {
+    return false;
+  }
+  const std::int64_t last_column = grid.Left() + (grid.columns - 1) * w;
+  const bool one_column = grid.columns == 1;
+  const bool below = p.x1 == double(last_column) &&
+                     p.y1 == double(grid.Top() + grid.last_rows * h) &&
+                     (one_column || grid.last_rows < grid.column_rows);
+  const bool next_column = p.x1 == double(last_column + w) && p.y1 == double(grid.Top()) &&
+                           (one_column || grid.last_rows == grid.column_rows);
+  if (!below && !next_column) return false;
+  const PixelRect box = PixelRect{std::int64_t(p.x1), std::int64_t(p.y1), std::int64_t(p.x1) + w,
+                                  std::int64_t(p.y1) + h}
+                            .Intersect(bounds_);
+  if (box.Empty()) return true;  // draws nothing, and leaves the grid growing
+  if (below) {
+    ++grid.last_rows;
+  } else {
+    if (one_column) grid.column_rows = grid.last_rows;
+    ++grid.columns;
+    grid.last_rows = 1;
+  }
+  grid.kind = Entry::Kind::Tiles;
+  const PixelRect was = grid.box;
+  grid.box = grid.GridRect().Intersect(bounds_);
+  Reindex(growing_grid_, was, grid.box);
+  NoteChanged(box);
+  // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
+  // all there is.
+  if (picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
+  return true;
+}
+
+// An entry's box grew from `was` to `is`, at the same top: it is listed in the buckets it now
+// reaches too, or among the wide entries once it spans too many. It is the newest entry, so it
+// goes at the end of every list.
+void Canvas::Reindex(Slot slot, const PixelRect& was, const PixelRect& is) {
+  const std::int64_t first = BucketOf(was.y0);
+  const std::int64_t was_last = BucketOf(was.y1 - 1);
+  const std::int64_t is_last = BucketOf(is.y1 - 1);
+  const bool was_wide = was_last - first + 1 > kWideBuckets;
+  if (was_wide || is_last == was_last) return;
+  if (is_last - first + 1 > kWideBuckets) {
+    for (std::int64_t b = first; b <= was_last; ++b) {
+      auto bucket = buckets_.find(b);
+      if (bucket == buckets_.end()) continue;
+      bucket->second.pop_back();
+      if (bucket->second.empty()) buckets_.erase(bucket);
+    }
+    wide_.push_back(slot);
+    return;
+  }
+  for (std::int64_t b = was_last + 1; b <= is_last; ++b) buckets_[b].push_back(slot);
+}
+
+// The rows top <= y < bottom over the canvas's width, as whole pixels within its bounds; a redraw
+// asks for them once.
+PixelRect Canvas::RowsOf(double top, double bottom) const {
+  if (!std::isfinite(top) || !std::isfinite(bottom)) return {};
+  const double height = double(bounds_.y1);
+  return PixelRect{0, std::int64_t(std::floor(std::clamp(top, 0.0, height))), bounds_.x1,
+                   std::int64_t(std::ceil(std::clamp(bottom, 0.0, height)))}
+      .Intersect(bounds_);
 }
 
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                       std::shared_ptr<const FontSpec> font, Rgb colour) {
   if (!painter) return;
-  auto entry = std::make_shared<Entry>();
-  entry->kind = Entry::Kind::Deferred;
-  entry->box = OutwardRect(0, top, double(bounds_.x1), bottom).Intersect(bounds_);
-  entry->painter = std::move(painter);
-  entry->font = std::move(font);
-  entry->colour = colour;
+  Entry entry;
+  entry.kind = Entry::Kind::Deferred;
+  entry.box = RowsOf(top, bottom);
+  entry.painter = std::move(painter);
+  entry.font = std::move(font);
+  entry.colour = colour;
   Add(std::move(entry), nullptr);
 }
 
-void Canvas::Add(std::shared_ptr<Entry> entry, const PixelRect* cover) {
-  if (entry->box.Empty()) return;
-  NoteChanged(entry->box);
+bool Canvas::IsNewest(Slot slot) const {
+  return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
+}
+
+Canvas::Slot Canvas::Add(Entry entry, const PixelRect* cover) {
+  if (entry.box.Empty()) return kNoSlot;
+  NoteChanged(entry.box);
   if (keeping_ == ImageKeeping::FullRaster) {
-    if (!raster_) return;
+    if (!raster_) return kNoSlot;
     cairo_t* cr = cairo_create(raster_);
-    entry->Draw(cr, bounds_);
+    entry.Draw(cr, bounds_);
     cairo_destroy(cr);
-    return;
+    return kNoSlot;
   }
+  growing_grid_ = kNoSlot;
   if (cover) DropCovered(*cover);
-  entry->seq = next_seq_++;
-  const std::int64_t first = BucketOf(entry->box.y0);
-  const std::int64_t last = BucketOf(entry->box.y1 - 1);
-  const std::uint64_t seq = entry->seq;
-  entries_.emplace(seq, std::move(entry));
-  if (last - first + 1 > kWideBuckets) {
-    wide_.push_back(seq);
-    return;
+  entry.seq = next_seq_++;
+  const std::int64_t first = BucketOf(entry.box.y0);
+  const std::int64_t last = BucketOf(entry.box.y1 - 1);
+  Slot slot = Slot(entries_.size());
+  if (free_slots_.empty()) {
+    entries_.push_back(std::move(entry));
+  } else {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+    entries_[slot] = std::move(entry);
   }
-  for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(seq);
+  if (last - first + 1 > kWideBuckets) {
+    wide_.push_back(slot);
+    return slot;
+  }
+  for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(slot);
   for (std::int64_t b = first; b <= last; ++b) CompactIfCrowded(b);
+  return slot;
 }
 
 void Canvas::NoteChanged(const PixelRect& box) {
@@ -423,34 +552,37 @@ Canvas::ChangedRows Canvas::TakeChangedRows() {
 }
 
 void Canvas::DropCovered(const PixelRect& cover) {
-  std::vector<std::uint64_t> dropped;
-  for (std::uint64_t seq : EntriesMeeting(cover)) {
-    if (cover.Contains(entries_.at(seq)->box)) dropped.push_back(seq);
+  std::vector<Slot> dropped;
+  for (Slot slot : EntriesMeeting(cover)) {
+    if (cover.Contains(entries_[slot].box)) dropped.push_back(slot);
   }
-  for (std::uint64_t seq : dropped) Remove(seq);
+  for (Slot slot : dropped) Remove(slot);
 }
 
-void Canvas::Remove(std::uint64_t seq) {
-  auto found = entries_.find(seq);
-  if (found == entries_.end()) return;
-  const PixelRect box = found->second->box;
-  entries_.erase(found);
-  auto erase_from = [seq](std::vector<std::uint64_t>& list) {
-    auto at = std::lower_bound(list.begin(), list.end(), seq);
-    if (at != list.end() && *at == seq) list.erase(at);
+// The lists hold their slots in recording order, so the entry is found by its number.
+void Canvas::Remove(Slot slot) {
+  const std::uint64_t seq = entries_[slot].seq;
+  const PixelRect box = entries_[slot].box;
+  auto erase_from = [&](std::vector<Slot>& list) {
+    auto at = std::lower_bound(list.begin(), list.end(), seq,
+                               [&](Slot s, std::uint64_t q) { return entries_[s].seq < q; });
+    if (at != list.end() && *at == slot) list.erase(at);
   };
   const std::int64_t first = BucketOf(box.y0);
   const std::int64_t last = BucketOf(box.y1 - 1);
   if (last - first + 1 > kWideBuckets) {
     erase_from(wide_);
-    return;
+  } else {
+    for (std::int64_t b = first; b <= last; ++b) {
+      auto bucket = buckets_.find(b);
+      if (bucket == buckets_.end()) continue;
+      erase_from(bucket->second);
+      if (bucket->second.empty()) buckets_.erase(bucket);
+    }
   }
-  for (std::int64_t b = first; b <= last; ++b) {
-    auto bucket = buckets_.find(b);
-    if (bucket == buckets_.end()) continue;
-    erase_from(bucket->second);
-    if (bucket->second.empty()) buckets_.erase(bucket);
-  }
+  entries_[slot] = Entry{};
+  free_slots_.push_back(slot);
+  if (slot == growing_grid_) growing_grid_ = kNoSlot;
 }
 
 // Folds a crowded bucket into one opaque snapshot of its rows. Only a cleared canvas, whose
@@ -464,7 +596,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
           bounds_);
   if (rows.Empty() || rows.x1 > kMaxSurfaceSide) return;
   std::size_t inside = 0;
-  for (std::uint64_t seq : found->second) inside += rows.Contains(entries_.at(seq)->box);
+  for (Slot slot : found->second) inside += rows.Contains(entries_[slot].box);
   if (inside < kCrowdedBucket / 2) return;
 
   const int width = int(rows.x1 - rows.x0);
@@ -491,22 +623,23 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   snapshot.y1 = double(rows.y0);
   snapshot.w1 = snapshot.w2 = width;
   snapshot.h1 = snapshot.h2 = height;
-  Picture(snapshot);
+  Picture(snapshot.picture, snapshot);
 }
 
-std::vector<std::uint64_t> Canvas::EntriesMeeting(const PixelRect& rect) const {
-  std::vector<std::uint64_t> found;
+std::vector<Canvas::Slot> Canvas::EntriesMeeting(const PixelRect& rect) const {
+  std::vector<Slot> found;
   if (rect.Empty()) return found;
   for (auto it = buckets_.lower_bound(BucketOf(rect.y0));
        it != buckets_.end() && it->first <= BucketOf(rect.y1 - 1); ++it) {
-    for (std::uint64_t seq : it->second) {
-      if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+    for (Slot slot : it->second) {
+      if (entries_[slot].box.Meets(rect)) found.push_back(slot);
     }
   }
-  for (std::uint64_t seq : wide_) {
-    if (entries_.at(seq)->box.Meets(rect)) found.push_back(seq);
+  for (Slot slot : wide_) {
+    if (entries_[slot].box.Meets(rect)) found.push_back(slot);
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [&](Slot a, Slot b) { return entries_[a].seq < entries_[b].seq; });
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
@@ -528,7 +661,7 @@ void Canvas::RenderInto(cairo_t* cr, const PixelRect& strip) const {
     FillRect(cr, area, base_);
     cairo_restore(cr);
   }
-  for (std::uint64_t seq : EntriesMeeting(area)) entries_.at(seq)->Draw(cr, area);
+  for (Slot slot : EntriesMeeting(area)) entries_[slot].Draw(cr, area);
 }
 
 }  // namespace clb::raster

@@ -146,7 +146,10 @@ PictureRef RasterPictureBoxImpl::Image() {
   return clb::Picture::FromPixels(int(w), int(h), std::move(shown.Pixels));
 }
 
-std::shared_ptr<const FontSpec> RasterPictureBoxImpl::CurrentFontSpec() {
+// The font is asked at every redraw and row measured; it seldom changes, so it is compared with
+// the spec last made before a new one is made.
+const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
+  if (font_ && last_spec_ && IsSpecOf(*last_spec_, *font_)) return last_spec_;
   FontSpec spec;
   if (font_) {
     spec = SpecOf(*font_);
@@ -175,10 +178,11 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
 }
 
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
-  const FontSpec& spec = *CurrentFontSpec();
-  if (measured_height_ < 0 || !(measured_spec_ == spec) || measured_text_ != text) {
+  const auto& current = CurrentFontSpec();
+  const FontSpec& spec = *current;
+  if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
     measured_height_ = SharedLayout(spec, ToUtf8(text))->LogicalHeight();
-    measured_spec_ = spec;
+    measured_spec_ = current;
     measured_text_ = text;
   }
   const double height = measured_height_;
@@ -204,17 +208,16 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
                                         Single h1, Single x2, Single y2, Single w2, Single h2) {
   if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
-  PicturePlacement placement;
-  placement.picture = picture;
-  placement.x1 = x1;
-  placement.y1 = y1;
-  placement.w1 = w1;
-  placement.h1 = h1;
-  placement.x2 = x2;
-  placement.y2 = y2;
-  placement.w2 = w2;
-  placement.h2 = h2;
-  canvas_.Picture(placement);
+  PictureArea area;
+  area.x1 = x1;
+  area.y1 = y1;
+  area.w1 = w1;
+  area.h1 = h1;
+  area.x2 = x2;
+  area.y2 = y2;
+  area.w2 = w2;
+  area.h2 = h2;
+  canvas_.Picture(picture, area);
 }
 
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,

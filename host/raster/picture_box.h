@@ -120,7 +120,8 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   void FillRect(const PixelRect& rect, Colour colour);
 
  private:
-  std::shared_ptr<const FontSpec> CurrentFontSpec();
+  // The spec the box draws its font in; the same object for as long as the font draws the same.
+  const std::shared_ptr<const FontSpec>& CurrentFontSpec();
   void TakePictureSize();
   // Draws the part `rect` into `out`, rows `stride` pixels apart.
   void RenderRect(const PixelRect& rect, std::uint32_t* out, std::size_t stride);
@@ -160,7 +161,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   Kept kept_;
   // The last text measured and its height in that font: the control measures "M" at every
   // redraw, and laying a text out costs far more than comparing the font.
-  FontSpec measured_spec_;
+  std::shared_ptr<const FontSpec> measured_spec_;
   std::u16string measured_text_;
   double measured_height_ = -1;
 };

@@ -71,11 +71,25 @@ TextBox ToBox(const PangoRectangle& r) {
 
 }  // namespace
 
+namespace {
+
+double DrawnSize(double size) {
+  return std::isnan(size) ? kDefaultFontSize
+                          : std::clamp(size, kSmallestDrawnSize, kLargestDrawnSize);
+}
+
+}  // namespace
+
+bool IsSpecOf(const FontSpec& spec, const Font& font) {
+  return spec.Size == DrawnSize(font.Size) && spec.Bold == font.Bold &&
+         spec.Italic == font.Italic && spec.Underline == font.Underline &&
+         spec.Strikethrough == font.Strikethrough && spec.Name == font.Name;
+}
+
 FontSpec SpecOf(const Font& font) {
   FontSpec spec;
   spec.Name = font.Name;
-  spec.Size = std::isnan(font.Size) ? kDefaultFontSize
-                                    : std::clamp(font.Size, kSmallestDrawnSize, kLargestDrawnSize);
+  spec.Size = DrawnSize(font.Size);
   spec.Bold = font.Bold;
   spec.Italic = font.Italic;
   spec.Underline = font.Underline;

@@ -41,6 +41,8 @@ struct FontSpec {
 };
 
 FontSpec SpecOf(const Font& font);
+// Whether SpecOf(font) would give `spec`, found without making a spec.
+bool IsSpecOf(const FontSpec& spec, const Font& font);
 
 std::string ToUtf8(std::u16string_view text);
 
