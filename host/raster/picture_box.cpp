@@ -147,7 +147,7 @@ PictureRef RasterPictureBoxImpl::Image() {
 }
 
 // The font is asked at every redraw and row measured; it seldom changes, so it is compared with
-// the spec last made before a new one is made.
+// the font spec last made before a new one is made.
 const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
   if (font_ && last_spec_ && IsSpecOf(*last_spec_, *font_)) return last_spec_;
   FontSpec spec;
