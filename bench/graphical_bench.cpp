@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "control/CustomListBox.h"
-#include "host/raster/raster_host.h"
+#include "bench/shown_list.h"
 
-namespace clb {
+namespace clb::bench {
 namespace {
 
 // A 16 × 16 opaque tile whose pixels change with x and y.
@@ -26,28 +25,10 @@ PictureRef Tile() {
   return Picture::FromPixels(16, 16, std::move(pixels));
 }
 
-std::u16string ItemText(int i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Item %05d", i);
-  return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
-// A 230 × 105 control on a form of the built-in host, in graphical mode or not.
-struct ShownList {
-  ShownList() : form(host, 230, 105), control(form) {
-    control.Initialize();
-    control.InitProperties();
-    control.SetPicture(Tile());
-  }
+// A placed control with the tile as its picture, in graphical mode or not.
+struct TiledList : ShownList {
+  TiledList() { control.SetPicture(Tile()); }
   void SetGraphical(bool graphical) { control.SetGraphical(graphical ? kTrue : kFalse); }
-  void Show() {
-    const raster::Image frame = form.Composite();
-    benchmark::DoNotOptimize(frame.Pixels.data());
-  }
-
-  raster::RasterHost host;
-  raster::RasterForm form;
-  CustomListBox control;
 };
 
 // The last AddItem a list takes, its 32,767th: one full redraw and the thumb put in place, on a
@@ -55,7 +36,7 @@ struct ShownList {
 void BM_LastAddItem(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto list = std::make_unique<ShownList>();
+    auto list = std::make_unique<TiledList>();
     for (int i = 1; i < 32767; ++i) list->control.AddItem(ItemText(i));
     list->SetGraphical(state.range(0) != 0);
     list->Show();
@@ -72,7 +53,7 @@ BENCHMARK(BM_LastAddItem)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicr
 void BM_Fill2000ThenFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto list = std::make_unique<ShownList>();
+    auto list = std::make_unique<TiledList>();
     list->SetGraphical(state.range(0) != 0);
     state.ResumeTiming();
     for (int i = 1; i <= 2000; ++i) list->control.AddItem(ItemText(i));
@@ -86,4 +67,4 @@ void BM_Fill2000ThenFrame(benchmark::State& state) {
 BENCHMARK(BM_Fill2000ThenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace clb
+}  // namespace clb::bench

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "control/CustomListBox.h"
-#include "host/raster/raster_host.h"
+#include "bench/shown_list.h"
 
-namespace clb {
+namespace clb::bench {
 namespace {
 
 constexpr int kItems = 32767;
@@ -59,22 +58,6 @@ std::vector<std::u16string> CaseDuplicateTexts(int count) {
   }
   return texts;
 }
-
-// A 230 × 105 control on a form of the built-in host, placed as a host places it.
-struct ShownList {
-  ShownList() : form(host, 230, 105), control(form) {
-    control.Initialize();
-    control.InitProperties();
-  }
-  void Show() {
-    const raster::Image frame = form.Composite();
-    benchmark::DoNotOptimize(frame.Pixels.data());
-  }
-
-  raster::RasterHost host;
-  raster::RasterForm form;
-  CustomListBox control;
-};
 
 void Fill(benchmark::State& state, const std::vector<std::u16string>& texts, bool sorted) {
   for (auto _ : state) {
@@ -122,4 +105,4 @@ void BM_SortTheList(benchmark::State& state) {
 BENCHMARK(BM_SortTheList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace clb
+}  // namespace clb::bench

@@ -6,30 +6,18 @@
 #include <algorithm>
 #include <string>
 
-#include "control/CustomListBox.h"
-#include "host/raster/raster_host.h"
+#include "bench/shown_list.h"
 
-namespace clb {
+namespace clb::bench {
 namespace {
 
 constexpr Integer kDownKey = 40;
 constexpr Integer kUpKey = 38;
 
-// A 230 × 105 control on a form of the built-in host with `count` items "Item 00001" and on.
-struct ShownList {
-  explicit ShownList(int count) : form(host, 230, 105), control(form) {
-    control.Initialize();
-    for (int i = 1; i <= count; ++i) {
-      std::string digits = std::to_string(i);
-      digits.insert(0, 5 - std::min<std::size_t>(5, digits.size()), '0');
-      control.AddItem(u"Item " + std::u16string(digits.begin(), digits.end()));
-    }
-  }
-
-  // The frame as the form shows it; a pixel of it is kept so that nothing is left out.
-  void Show() {
-    const raster::Image frame = form.Composite();
-    benchmark::DoNotOptimize(frame.Pixels.data());
+// A placed control with `count` items "Item 00001" and on.
+struct FilledList : ShownList {
+  explicit FilledList(int count) {
+    for (int i = 1; i <= count; ++i) control.AddItem(ItemText(i));
   }
 
   void PressRow(Single y) {
@@ -37,15 +25,11 @@ struct ShownList {
     Single x = 20;
     control.TheList_MouseDown(button, shift, x, y);
   }
-
-  raster::RasterHost host;
-  raster::RasterForm form;
-  CustomListBox control;
 };
 
 // One arrow-key move on the canvas and the frame after it; down to the last row, then back up.
 void BM_ArrowKeyMoveWithFrame(benchmark::State& state) {
-  ShownList list(int(state.range(0)));
+  FilledList list(int(state.range(0)));
   list.PressRow(5);
   list.Show();
   Integer key = kDownKey, shift = 0;
@@ -64,7 +48,7 @@ BENCHMARK(BM_ArrowKeyMoveWithFrame)->Arg(100)->Arg(32767)->Unit(benchmark::kMicr
 // A thumb drag from the top of the track to the bottom, one pixel of cursor movement per step,
 // with a frame after each step.
 void BM_ThumbDragTopToBottomWithFrames(benchmark::State& state) {
-  ShownList list(int(state.range(0)));
+  FilledList list(int(state.range(0)));
   list.Show();
   constexpr Long kScreenY = 300;
   constexpr int kSteps = 88;  // thumb 1 to 89
@@ -88,4 +72,4 @@ void BM_ThumbDragTopToBottomWithFrames(benchmark::State& state) {
 BENCHMARK(BM_ThumbDragTopToBottomWithFrames)->Arg(100)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace clb
+}  // namespace clb::bench
