@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "control/CustomListBox.h"
 #include "host/colours.h"
 #include "host/errors.h"
 #include "host/raster/raster_host.h"
@@ -37,18 +38,9 @@ PictureRef Gradient(int w, int h, std::uint32_t alpha = 0xFF) {
   return Picture::FromPixels(w, h, std::move(pixels));
 }
 
-// The list's selection fill: a pen and a brush of one colour, selected, used and deleted.
+// The list's selection fill, made on the box's device as the control makes it.
 void FillBox(PictureBox& box, Long left, Long top, Long right, Long bottom, Colour colour) {
-  DeviceContext& dc = box.hDC();
-  const Long pen = dc.CreatePen(kPenSolid, 1, colour);
-  const Long brush = dc.CreateSolidBrush(colour);
-  const Long old_pen = dc.SelectObject(pen);
-  const Long old_brush = dc.SelectObject(brush);
-  dc.Rectangle(left, top, right, bottom);
-  dc.SelectObject(old_pen);
-  dc.SelectObject(old_brush);
-  dc.DeleteObject(pen);
-  dc.DeleteObject(brush);
+  clb::FillBox(box.hDC(), left, top, right, bottom, colour);
 }
 
 void PrintAt(PictureBox& box, Single x, Single y, const std::u16string& text) {
