@@ -11,10 +11,13 @@
 // it then is; it holds no index across the wait, and the selection painter checks every index
 // it is given against the items as they are now. Waits nest, but only to a fixed depth.
 //
-// Screen and pointer positions are taken into 16-bit integers. A position outside that range is
-// held at its nearest end first: the pointer is then far beyond any row or track edge, and the
-// result is what the nearest representable position gives. A position that is not a number at
-// all fails with the overflow error.
+// The positions the control keeps are 16-bit integers: the cursor's y at a thumb press, the
+// thumb drag's result and the rounded x and y of a press. A position outside that range is held
+// at its nearest end first: the pointer is then far beyond any row or track edge, and the result
+// is what the nearest representable position gives. A position that is not a number at all fails
+// with the overflow error. The cursor's y itself stays a long: the drag works out how far the
+// cursor went since the press in 32-bit arithmetic, so a drag that starts near the end of the
+// 16-bit range and goes past it still moves the thumb as far as the cursor moved.
 #include <limits>
 
 #include "control/CustomListBox.h"
@@ -40,11 +43,11 @@ Integer PositionToInteger(double position) {
   return ToInteger(position);  // a NaN fails both tests and overflows here
 }
 
-// The cursor's screen y, held within the 16-bit range.
-Integer CursorY(HostServices& host) {
+// The cursor's screen y.
+Long CursorY(HostServices& host) {
   CursorPoint cursor;
   host.GetCursorPos(cursor);
-  return PositionToInteger(cursor.y);
+  return cursor.y;
 }
 
 // Puts the thumb at n, held within its travel: the lowest place is tested with the thumb's inner
@@ -173,12 +176,13 @@ void CustomListBox::ScrollBox_KeyDown(Integer& KeyCode, Integer&) {
 
 // Any button starts a drag: where the cursor was on the screen, and where the thumb was.
 void CustomListBox::ScrollBox_MouseDown(Integer&, Integer&, Single&, Single&) {
-  state_.DragY = CursorY(Host);
+  state_.DragY = PositionToInteger(CursorY(Host));
   state_.DragTop = ToInteger(ScrollBox.Top());
 }
 
 // The thumb follows the cursor's screen movement since the press, pixel for pixel; the event's
-// own x and y are relative to the moving thumb and are not used.
+// own x and y are relative to the moving thumb and are not used. A cursor so far from the press
+// that the distance leaves the 32-bit range fails with the overflow error, the thumb unmoved.
 void CustomListBox::ScrollBox_MouseMove(Integer& Button, Integer&, Single&, Single&) {
   if (Button == kLeftButton && IsTrue(state_.Scrolling)) {
     const Long cursor_y = CursorY(Host);

@@ -7,6 +7,12 @@
 // span, the offset to thumb direction by one pixel less; an offset handed to PlaceThumb therefore
 // lands a little short of itself: the whole pixel of the thumb decides.
 //
+// The thumb travels from 1 to the track span less one, so by the ratio alone its lowest place
+// would leave the canvas two pixels' worth of that ratio short of the end: a few pixels in a
+// short list, hundreds of rows in the longest, which no drag, press or key could show. The
+// lowest place, and any place below it, therefore shows the last row at the bottom of a list
+// that scrolls; every place above it maps by the ratio.
+//
 // Every size is read afresh from the surfaces at each call; nothing is cached.
 #include <cmath>
 
@@ -40,6 +46,21 @@ Single BottomOfTravel(const Shape& track, const PictureBox& thumb) {
   return track.Height() - thumb.ScaleHeight() - 1;
 }
 
+// The lowest place of the thumb as the thumb hands it over: rounded to a whole pixel.
+Long LowestPlace(const Shape& track, const PictureBox& thumb) {
+  return ToLong(BottomOfTravel(track, thumb));
+}
+
+// The list offset for a thumb position: each pixel of travel moves the canvas by the extent over
+// the track span, and from the lowest place down a list that scrolls is at its end.
+double OffsetForThumb(Long position, Long extent, Integer track_span, Long lowest_place) {
+  if (extent > 0 && position >= lowest_place) return double(extent);
+  // Position 1, the top of the travel, is offset 0.
+  const Long travelled = CheckedSub32(position, kTopOfTravel);
+  const double ratio = double(extent) / double(track_span);
+  return double(travelled) * ratio;
+}
+
 // The thumb pixel for an offset. With nothing to scroll (an extent of 0) every offset has the
 // thumb at the top of its travel, where the canvas is not moved either.
 Integer ThumbForOffset(Long offset, Long extent, Integer placement_span) {
@@ -51,13 +72,11 @@ Integer ThumbForOffset(Long offset, Long extent, Integer placement_span) {
 }  // namespace
 
 void CustomListBox::ScrollToThumb(Long position) {
-  // Position 1, the top of the travel, is offset 0.
-  const Long travelled = CheckedSub32(position, kTopOfTravel);
   const Integer span = TrackSpan(VScrollBar, ScrollBox);
   const Long extent = ScrollExtent(state_, UserControl);
-  const double ratio = double(extent) / double(span);
+  const double offset = OffsetForThumb(position, extent, span, LowestPlace(VScrollBar, ScrollBox));
   // Subtracted from +0 so that the top of the travel leaves the canvas at 0, not at -0.
-  TheList.SetTop(ToSingle(0.0 - double(travelled) * ratio));
+  TheList.SetTop(ToSingle(0.0 - offset));
 }
 
 void CustomListBox::PlaceThumb(Long offset) {

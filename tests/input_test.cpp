@@ -168,9 +168,9 @@ TEST(ListDrag, GoesOnAfterTheSelectedRowWasRemovedInsideTheWait) {
   EXPECT_EQ(list.control().LCount(), 19);
   EXPECT_EQ(list.control().Listindex(), -1);
   EXPECT_EQ(list.state().ShownIndex, -1);
-  // The thumb stays at 89; the canvas follows it for the shorter list: 88 × 143 / 90.
+  // The thumb stays at 89, and the shorter list shows its new last row at the bottom.
   EXPECT_EQ(list.ThumbTop(), 89);
-  EXPECT_EQ(list.ListTop(), ToSingle(-(88.0 * (143.0 / 90.0))));
+  EXPECT_EQ(list.ListTop(), -143);
   EXPECT_EQ(list.seen().back().event, ControlEvent::MouseMove);
   EXPECT_EQ(list.seen().back().listindex, -1);
 }
@@ -222,12 +222,13 @@ TEST(ThumbDrag, FollowsTheCursorSinceThePressWithinTheTravel) {
     Single top;
   };
   const Step steps[] = {
-      {307, 1, 8, -12.133333f},  {345, 1, 46, -78}, {250, 1, 1, 0},  // above the top of the track
-      {600, 1, 89, -152.53334f},                                     // past the bottom
-      {388, 1, 89, -152.53334f},                                     // n = 89 exactly
-      {389, 1, 89, -152.53334f},                                     // n = 90
-      {307, 3, 89, -152.53334f},                                     // two buttons: no drag
-      {307, 2, 89, -152.53334f},                                     // right button: no drag
+      {307, 1, 8, -12.133333f}, {345, 1, 46, -78}, {250, 1, 1, 0},  // above the top of the track
+      {600, 1, 89, -156},                                           // past the bottom
+      {387, 1, 88, -150.8f},                                        // n = 88
+      {388, 1, 89, -156},                                           // n = 89 exactly
+      {389, 1, 89, -156},                                           // n = 90
+      {307, 3, 89, -156},                                           // two buttons: no drag
+      {307, 2, 89, -156},                                           // right button: no drag
       {345, 1, 46, -78},
   };
   ScrollFixture list;
@@ -256,6 +257,36 @@ TEST(ThumbDrag, FollowsTheCursorSinceThePressWithinTheTravel) {
   EXPECT_TRUE(list.seen().empty());
 }
 
+// The cursor's y is a long: only the press's y and the thumb's n are taken into 16 bits, so a
+// drag that starts within that range and goes past it still follows the cursor.
+TEST(ThumbDrag, TakesTheCursorsYBeyondTheIntegerRange) {
+  struct Case {
+    Long press_y;
+    Long move_y;
+    Single thumb;
+    Single top;
+  };
+  const Case cases[] = {
+      {32767, 32790, 63, -107.46667f},   // n = 40 + 23
+      {-32768, -32800, 8, -12.133333f},  // n = 40 - 32
+      {32767, 100000, 89, -156},         // n = 67273, held at 32767, then at the bottom
+      {-32768, -100000, 1, 0},           // n = -67192, held at -32768, then at the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "press " << c.press_y << ", move " << c.move_y);
+    ScrollFixture list;
+    list.PressControl(kTrackX, 40);
+    list.host().SetCursorPos(300, c.press_y);
+    list.PressThumb();
+    ASSERT_EQ(list.state().DragY, c.press_y);
+    ASSERT_EQ(list.state().DragTop, 40);
+    list.host().SetCursorPos(300, c.move_y);
+    list.MoveThumb();
+    EXPECT_EQ(list.ThumbTop(), c.thumb);
+    EXPECT_EQ(list.ListTop(), c.top);
+  }
+}
+
 TEST(ThumbDrag, ParksTheThumbAtTheTopWhileTheListDoesNotScroll) {
   for (const Integer button : {0, 1, 2, 3}) {
     SCOPED_TRACE(button);
@@ -278,16 +309,17 @@ TEST(TrackPress, BringsTheThumbToThePressedPointRightOfTheCanvas) {
     Single top;
   };
   const Case cases[] = {
-      {kTrackX, 0, 1, 0},
-      {kTrackX, 40, 40, -67.6f},
-      {kTrackX, 100, 89, -152.53334f},
-      {kTrackX, 89, 89, -152.53334f},
-      {kTrackX, 90, 89, -152.53334f},
-      {kTrackX, -5, 1, 0},
-      {217.6f, 40, 40, -67.6f},  // rounds to 218, the track's first column
-      {217, 40, 46, -78},        // the gap between canvas and track: nothing happens
-      {217.4f, 40, 46, -78},     // rounds to the gap
-      {100, 40, 46, -78},        // on the canvas
+      {kTrackX, 0, 1, 0},          // the top of the track
+      {kTrackX, 40, 40, -67.6f},   // the thumb's top edge to the pressed point
+      {kTrackX, 100, 89, -156},    // below the travel: held at its lowest place
+      {kTrackX, 88, 88, -150.8f},  // one above the lowest place
+      {kTrackX, 89, 89, -156},     // the lowest place: the last row at the bottom
+      {kTrackX, 90, 89, -156},     // one below it
+      {kTrackX, -5, 1, 0},         // above the track
+      {217.6f, 40, 40, -67.6f},    // rounds to 218, the track's first column
+      {217, 40, 46, -78},          // the gap between canvas and track: nothing happens
+      {217.4f, 40, 46, -78},       // rounds to the gap
+      {100, 40, 46, -78},          // on the canvas
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << ", y " << c.y);
@@ -455,7 +487,7 @@ TEST(Events, AnErrorStopsTheHandlerAndKeepsWhatWasDone) {
 
 // ---- Positions outside the 16-bit range -------------------------------------------------------
 
-// Such a position is held at the nearest end of the range before it is taken as an integer.
+// A position taken as an integer is held at the nearest end of the range first.
 TEST(OutOfRangePositions, AreHeldAtTheEndsOfTheIntegerRange) {
   {
     SCOPED_TRACE("canvas presses");
@@ -481,22 +513,32 @@ TEST(OutOfRangePositions, AreHeldAtTheEndsOfTheIntegerRange) {
     EXPECT_EQ(list.ThumbTop(), 1);
   }
   {
-    SCOPED_TRACE("thumb drag");
+    SCOPED_TRACE("thumb press");
     ScrollFixture list;
-    const Long lowest = std::numeric_limits<Long>::min();
-    const Long highest = std::numeric_limits<Long>::max();
-    list.host().SetCursorPos(0, lowest);
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::min());
     list.PressThumb();
     EXPECT_EQ(list.state().DragY, -32768);
-    list.host().SetCursorPos(0, highest);
-    list.MoveThumb();
-    EXPECT_EQ(list.ThumbTop(), 89);
-    list.host().SetCursorPos(0, lowest);
-    list.MoveThumb();
-    EXPECT_EQ(list.ThumbTop(), 1);
-    list.host().SetCursorPos(0, highest);
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::max());
     list.PressThumb();
     EXPECT_EQ(list.state().DragY, 32767);
+  }
+  {
+    // The drag's difference of press and cursor is a long; one past the long range overflows,
+    // and the thumb and the canvas stay where they were.
+    SCOPED_TRACE("thumb drag");
+    ScrollFixture list;
+    list.PressControl(kTrackX, 40);
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::min());
+    list.PressThumb();
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::max());
+    EXPECT_EQ(ErrorOf([&] { list.MoveThumb(); }), kOverflow);
+    EXPECT_EQ(list.ThumbTop(), 40);
+    EXPECT_EQ(list.ListTop(), -67.6f);
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::max());
+    list.PressThumb();
+    list.host().SetCursorPos(0, std::numeric_limits<Long>::min());
+    EXPECT_EQ(ErrorOf([&] { list.MoveThumb(); }), kOverflow);
+    EXPECT_EQ(list.ThumbTop(), 40);
   }
   {
     SCOPED_TRACE("drag selection");

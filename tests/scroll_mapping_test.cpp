@@ -28,7 +28,13 @@ TEST(ScrollToThumb, MovesTheCanvasByTheExtentOverTheTrackSpan) {
     Single top;
   };
   const Case cases[] = {
-      {1, 0.0f}, {8, -12.133333f}, {46, -78.0f}, {89, -152.53334f},  // the lowest thumb position
+      {1, 0.0f},         // the top of the travel
+      {8, -12.133333f},  // 7 × 156 / 90
+      {46, -78.0f},      // half way
+      {88, -150.8f},     // one above the lowest place: 87 × 156 / 90
+      {89, -156.0f},     // the lowest place shows the last row at the bottom
+      {90, -156.0f},     // and so does every place below it
+      {286, -156.0f},
   };
   ControlFixture fixture;
   TwentyRows(fixture.state());
@@ -55,10 +61,11 @@ TEST(PlaceThumb, RoundsTheThumbToAPixelAndMovesTheCanvasFromIt) {
       {"offset 12", 8, 12, 8, -12.133333f},
       {"offset 0", 0, 0, 1, 0.0f},
       // Not held within the track: only the last row sends the thumb to the bottom.
-      {"offset past the extent", 3, 500, 286, -494.0f},
-      {"last row, offset 0", 19, 0, 89, -152.53334f},
-      {"last row, offset 12", 19, 12, 89, -152.53334f},
-      {"last row, offset past the extent", 19, 500, 89, -152.53334f},
+      // The canvas, though, stops at the end of the list.
+      {"offset past the extent", 3, 500, 286, -156.0f},
+      {"last row, offset 0", 19, 0, 89, -156.0f},
+      {"last row, offset 12", 19, 12, 89, -156.0f},
+      {"last row, offset past the extent", 19, 500, 89, -156.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,6 +74,29 @@ TEST(PlaceThumb, RoundsTheThumbToAPixelAndMovesTheCanvasFromIt) {
     fixture.state().CurIndex = c.cur_index;
     Access::PlaceThumb(fixture.control(), c.offset);
     EXPECT_EQ(fixture.ScrollBox().Top(), c.thumb);
+    EXPECT_EQ(fixture.TheList().Top(), c.top);
+  }
+}
+
+// The lowest place of the thumb is the track's height less 16, as the thumb hands it over:
+// rounded to a whole pixel. At a fractional height the place above it still maps by the ratio.
+TEST(ScrollToThumb, ShowsTheLastRowFromTheLowestPlaceOfAFractionalTrack) {
+  struct Case {
+    Single height;
+    Long thumb;
+    Single top;
+  };
+  const Case cases[] = {
+      {105.4f, 89, -156.0f},      // lowest place 89.4; extent 260 - 104.4 rounds to 156
+      {105.4f, 88, -150.8f},      // 87 × 156 / 90
+      {105.6f, 90, -155.0f},      // lowest place 89.6; extent 260 - 104.6 rounds to 155
+      {105.6f, 89, -149.89011f},  // 88 × 155 / 91, the span 90.6 rounded to 91
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "height " << c.height << ", thumb " << c.thumb);
+    ControlFixture fixture(230, c.height);
+    TwentyRows(fixture.state());
+    Access::ScrollToThumb(fixture.control(), c.thumb);
     EXPECT_EQ(fixture.TheList().Top(), c.top);
   }
 }
@@ -148,10 +178,72 @@ TEST(Moves, ScrollOnlyWhenTheNewRowLeavesTheVisibleArea) {
   list.control().MoveDown();
   EXPECT_EQ(list.state().CurIndex, 19);
   EXPECT_EQ(list.ThumbTop(), 89);
-  EXPECT_EQ(list.ListTop(), -152.53334f);
+  EXPECT_EQ(list.ListTop(), -156.0f);
 
   EXPECT_EQ(list.state().ShownIndex, 19);
   for (const auto& seen : list.seen()) EXPECT_EQ(seen.event, ControlEvent::MouseDown);
+}
+
+// ---- The end of a long list -------------------------------------------------------------------
+
+// A long list moves by many pixels per thumb pixel; at the bottom of the travel its last row
+// must still show, at the bottom of the control.
+void ExpectTheLastRowAtTheBottom(ScrollFixture& list) {
+  const Long rows_height = (list.state().LastItem + 1) * list.state().RowHeight;
+  EXPECT_EQ(list.ListTop(), -(rows_height - 104));
+  const double shown_top = -double(list.ListTop());
+  EXPECT_LE(rows_height - list.state().RowHeight, shown_top + 105) << "the last row is above";
+  EXPECT_LE(rows_height, shown_top + 105) << "the last row is cut off";
+}
+
+TEST(EndOfTheList, ShowsTheLastRowSelectedByDown) {
+  ScrollFixture list(2000);
+  list.PressList(5);
+  for (int i = 0; i < 1999; ++i) list.control().MoveDown();
+  ASSERT_EQ(list.state().CurIndex, 1999);
+  EXPECT_EQ(list.ThumbTop(), 89);
+  ExpectTheLastRowAtTheBottom(list);
+  EXPECT_EQ(list.state().ShownIndex, 1999);
+}
+
+// At the largest list, by each way of reaching the bottom from the top of the list.
+TEST(EndOfTheList, IsReachedInTheLargestListByDragPressAndKeys) {
+  ScrollFixture list(32767);
+  const auto to_the_top = [&] {
+    list.PressControl(222, 0);
+    ASSERT_EQ(list.ListTop(), 0);
+  };
+  {
+    SCOPED_TRACE("thumb dragged past the bottom");
+    to_the_top();
+    list.host().SetCursorPos(300, 300);
+    list.PressThumb();
+    list.host().SetCursorPos(300, 500);
+    list.MoveThumb();
+    EXPECT_EQ(list.ThumbTop(), 89);
+    ExpectTheLastRowAtTheBottom(list);
+  }
+  {
+    SCOPED_TRACE("track pressed at its bottom");
+    to_the_top();
+    list.PressControl(222, 100);
+    EXPECT_EQ(list.ThumbTop(), 89);
+    ExpectTheLastRowAtTheBottom(list);
+  }
+  {
+    SCOPED_TRACE("Down from the first row to the last");
+    to_the_top();
+    list.PressList(5);
+    Integer key = 40, shift = 0;
+    // The row before the last already takes the thumb past its lowest place and shows the end.
+    for (int i = 0; i < 32765; ++i) list.control().TheList_KeyDown(key, shift);
+    ASSERT_EQ(list.state().CurIndex, 32765);
+    ExpectTheLastRowAtTheBottom(list);
+    list.control().TheList_KeyDown(key, shift);
+    ASSERT_EQ(list.state().CurIndex, 32766);
+    EXPECT_EQ(list.ThumbTop(), 89);
+    ExpectTheLastRowAtTheBottom(list);
+  }
 }
 
 TEST(Moves, DoNothingWithoutARowToMoveTo) {

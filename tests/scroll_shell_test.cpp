@@ -1,5 +1,6 @@
 // Scrolling as a user of clb-shell sees it: twenty rows of 13 pixels, Down pressed eight times
-// from the first row, then the thumb dragged to the bottom of the track.
+// from the first row, then the thumb dragged to the bottom of the track; a thumb drag on a screen
+// position past the 16-bit range; and the end of a long list reached by Down.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,9 +65,48 @@ TEST(ScrollingInTheShell, DownEightTimesThenTheThumbToTheBottom) {
   EXPECT_EQ(dragged["DragY"], 101);
   EXPECT_EQ(dragged["DragTop"], 8);
   EXPECT_EQ(dragged["ScrollBox"]["Top"], 89);
-  EXPECT_EQ(dragged["TheList"]["Top"].get<float>(), -152.53334f);
+  EXPECT_EQ(dragged["TheList"]["Top"].get<float>(), -156.0f) << "the last row at the bottom";
   EXPECT_EQ(lines[38], "#000000") << "the thumb's body at 89 to 103";
   EXPECT_EQ(lines[39], "#C0C0C0") << "the track where the thumb was";
+}
+
+// The script that makes a control with `count` items named by their number.
+std::string ItemsScript(int count) {
+  std::string script = "new\nset FontInfo \"Verdana\" 6.4\n";
+  for (int i = 0; i < count; ++i) script += "call AddItem \"Item " + std::to_string(i) + "\"\n";
+  return script;
+}
+
+// The thumb at 40 is pressed with the cursor at the top of the 16-bit range and dragged 23
+// pixels further down the screen: it follows by 23.
+TEST(ScrollingInTheShell, TheThumbFollowsTheCursorPastTheIntegerRange) {
+  std::string script = ItemsScript(20);
+  script += "mouse down control 1 0 225 40\nwindow 100 32700\ncursor 300 32767\n";
+  script += "mouse down thumb 1 0 3 3\ncursor 300 32790\nmouse move thumb 1 0 3 3\nstate\n";
+
+  const std::vector<std::string> lines = RunShell(script);
+  ASSERT_EQ(lines.size(), 29u);
+  const auto dragged = nlohmann::json::parse(lines.back());
+  EXPECT_EQ(dragged["RowHeight"], 13);
+  EXPECT_EQ(dragged["DragY"], 32767);
+  EXPECT_EQ(dragged["DragTop"], 40);
+  EXPECT_EQ(dragged["ScrollBox"]["Top"], 63);
+  EXPECT_EQ(dragged["TheList"]["Top"].get<float>(), -107.46667f);
+}
+
+// With 2,000 items, Down from the first row to the last shows the last row at the bottom.
+TEST(ScrollingInTheShell, DownToTheLastRowOfALongListShowsIt) {
+  std::string script = ItemsScript(2000) + "mouse down list 1 0 20 5\n";
+  for (int i = 0; i < 1999; ++i) script += "key down list 40\n";
+  script += "state\n";
+
+  const std::vector<std::string> lines = RunShell(script);
+  ASSERT_EQ(lines.size(), 4003u);
+  const auto down = nlohmann::json::parse(lines.back());
+  EXPECT_EQ(down["CurIndex"], 1999);
+  EXPECT_EQ(down["ShownIndex"], 1999);
+  EXPECT_EQ(down["ScrollBox"]["Top"], 89);
+  EXPECT_EQ(down["TheList"]["Top"].get<float>(), -(2000.0f * 13 - 104));
 }
 
 }  // namespace
