@@ -29,11 +29,11 @@ class CustomListBox {
  public:
   // ---- The application's face ----
 
-  // A control newly placed on the site: its children with their design settings, then the
-  // first-placement settings.
+  // A control newly placed on the site: its children with their design settings, Initialize,
+  // then the first-placement settings.
   static std::unique_ptr<CustomListBox> PlaceNew(ControlSite& site);
-  // A control on the site whose settings are restored from the store. A value in the store that
-  // does not convert raises its error, and the control is not made.
+  // A control on the site, made and initialized likewise, whose settings are then restored from
+  // the store. A value in the store that does not convert raises its error; no control is made.
   static std::unique_ptr<CustomListBox> Restore(ControlSite& site, PropertyBag& PropBag);
 
   CustomListBox(const CustomListBox&) = delete;

@@ -7,8 +7,10 @@
 // the text colour: the design takes it from the system, a restore gives it as plain black.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "host/colours.h"
 #include "host/numbers.h"
@@ -93,6 +95,11 @@ inline constexpr std::array<const char*, 9> kPropertyNames = {
     "SelBoxColor",
     "Sorted",
 };
+
+// One name for each property, and in the order the comment above gives.
+static_assert(kPropertyNames.size() == static_cast<std::size_t>(PropertyId::Sorted) + 1);
+static_assert(std::is_sorted(kPropertyNames.begin(), kPropertyNames.end(),
+                             [](std::string_view a, std::string_view b) { return a < b; }));
 
 // The name of a property as notices, the store and the hosts spell it.
 constexpr const char* PropertyName(PropertyId property) {
