@@ -1,22 +1,24 @@
 // What the benchmarks share: a 230 × 105 control on a form of the built-in host, placed as a host
-// places it (Initialize, then InitProperties), and the frame that the form shows of it.
+// places it, and the frame that the form shows of it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "control/CustomListBox.h"
+#include "control/design.h"
 #include "host/raster/raster_host.h"
 
 namespace clb::bench {
 
 struct ShownList {
-  ShownList() : form(host, 230, 105), control(form) {
-    control.Initialize();
-    control.InitProperties();
-  }
+  ShownList()
+      : form(host, kPlacementWidth, kPlacementHeight),
+        placed(CustomListBox::PlaceNew(form)),
+        control(*placed) {}
   ShownList(const ShownList&) = delete;
   ShownList& operator=(const ShownList&) = delete;
 
@@ -28,7 +30,8 @@ struct ShownList {
 
   raster::RasterHost host;
   raster::RasterForm form;
-  CustomListBox control;
+  std::unique_ptr<CustomListBox> placed;
+  CustomListBox& control;
 };
 
 // "Item 00001" and on, as the toolkit list widgets are filled.

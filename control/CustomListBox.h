@@ -9,73 +9,35 @@
 // The control is one class. Its members are defined by subsystem: the state, item store, sorting,
 // properties and persistence in control/, row metrics and painting in render/, layout, scrolling
 // and input in scroll/. It knows its host only through the interfaces in host/.
+//
+// The class has two faces. An application starts a control with one call, PlaceNew or Restore,
+// and then uses the methods and the nine properties. A host that makes and shows the surfaces
+// uses the other face: the notifications of the control's own surface and the input handlers of
+// its children. The state record lives in control/state.h.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "control/shared_array.h"
+#include "control/state.h"
 #include "host/property_bag.h"
 #include "host/site.h"
 
 namespace clb {
 
-// The one record of every instance. Every field starts as zero, false or empty; Initialize then
-// sets the values that need it.
-struct ControlState {
-  SharedArray<std::u16string> Items;  // item texts, in list order; no storage at first
-  Integer LastItem = 0;               // index of the last item; -1 when the list is empty
-  Boolean Sorted = kFalse;            // sort after each added item
-  Integer CurIndex = 0;               // the selected index, -1 for none; may lie past LastItem
-  Integer ShownIndex = 0;             // the row that carries the selection box, -1 for none
-  Long RowHeight = 0;                 // pixels; taken from the canvas font
-  Colour SelBoxColor = 0;             // colour of the selection box
-  Boolean Scrolling = kFalse;         // the rows do not all fit, so thumb and track are live
-  Integer DragY = 0;                  // screen y of the cursor at the last press on the thumb
-  Integer DragTop = 0;                // thumb position at that press
-  PictureRef Picture;                 // the background tile; null is "no object"
-  Boolean Graphical = kFalse;         // tile Picture behind the rows
-  Integer TileWidth = 0;              // width of the tile as last measured
-  Integer TileHeight = 0;             // height of the tile as last measured
-  SharedArray<PictureRef> Images;     // pictures added by AddImage, shared with the caller
-  Integer LastImage = 0;              // index of the last picture; -1 when there is none
-  SharedArray<Integer> ItemImages;    // per item, its index into Images; -1 for no picture
-  FontRef TheFont;                    // the object behind FontInfo
-  Long LastWidth = 0;                 // inner width at the end of the previous resize handling
-  Long LastHeight = 0;                // inner height likewise
-};
-
 class CustomListBox {
  public:
-  // Makes the control's four children on the site, with their design settings. The host then
-  // runs Initialize, and after it InitProperties or ReadProperties.
-  explicit CustomListBox(ControlSite& site);
+  // ---- The application's face ----
+
+  // A control newly placed on the site: its children with their design settings, Initialize,
+  // then the first-placement settings.
+  static std::unique_ptr<CustomListBox> PlaceNew(ControlSite& site);
+  // A control on the site, made and initialized likewise, whose settings are then restored from
+  // the store. A value in the store that does not convert raises its error; no control is made.
+  static std::unique_ptr<CustomListBox> Restore(ControlSite& site, PropertyBag& PropBag);
+
   CustomListBox(const CustomListBox&) = delete;
   CustomListBox& operator=(const CustomListBox&) = delete;
-
-  // Notifications of the control's own surface.
-  void Initialize();
-  void InitProperties();
-  void ReadProperties(PropertyBag& PropBag);
-  void WriteProperties(PropertyBag& PropBag);
-  void Resize();
-  void UserControl_KeyDown(Integer& KeyCode, Integer& Shift);
-  void UserControl_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
-
-  // Input of the list canvas; each is passed on to the host as the control's event.
-  void TheList_Click();
-  void TheList_DblClick();
-  void TheList_KeyDown(Integer& KeyCode, Integer& Shift);
-  void TheList_KeyPress(Integer& KeyAscii);
-  void TheList_KeyUp(Integer& KeyCode, Integer& Shift);
-  void TheList_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
-  void TheList_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
-  void TheList_MouseUp(Integer& Button, Integer& Shift, Single& x, Single& y);
-
-  // Input of the thumb.
-  void ScrollBox_KeyDown(Integer& KeyCode, Integer& Shift);
-  void ScrollBox_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
-  void ScrollBox_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
 
   // The nine properties, in the order of the interface.
   Boolean Graphical() const;
@@ -83,7 +45,7 @@ class CustomListBox {
   PictureRef Picture() const;
   void SetPicture(const PictureRef& LaPic);
   FontRef FontInfo() const;
-  void SetFontInfo(FontRef& NewFont);
+  void SetFontInfo(const FontRef& NewFont);
   Colour SelBoxColor() const;
   void SetSelBoxColor(Colour NewColor);
   Colour ForeColor() const;
@@ -109,10 +71,42 @@ class CustomListBox {
   void MoveUp();
   void MoveDown();
 
-  // The state record, for hosts that show it and for tests.
+  // ---- The host's face ----
+
+  // Makes the control's four children on the site, with their design settings. A host that
+  // needs the start in its steps (to look between them, or to keep a control whose restore
+  // stopped at a bad value) runs Initialize next, and after it InitProperties or ReadProperties.
+  explicit CustomListBox(ControlSite& site);
+  void Initialize();
+  void InitProperties();
+  void ReadProperties(PropertyBag& PropBag);
+
+  // Notifications of the control's own surface: the settings are to be saved, the size changed.
+  void WriteProperties(PropertyBag& PropBag);
+  void Resize();
+  void UserControl_KeyDown(Integer& KeyCode, Integer& Shift);
+  void UserControl_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+
+  // Input of the list canvas; each is passed on to the host as the control's event.
+  void TheList_Click();
+  void TheList_DblClick();
+  void TheList_KeyDown(Integer& KeyCode, Integer& Shift);
+  void TheList_KeyPress(Integer& KeyAscii);
+  void TheList_KeyUp(Integer& KeyCode, Integer& Shift);
+  void TheList_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+  void TheList_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
+  void TheList_MouseUp(Integer& Button, Integer& Shift, Single& x, Single& y);
+
+  // Input of the thumb.
+  void ScrollBox_KeyDown(Integer& KeyCode, Integer& Shift);
+  void ScrollBox_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+  void ScrollBox_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
+
+  // The state record, read-only: for a host that shows what the control holds, and for tests.
   const ControlState& State() const { return state_; }
 
  private:
+  // The tests' way to the private routines and to a writable state record.
   friend struct CustomListBoxTestAccess;
 
   // After a removal or clearing: the list offset follows the thumb while the list scrolls, and

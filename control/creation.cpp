@@ -1,66 +1,72 @@
 // What the control is made of and what it does when an instance is created.
 //
 // The constructor stands for the design data: the four children with the places and settings
-// they have before any code runs. Initialize then gives the control its font object and initial
-// indices, measures the rows in the canvas's own font and lays the children out; it draws
-// nothing, because the canvas gets its font only when the host assigns FontInfo.
+// they have before any code runs (control/design.h holds them). Initialize then gives the control
+// its font object and initial indices, measures the rows in the canvas's own font and lays the
+// children out; it draws nothing, because the canvas gets its font only when the host assigns
+// FontInfo. PlaceNew and Restore run the three steps in that order as one call.
 #include "control/CustomListBox.h"
-#include "host/colours.h"
+#include "control/design.h"
 #include "resources/resources.h"
 
 namespace clb {
 namespace {
 
-constexpr Integer kPixels = 3;  // ScaleMode 3: every position and size in pixels
-constexpr Integer kNoBorder = 0;
-constexpr Integer kOpaque = 1;
+void PlaceChild(PictureBox& box, const design::Place& place) {
+  box.SetScaleMode(design::kPixels);
+  box.SetBorderStyle(design::kNoBorder);
+  box.SetLeft(place.Left);
+  box.SetTop(place.Top);
+  box.SetWidth(place.Width);
+  box.SetHeight(place.Height);
+}
 
 void DesignImageSizer(PictureBox& box) {
-  box.SetScaleMode(kPixels);
-  box.SetBorderStyle(kNoBorder);
-  box.SetLeft(128);
-  box.SetTop(64);
-  box.SetWidth(81);
-  box.SetHeight(33);
+  PlaceChild(box, design::kImageSizer);
   box.SetVisible(kFalse);
   box.SetAutoSize(kTrue);
 }
 
 void DesignTheList(PictureBox& box) {
-  box.SetScaleMode(kPixels);
-  box.SetBorderStyle(kNoBorder);
-  box.SetLeft(4);
-  box.SetTop(4);
-  box.SetWidth(188);
-  box.SetHeight(79);
-  box.SetBackColor(0x00FFFFFF);
-  box.SetForeColor(kSystemWindowTextColour);
+  PlaceChild(box, design::kTheList);
+  box.SetBackColor(design::kListBackColor);
+  box.SetForeColor(design::kListForeColor);
   box.SetAutoRedraw(kTrue);
 }
 
 void DesignScrollBox(PictureBox& box, HostServices& host) {
-  box.SetScaleMode(kPixels);
-  box.SetBorderStyle(kNoBorder);
-  box.SetLeft(219);
-  box.SetTop(1);
-  box.SetWidth(10);
-  box.SetHeight(15);
-  box.SetBackColor(kSystemWindowColour);
-  box.SetForeColor(kSystemWindowTextColour);
+  PlaceChild(box, design::kScrollBox);
+  box.SetBackColor(design::kThumbBackColor);
+  box.SetForeColor(design::kThumbForeColor);
   box.SetPicture(host.LoadPictureData(ThumbPictureData()));
 }
 
 void DesignVScrollBar(Shape& shape) {
-  shape.SetLeft(216);
-  shape.SetTop(0);
-  shape.SetWidth(12);
-  shape.SetHeight(105);
-  shape.SetBackStyle(kOpaque);
-  shape.SetBackColor(0x00C0C0C0);
-  shape.SetBorderColor(0x00808080);
+  const design::Place& place = design::kVScrollBar;
+  shape.SetLeft(place.Left);
+  shape.SetTop(place.Top);
+  shape.SetWidth(place.Width);
+  shape.SetHeight(place.Height);
+  shape.SetBackStyle(design::kOpaque);
+  shape.SetBackColor(design::kTrackBackColor);
+  shape.SetBorderColor(design::kTrackBorderColor);
 }
 
 }  // namespace
+
+std::unique_ptr<CustomListBox> CustomListBox::PlaceNew(ControlSite& site) {
+  auto control = std::make_unique<CustomListBox>(site);
+  control->Initialize();
+  control->InitProperties();
+  return control;
+}
+
+std::unique_ptr<CustomListBox> CustomListBox::Restore(ControlSite& site, PropertyBag& PropBag) {
+  auto control = std::make_unique<CustomListBox>(site);
+  control->Initialize();
+  control->ReadProperties(PropBag);
+  return control;
+}
 
 CustomListBox::CustomListBox(ControlSite& site)
     : site_(site),
@@ -70,7 +76,7 @@ CustomListBox::CustomListBox(ControlSite& site)
       TheList(site.AddPictureBox("TheList")),
       ScrollBox(site.AddPictureBox("ScrollBox")),
       VScrollBar(site.AddShape("VScrollBar")) {
-  UserControl.SetScaleMode(kPixels);
+  UserControl.SetScaleMode(design::kPixels);
   DesignImageSizer(ImageSizer);
   DesignTheList(TheList);
   DesignScrollBox(ScrollBox, Host);
@@ -80,8 +86,8 @@ CustomListBox::CustomListBox(ControlSite& site)
 void CustomListBox::Initialize() {
   state_.TheFont = Host.NewFont();
   TheList.SetTop(0);
-  state_.TheFont->Name = "Verdana";
-  state_.TheFont->Size = 7;
+  state_.TheFont->Name = design::kFontName;
+  state_.TheFont->Size = design::kFontSize;
   state_.LastItem = -1;
   state_.LastImage = -1;
   state_.CurIndex = -1;

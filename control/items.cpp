@@ -8,6 +8,7 @@
 // The arrays are shared in chunks with the snapshot that the last redraw keeps, and appending
 // writes past what any snapshot sees, so an addition costs the same whatever the number of items.
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 constexpr Integer kLastPossibleItem = 32766;   // at most 32,767 items
 constexpr Integer kLastPossibleImage = 32767;  // at most 32,768 pictures
 constexpr Integer kNoPicture = -1;
-constexpr Single kTopOfTravel = 1;
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void CustomListBox::FollowTheThumb() {
     ScrollToThumb(ToLong(ScrollBox.Top()));
   } else {
     // The list is shown from its first row.
-    ScrollBox.SetTop(kTopOfTravel);
+    ScrollBox.SetTop(kThumbTopOfTravel);
     TheList.SetTop(0);
   }
 }

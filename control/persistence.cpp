@@ -7,15 +7,10 @@
 // all of them are in place. Nothing here handles errors: a value that does not convert stops the
 // restore at its key, and what was applied before it stays.
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
 namespace {
-
-constexpr Colour kDefaultBackColor = 0x00FFFFFF;
-constexpr Integer kDefaultForeColor = 0;  // black, given as a 16-bit integer
-constexpr Colour kDefaultScrollBarBackColor = 0x00C0C0C0;
-constexpr Colour kDefaultScrollBarBorderColor = 0x00808080;
-constexpr Colour kDefaultSelBoxColor = 0x00C0C000;
 
 // The store keeps colours as signed 32-bit values with the colour's bit pattern.
 PropertyValue ColourValue(Colour colour) {
@@ -24,8 +19,15 @@ PropertyValue ColourValue(Colour colour) {
 Colour ToColour(Long value) {
   return static_cast<Colour>(value);
 }
-Colour ReadColour(PropertyBag& PropBag, const std::string& name, const PropertyValue& fallback) {
-  return ToColour(ToLongValue(PropBag.ReadProperty(name, fallback)));
+// A key of the store under the property's name.
+void Write(PropertyBag& PropBag, PropertyId property, const PropertyValue& value) {
+  PropBag.WriteProperty(PropertyName(property), value);
+}
+PropertyValue Read(PropertyBag& PropBag, PropertyId property, const PropertyValue& fallback) {
+  return PropBag.ReadProperty(PropertyName(property), fallback);
+}
+Colour ReadColour(PropertyBag& PropBag, PropertyId property, const PropertyValue& fallback) {
+  return ToColour(ToLongValue(Read(PropBag, property, fallback)));
 }
 
 // A reference to no object is stored as such.
@@ -46,30 +48,33 @@ Long HandleOf(const PictureRef& picture) {
 }  // namespace
 
 void CustomListBox::WriteProperties(PropertyBag& PropBag) {
-  PropBag.WriteProperty("BackColor", ColourValue(TheList.BackColor()));
-  PropBag.WriteProperty("FontInfo", FontValue(FontInfo()));
-  PropBag.WriteProperty("ForeColor", ColourValue(TheList.ForeColor()));
-  PropBag.WriteProperty("Graphical", BooleanValue{state_.Graphical});
-  PropBag.WriteProperty("Picture", PictureValue(state_.Picture));
-  PropBag.WriteProperty("ScrollBarBackColor", ColourValue(VScrollBar.BackColor()));
-  PropBag.WriteProperty("ScrollBarBorderColor", ColourValue(VScrollBar.BorderColor()));
-  PropBag.WriteProperty("SelBoxColor", ColourValue(state_.SelBoxColor));
-  PropBag.WriteProperty("Sorted", BooleanValue{state_.Sorted});
+  Write(PropBag, PropertyId::BackColor, ColourValue(TheList.BackColor()));
+  Write(PropBag, PropertyId::FontInfo, FontValue(FontInfo()));
+  Write(PropBag, PropertyId::ForeColor, ColourValue(TheList.ForeColor()));
+  Write(PropBag, PropertyId::Graphical, BooleanValue{state_.Graphical});
+  Write(PropBag, PropertyId::Picture, PictureValue(state_.Picture));
+  Write(PropBag, PropertyId::ScrollBarBackColor, ColourValue(VScrollBar.BackColor()));
+  Write(PropBag, PropertyId::ScrollBarBorderColor, ColourValue(VScrollBar.BorderColor()));
+  Write(PropBag, PropertyId::SelBoxColor, ColourValue(state_.SelBoxColor));
+  Write(PropBag, PropertyId::Sorted, BooleanValue{state_.Sorted});
 }
 
 void CustomListBox::ReadProperties(PropertyBag& PropBag) {
-  TheList.SetBackColor(ReadColour(PropBag, "BackColor", ColourValue(kDefaultBackColor)));
-  TheList.SetForeColor(ReadColour(PropBag, "ForeColor", kDefaultForeColor));
-  VScrollBar.SetBackColor(
-      ReadColour(PropBag, "ScrollBarBackColor", ColourValue(kDefaultScrollBarBackColor)));
-  VScrollBar.SetBorderColor(
-      ReadColour(PropBag, "ScrollBarBorderColor", ColourValue(kDefaultScrollBarBorderColor)));
-  SetSelBoxColor(ReadColour(PropBag, "SelBoxColor", ColourValue(kDefaultSelBoxColor)));
-  state_.Sorted = ToBooleanValue(PropBag.ReadProperty("Sorted", BooleanValue{kFalse}));
-  state_.Graphical = ToBooleanValue(PropBag.ReadProperty("Graphical", BooleanValue{kTrue}));
-  state_.Picture = ToPictureValue(PropBag.ReadProperty("Picture", Host.LoadPicture("")));
-  FontRef restored_font = ToFontValue(PropBag.ReadProperty("FontInfo", UserControl.Font()));
-  SetFontInfo(restored_font);
+  TheList.SetBackColor(
+      ReadColour(PropBag, PropertyId::BackColor, ColourValue(restore_default::kBackColor)));
+  TheList.SetForeColor(ReadColour(PropBag, PropertyId::ForeColor, restore_default::kForeColor));
+  VScrollBar.SetBackColor(ReadColour(PropBag, PropertyId::ScrollBarBackColor,
+                                     ColourValue(restore_default::kScrollBarBackColor)));
+  VScrollBar.SetBorderColor(ReadColour(PropBag, PropertyId::ScrollBarBorderColor,
+                                       ColourValue(restore_default::kScrollBarBorderColor)));
+  SetSelBoxColor(
+      ReadColour(PropBag, PropertyId::SelBoxColor, ColourValue(restore_default::kSelBoxColor)));
+  state_.Sorted =
+      ToBooleanValue(Read(PropBag, PropertyId::Sorted, BooleanValue{restore_default::kSorted}));
+  state_.Graphical = ToBooleanValue(
+      Read(PropBag, PropertyId::Graphical, BooleanValue{restore_default::kGraphical}));
+  state_.Picture = ToPictureValue(Read(PropBag, PropertyId::Picture, Host.LoadPicture("")));
+  SetFontInfo(ToFontValue(Read(PropBag, PropertyId::FontInfo, UserControl.Font())));
 
   // An empty or missing picture turns graphical mode off, whatever was stored; the list is not
   // redrawn for it, and what the font's redraw painted holds no tiles.

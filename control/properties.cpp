@@ -6,14 +6,9 @@
 // whole list when the value changes how rows are drawn, and then tells the host that the setting
 // has changed. No write compares the new value with the old one.
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
-namespace {
-
-// The colour of the selection box on a newly placed control: red 0, green and blue 0xC0.
-constexpr Colour kNewSelBoxColor = 0x00C0C000;
-
-}  // namespace
 
 Boolean CustomListBox::Graphical() const {
   return state_.Graphical;
@@ -22,7 +17,7 @@ Boolean CustomListBox::Graphical() const {
 void CustomListBox::SetGraphical(Boolean TheOpinion) {
   state_.Graphical = TheOpinion;
   Redraw();
-  UserControl.PropertyChanged("Graphical");
+  UserControl.PropertyChanged(PropertyName(PropertyId::Graphical));
 }
 
 PictureRef CustomListBox::Picture() const {
@@ -32,18 +27,18 @@ PictureRef CustomListBox::Picture() const {
 void CustomListBox::SetPicture(const PictureRef& LaPic) {
   state_.Picture = LaPic;
   Redraw();
-  UserControl.PropertyChanged("Picture");
+  UserControl.PropertyChanged(PropertyName(PropertyId::Picture));
 }
 
 FontRef CustomListBox::FontInfo() const {
   return state_.TheFont;
 }
 
-void CustomListBox::SetFontInfo(FontRef& NewFont) {
+void CustomListBox::SetFontInfo(const FontRef& NewFont) {
   state_.TheFont = NewFont;
   TheList.SetFont(NewFont);
   Redraw();
-  UserControl.PropertyChanged("FontInfo");
+  UserControl.PropertyChanged(PropertyName(PropertyId::FontInfo));
 }
 
 Colour CustomListBox::SelBoxColor() const {
@@ -53,7 +48,7 @@ Colour CustomListBox::SelBoxColor() const {
 void CustomListBox::SetSelBoxColor(Colour NewColor) {
   state_.SelBoxColor = NewColor;
   Redraw();
-  UserControl.PropertyChanged("SelBoxColor");
+  UserControl.PropertyChanged(PropertyName(PropertyId::SelBoxColor));
 }
 
 Colour CustomListBox::ForeColor() const {
@@ -63,7 +58,7 @@ Colour CustomListBox::ForeColor() const {
 void CustomListBox::SetForeColor(Colour NewColor) {
   TheList.SetForeColor(NewColor);
   Redraw();
-  UserControl.PropertyChanged("ForeColor");
+  UserControl.PropertyChanged(PropertyName(PropertyId::ForeColor));
 }
 
 Colour CustomListBox::ScrollBarBorderColor() const {
@@ -72,7 +67,7 @@ Colour CustomListBox::ScrollBarBorderColor() const {
 
 void CustomListBox::SetScrollBarBorderColor(Colour NewColor) {
   VScrollBar.SetBorderColor(NewColor);
-  UserControl.PropertyChanged("ScrollBarBorderColor");
+  UserControl.PropertyChanged(PropertyName(PropertyId::ScrollBarBorderColor));
 }
 
 Colour CustomListBox::ScrollBarBackColor() const {
@@ -81,7 +76,7 @@ Colour CustomListBox::ScrollBarBackColor() const {
 
 void CustomListBox::SetScrollBarBackColor(Colour NewColor) {
   VScrollBar.SetBackColor(NewColor);
-  UserControl.PropertyChanged("ScrollBarBackColor");
+  UserControl.PropertyChanged(PropertyName(PropertyId::ScrollBarBackColor));
 }
 
 Colour CustomListBox::BackColor() const {
@@ -91,7 +86,7 @@ Colour CustomListBox::BackColor() const {
 // The rows take the new colour at the next redraw; until then the canvas keeps what it shows.
 void CustomListBox::SetBackColor(Colour NewColor) {
   TheList.SetBackColor(NewColor);
-  UserControl.PropertyChanged("BackColor");
+  UserControl.PropertyChanged(PropertyName(PropertyId::BackColor));
 }
 
 Boolean CustomListBox::Sorted() const {
@@ -101,14 +96,14 @@ Boolean CustomListBox::Sorted() const {
 // Only records the choice: the list is sorted at the next AddItem.
 void CustomListBox::SetSorted(Boolean TheOpinion) {
   state_.Sorted = TheOpinion;
-  UserControl.PropertyChanged("Sorted");
+  UserControl.PropertyChanged(PropertyName(PropertyId::Sorted));
 }
 
 // The canvas gets the font made by Initialize, which redraws the list and sends the one notice;
 // the box colour is stored without either.
 void CustomListBox::InitProperties() {
   SetFontInfo(state_.TheFont);
-  state_.SelBoxColor = kNewSelBoxColor;
+  state_.SelBoxColor = design::kSelBoxColor;
 }
 
 }  // namespace clb

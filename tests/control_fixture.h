@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "control/CustomListBox.h"
+#include "control/design.h"
 #include "host/errors.h"
 #include "host/raster/raster_host.h"
 
@@ -43,9 +44,9 @@ std::optional<int> ErrorOf(F&& call) {
 // A form of the built-in host with one control on it, created and initialized as a host does.
 class ControlFixture {
  public:
-  // Makes the control and runs Initialize; call InitProperties() yourself when a test needs the
-  // first-placement settings.
-  explicit ControlFixture(Single width = 230, Single height = 105)
+  // Makes the control and runs Initialize, the start in its steps so that a test can look before
+  // the settings; call InitProperties() yourself when a test needs the first-placement settings.
+  explicit ControlFixture(Single width = kPlacementWidth, Single height = kPlacementHeight)
       : form_(host_, width, height), control_(form_) {
     control_.Initialize();
   }

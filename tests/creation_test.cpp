@@ -1,7 +1,13 @@
-// A new control: its children, its state record and what Initialize leaves.
+// A new control: its children, its state record, what Initialize leaves, and the one-call starts
+// that a host uses in place of the three steps.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "control_fixture.h"
+#include "host/raster/property_file.h"
 
 namespace clb {
 namespace {
@@ -87,6 +93,56 @@ TEST(Creation, ThumbPictureHasItsBevelLightestAtTheTopLeft) {
 TEST(Creation, DrawsNothing) {
   ControlFixture f;
   EXPECT_EQ(f.TheList().RecordCount(), 0u);
+}
+
+// A form of the built-in host for a start to make its control on, with the notices it sends.
+struct StartForm {
+  StartForm() {
+    form.OnPropertyChanged([this](const std::string& name) { notices.push_back(name); });
+  }
+  raster::RasterPictureBox& TheList() { return *form.FindPictureBox("TheList"); }
+
+  raster::RasterHost host;
+  raster::RasterForm form{host, kPlacementWidth, kPlacementHeight};
+  std::vector<std::string> notices;
+};
+
+TEST(Start, PlaceNewInitializesThenGivesTheFirstPlacementSettings) {
+  StartForm placed;
+  const std::unique_ptr<CustomListBox> control = CustomListBox::PlaceNew(placed.form);
+  EXPECT_EQ(control->State().CurIndex, -1);
+  EXPECT_EQ(control->SelBoxColor(), 0x00C0C000u);
+  ASSERT_NE(control->FontInfo(), nullptr);
+  EXPECT_EQ(control->FontInfo()->Name, "Verdana");
+  EXPECT_EQ(placed.TheList().Font(), control->FontInfo());
+  EXPECT_EQ(placed.notices, (std::vector<std::string>{"FontInfo"}));
+
+  // The form shows what a host that runs the three steps shows.
+  StartForm stepped;
+  CustomListBox steps(stepped.form);
+  steps.Initialize();
+  steps.InitProperties();
+  EXPECT_EQ(placed.form.Composite().Pixels, stepped.form.Composite().Pixels);
+}
+
+TEST(Start, RestoreInitializesThenReadsTheStoreAndABadValueMakesNoControl) {
+  raster::PropertyFile bag;
+  bag.WriteProperty("SelBoxColor", Long{0x000000FF});
+  bag.WriteProperty("FontInfo", std::make_shared<Font>(Font{"DejaVu Serif", 10}));
+  StartForm restored;
+  const std::unique_ptr<CustomListBox> control = CustomListBox::Restore(restored.form, bag);
+  EXPECT_EQ(control->State().CurIndex, -1);
+  EXPECT_EQ(control->SelBoxColor(), 0x000000FFu);
+  EXPECT_EQ(control->ForeColor(), 0u);  // the restore default, not the design colour
+  ASSERT_NE(control->FontInfo(), nullptr);
+  EXPECT_EQ(control->FontInfo()->Name, "DejaVu Serif");  // not replaced by Initialize's font
+  EXPECT_EQ(restored.TheList().Font(), control->FontInfo());
+  EXPECT_EQ(restored.notices, (std::vector<std::string>{"SelBoxColor", "FontInfo"}));
+
+  raster::PropertyFile bad;
+  bad.WriteProperty("ForeColor", std::string("abc"));
+  StartForm failed;
+  EXPECT_EQ(ErrorOf([&] { CustomListBox::Restore(failed.form, bad); }), 13);
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ class RecordingSite : public ControlSite {
 // A control on a form of the built-in host, reached through a recording site.
 class RecordingFixture {
  public:
-  explicit RecordingFixture(Single width = 230, Single height = 105)
+  // The control after Initialize, as ControlFixture leaves it.
+  explicit RecordingFixture(Single width = kPlacementWidth, Single height = kPlacementHeight)
       : form_(host_, width, height), site_(form_), control_(site_) {
     control_.Initialize();
   }

@@ -306,6 +306,23 @@ TEST_F(ShellTest, SavedSettingsComeBackAndABadFileLeavesTheControlAsItWas) {
       << "a file that cannot be read leaves the control as it was";
 }
 
+// The keys are read in their own order; the ones before the bad value are applied, the rest
+// keep what Initialize left, and the next lines go on with that control.
+TEST_F(ShellTest, RestoreThatStopsAtABadValueKeepsTheControlAsFarAsItGot) {
+  ASSERT_EQ(Run("new\nset BackColor 0x00112233\nsave settings.clbp\n").lines.size(), 3u);
+  nlohmann::json file = nlohmann::json::parse(std::ifstream(Path("settings.clbp")));
+  file["properties"]["ForeColor"] = "abc";
+  std::ofstream(Path("settings.clbp")) << file.dump();
+  const ShellRun run =
+      Run("restore settings.clbp\nget BackColor\nget ForeColor\nget SelBoxColor\nnotices\n");
+  ASSERT_EQ(run.lines.size(), 5u);
+  EXPECT_TRUE(StartsWith(run.lines[0], "error 13: ")) << run.lines[0];
+  EXPECT_EQ(run.lines[1], "0x00112233");
+  EXPECT_EQ(run.lines[2], "0x80000008");
+  EXPECT_EQ(run.lines[3], "0x00000000");
+  EXPECT_EQ(run.lines[4], "[]");
+}
+
 TEST_F(ShellTest, PicturesAndFontsPrintAsGetShowsThem) {
   const std::string red = CLB_SOURCE_DIR "/samples/pictures/red.png";
   std::ofstream(Path("not-a-picture.png")) << "hello";

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "apps/demo/demo.h"
+#include "control/design.h"
 #include "host/colours.h"
 #include "host/raster/property_file.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 using clb::Colour;
 using clb::CustomListBox;
+using clb::PropertyId;
+using clb::PropertyName;
 
 struct ColourProperty {
   const char* name;
@@ -23,12 +26,13 @@ struct ColourProperty {
 };
 
 constexpr ColourProperty kColours[] = {
-    {"BackColor", &CustomListBox::BackColor, &CustomListBox::SetBackColor},
-    {"ForeColor", &CustomListBox::ForeColor, &CustomListBox::SetForeColor},
-    {"SelBoxColor", &CustomListBox::SelBoxColor, &CustomListBox::SetSelBoxColor},
-    {"ScrollBarBackColor", &CustomListBox::ScrollBarBackColor,
+    {PropertyName(PropertyId::BackColor), &CustomListBox::BackColor, &CustomListBox::SetBackColor},
+    {PropertyName(PropertyId::ForeColor), &CustomListBox::ForeColor, &CustomListBox::SetForeColor},
+    {PropertyName(PropertyId::SelBoxColor), &CustomListBox::SelBoxColor,
+     &CustomListBox::SetSelBoxColor},
+    {PropertyName(PropertyId::ScrollBarBackColor), &CustomListBox::ScrollBarBackColor,
      &CustomListBox::SetScrollBarBackColor},
-    {"ScrollBarBorderColor", &CustomListBox::ScrollBarBorderColor,
+    {PropertyName(PropertyId::ScrollBarBorderColor), &CustomListBox::ScrollBarBorderColor,
      &CustomListBox::SetScrollBarBorderColor},
 };
 
@@ -98,7 +102,8 @@ void WriteFont(Sheet& sheet, const PangoFontDescription* description) {
   }
   font->Underline = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.underline));
   font->Strikethrough = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.strikethrough));
-  sheet.demo.Call("FontInfo", [&](CustomListBox& c) { c.SetFontInfo(font); });
+  sheet.demo.Call(PropertyName(PropertyId::FontInfo),
+                  [&](CustomListBox& c) { c.SetFontInfo(font); });
   Sync(sheet);
 }
 
@@ -117,7 +122,8 @@ PangoFontDescription* DescriptionOf(const clb::Font& font) {
 
 // The chooser starts at the control's font (a name that is not installed shows as the nearest).
 void ChooseFont(Sheet& sheet) {
-  GtkWidget* dialog = gtk_font_chooser_dialog_new("FontInfo", GTK_WINDOW(sheet.demo.window));
+  GtkWidget* dialog = gtk_font_chooser_dialog_new(PropertyName(PropertyId::FontInfo),
+                                                  GTK_WINDOW(sheet.demo.window));
   if (const clb::FontRef font = sheet.demo.list.control().FontInfo()) {
     PangoFontDescription* description = DescriptionOf(*font);
     gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), description);
@@ -143,13 +149,14 @@ void ShowPicture(Sheet& sheet) {
 }
 
 void WritePicture(Sheet& sheet, const clb::PictureRef& picture) {
-  sheet.demo.Call("Picture", [&](CustomListBox& c) { c.SetPicture(picture); });
+  sheet.demo.Call(PropertyName(PropertyId::Picture),
+                  [&](CustomListBox& c) { c.SetPicture(picture); });
   ShowPicture(sheet);
 }
 
 void ChoosePicture(Sheet& sheet) {
-  const std::string path =
-      ChooseFile(sheet.demo, "Picture", false, "Pictures (PNG, JPEG)", "*.png;*.jpg;*.jpeg");
+  const std::string path = ChooseFile(sheet.demo, PropertyName(PropertyId::Picture), false,
+                                      "Pictures (PNG, JPEG)", "*.png;*.jpg;*.jpeg");
   if (path.empty()) return;
   try {
     WritePicture(sheet, sheet.demo.list.Services().LoadPicture(path));
@@ -264,11 +271,11 @@ GtkWidget* MakePropertySheet(Demo& demo) {
   auto toggled = [](Sheet& s) { WriteFont(s, nullptr); };
   OnSignal<GtkToggleButton>(sheet->underline, "toggled", *sheet, toggled);
   OnSignal<GtkToggleButton>(sheet->strikethrough, "toggled", *sheet, toggled);
-  Attach(grid, row++, "FontInfo", Row({sheet->font_name, sheet->font}));
+  Attach(grid, row++, PropertyName(PropertyId::FontInfo), Row({sheet->font_name, sheet->font}));
   Attach(grid, row++, "", Row({sheet->underline, sheet->strikethrough}));
 
   sheet->picture = FixedLabel(13);
-  Attach(grid, row++, "Picture",
+  Attach(grid, row++, PropertyName(PropertyId::Picture),
          Row({sheet->picture, ActionButton("Choose…", [sheet] { ChoosePicture(*sheet); }),
               ActionButton("Tile",
                            [sheet] {
@@ -279,16 +286,18 @@ GtkWidget* MakePropertySheet(Demo& demo) {
                 WritePicture(*sheet, sheet->demo.list.Services().LoadPicture(""));
               })}));
 
-  sheet->graphical = gtk_check_button_new_with_label("Graphical");
-  sheet->sorted = gtk_check_button_new_with_label("Sorted");
+  sheet->graphical = gtk_check_button_new_with_label(PropertyName(PropertyId::Graphical));
+  sheet->sorted = gtk_check_button_new_with_label(PropertyName(PropertyId::Sorted));
   OnSignal<GtkToggleButton>(sheet->graphical, "toggled", *sheet, [](Sheet& s) {
     const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s.graphical));
-    s.demo.Call("Graphical", [&](CustomListBox& c) { c.SetGraphical(clb::ToBoolean(on)); });
+    s.demo.Call(PropertyName(PropertyId::Graphical),
+                [&](CustomListBox& c) { c.SetGraphical(clb::ToBoolean(on)); });
     Sync(s);  // the control may keep its own opinion
   });
   OnSignal<GtkToggleButton>(sheet->sorted, "toggled", *sheet, [](Sheet& s) {
     const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s.sorted));
-    s.demo.Call("Sorted", [&](CustomListBox& c) { c.SetSorted(clb::ToBoolean(on)); });
+    s.demo.Call(PropertyName(PropertyId::Sorted),
+                [&](CustomListBox& c) { c.SetSorted(clb::ToBoolean(on)); });
     Sync(s);
   });
   Attach(grid, row++, "", Row({sheet->graphical, sheet->sorted}));

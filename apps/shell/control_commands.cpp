@@ -4,12 +4,11 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
+#include "control/design.h"
 
 namespace shell {
 namespace {
 
-constexpr clb::Single kDefaultWidth = 230;
-constexpr clb::Single kDefaultHeight = 105;
 // Inner sizes the shell accepts; what the form shows is rasterized on request, so this bounds
 // the work of a single `png` or `pixel`.
 constexpr clb::Single kLargestSide = 16384;
@@ -18,9 +17,7 @@ constexpr double kSecondsPerDay = 86400;
 std::optional<std::string> New(Session& session, const Arguments& args) {
   args.ExpectCount(0, 2, "new [W H]");
   const InnerSize size = InnerSizeArguments(args, 0);
-  session.ReplaceControl(size.width, size.height);
-  session.Control().Initialize();
-  session.Control().InitProperties();
+  session.PlaceNewControl(size.width, size.height);
   return kOk;
 }
 
@@ -91,7 +88,7 @@ std::optional<std::string> Quit(Session& session, const Arguments& args) {
 }  // namespace
 
 InnerSize InnerSizeArguments(const Arguments& args, std::size_t first) {
-  if (args.Count() <= first) return {kDefaultWidth, kDefaultHeight};
+  if (args.Count() <= first) return {clb::kPlacementWidth, clb::kPlacementHeight};
   const InnerSize size{args.Single(first, "W"), args.Single(first + 1, "H")};
   if (!(size.width >= 0 && size.width <= kLargestSide && size.height >= 0 &&
         size.height <= kLargestSide)) {

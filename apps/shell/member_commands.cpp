@@ -6,11 +6,17 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
+#include "control/design.h"
 
 namespace shell {
 namespace {
 
 using clb::CustomListBox;
+using clb::PropertyId;
+
+std::string Named(PropertyId property) {
+  return clb::PropertyName(property);
+}
 
 // A picture argument: FILE (quoted or not), or the words empty and nothing. A quoted "empty" is
 // a file of that name.
@@ -168,17 +174,23 @@ Property PictureProperty() {
 
 const std::map<std::string, Property, std::less<>>& Properties() {
   static const std::map<std::string, Property, std::less<>> properties = {
-      {"Graphical", BooleanProperty(&CustomListBox::Graphical, &CustomListBox::SetGraphical)},
-      {"Picture", PictureProperty()},
-      {"FontInfo", FontProperty()},
-      {"SelBoxColor", ColourProperty(&CustomListBox::SelBoxColor, &CustomListBox::SetSelBoxColor)},
-      {"ForeColor", ColourProperty(&CustomListBox::ForeColor, &CustomListBox::SetForeColor)},
-      {"ScrollBarBorderColor", ColourProperty(&CustomListBox::ScrollBarBorderColor,
-                                              &CustomListBox::SetScrollBarBorderColor)},
-      {"ScrollBarBackColor",
+      {Named(PropertyId::Graphical),
+       BooleanProperty(&CustomListBox::Graphical, &CustomListBox::SetGraphical)},
+      {Named(PropertyId::Picture), PictureProperty()},
+      {Named(PropertyId::FontInfo), FontProperty()},
+      {Named(PropertyId::SelBoxColor),
+       ColourProperty(&CustomListBox::SelBoxColor, &CustomListBox::SetSelBoxColor)},
+      {Named(PropertyId::ForeColor),
+       ColourProperty(&CustomListBox::ForeColor, &CustomListBox::SetForeColor)},
+      {Named(PropertyId::ScrollBarBorderColor),
+       ColourProperty(&CustomListBox::ScrollBarBorderColor,
+                      &CustomListBox::SetScrollBarBorderColor)},
+      {Named(PropertyId::ScrollBarBackColor),
        ColourProperty(&CustomListBox::ScrollBarBackColor, &CustomListBox::SetScrollBarBackColor)},
-      {"BackColor", ColourProperty(&CustomListBox::BackColor, &CustomListBox::SetBackColor)},
-      {"Sorted", BooleanProperty(&CustomListBox::Sorted, &CustomListBox::SetSorted)},
+      {Named(PropertyId::BackColor),
+       ColourProperty(&CustomListBox::BackColor, &CustomListBox::SetBackColor)},
+      {Named(PropertyId::Sorted),
+       BooleanProperty(&CustomListBox::Sorted, &CustomListBox::SetSorted)},
   };
   return properties;
 }

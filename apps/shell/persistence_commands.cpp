@@ -39,9 +39,7 @@ std::optional<std::string> Restore(Session& session, const Arguments& args) {
   // The file is read and checked first, so that a bad one leaves the earlier control as it was.
   clb::raster::PropertyFile bag =
       PropertyFileStep([&] { return clb::raster::PropertyFile::Load(path, session.Host()); });
-  session.ReplaceControl(size.width, size.height);
-  session.Control().Initialize();
-  session.Control().ReadProperties(bag);
+  session.RestoreControl(size.width, size.height, bag);
   return kOk;
 }
 

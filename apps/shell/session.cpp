@@ -105,7 +105,20 @@ clb::raster::RasterShape& Session::Shape(const std::string& name) {
   return *shape;
 }
 
-void Session::ReplaceControl(clb::Single width, clb::Single height) {
+void Session::PlaceNewControl(clb::Single width, clb::Single height) {
+  ReplaceForm(width, height);
+  control_ = clb::CustomListBox::PlaceNew(*form_);
+}
+
+// The start runs in its steps so that the session holds the control before its settings are read.
+void Session::RestoreControl(clb::Single width, clb::Single height, clb::PropertyBag& bag) {
+  ReplaceForm(width, height);
+  control_ = std::make_unique<clb::CustomListBox>(*form_);
+  control_->Initialize();
+  control_->ReadProperties(bag);
+}
+
+void Session::ReplaceForm(clb::Single width, clb::Single height) {
   if (Nested()) throw ShellFailure("the control cannot be replaced while it is running");
   control_.reset();
   form_.reset();
@@ -118,7 +131,6 @@ void Session::ReplaceControl(clb::Single width, clb::Single height) {
   form_->SetWindowPosition(kWindowX, kWindowY);
   host_->SetCursorPos(kWindowX + clb::Long(std::floor(width / 2)),
                       kWindowY + clb::Long(std::floor(height / 2)));
-  control_ = std::make_unique<clb::CustomListBox>(*form_);
 }
 
 std::vector<std::string> Session::TakeNotices() {

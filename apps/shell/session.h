@@ -45,9 +45,12 @@ class Session {
   clb::raster::RasterForm& Form();
   clb::raster::RasterPictureBox& PictureBox(const std::string& name);
   clb::raster::RasterShape& Shape(const std::string& name);
-  // Destroys any earlier control and its form, then makes a form with that inner size (window
-  // at 100, 100, cursor at its centre) and constructs a control on it; the caller initializes it.
-  void ReplaceControl(clb::Single width, clb::Single height);
+  // Each destroys any earlier control and its form, makes a form with that inner size (window
+  // at 100, 100, cursor at its centre) and starts a control on it: newly placed, or with its
+  // settings restored from the store. A restore that stops at a value that does not convert
+  // raises its error and leaves the control as far as it got, for the next lines to use.
+  void PlaceNewControl(clb::Single width, clb::Single height);
+  void RestoreControl(clb::Single width, clb::Single height, clb::PropertyBag& bag);
   // True while a line runs inside another (an event handler or a posted line).
   bool Nested() const { return depth_ > 1; }
   void RequestQuit() { quit_ = true; }
@@ -68,6 +71,7 @@ class Session {
   };
 
   Outcome Dispatch(std::string_view line);
+  void ReplaceForm(clb::Single width, clb::Single height);
   void OnControlEvent(clb::ControlEvent event, const clb::EventArguments& arguments);
   void RunPosted(const std::string& line);
 

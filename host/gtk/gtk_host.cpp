@@ -28,12 +28,12 @@ G_DEFINE_TYPE(ClbListArea, clb_list_area, GTK_TYPE_DRAWING_AREA)
 
 static void clb_list_area_preferred_width(GtkWidget*, gint* minimum, gint* natural) {
   *minimum = 1;
-  *natural = gint(clb::gtk::kPlacementWidth);
+  *natural = gint(clb::kPlacementWidth);
 }
 
 static void clb_list_area_preferred_height(GtkWidget*, gint* minimum, gint* natural) {
   *minimum = 1;
-  *natural = gint(clb::gtk::kPlacementHeight);
+  *natural = gint(clb::kPlacementHeight);
 }
 
 static void clb_list_area_class_init(ClbListAreaClass* area_class) {
@@ -260,12 +260,10 @@ void MakeWidget(State& state) {
   });
 }
 
-template <typename Settle>
-std::unique_ptr<State> MakeState(Settle&& settle) {
+template <typename Start>
+std::unique_ptr<State> MakeState(Start&& start) {
   auto state = std::make_unique<State>();
-  state->control = std::make_unique<CustomListBox>(state->site);
-  state->control->Initialize();
-  settle(*state->control);
+  state->control = start(state->site);
   state->router = std::make_unique<InputRouter>(*state->control, state->form, state->site.Boxes());
   MakeWidget(*state);
   state->Show();
@@ -275,10 +273,11 @@ std::unique_ptr<State> MakeState(Settle&& settle) {
 }  // namespace
 
 GtkListBoxHost::GtkListBoxHost()
-    : state_(MakeState([](CustomListBox& control) { control.InitProperties(); })) {}
+    : state_(MakeState([](ControlSite& site) { return CustomListBox::PlaceNew(site); })) {}
 
 GtkListBoxHost::GtkListBoxHost(PropertyBag& settings)
-    : state_(MakeState([&](CustomListBox& control) { control.ReadProperties(settings); })) {}
+    : state_(MakeState([&](ControlSite& site) { return CustomListBox::Restore(site, settings); })) {
+}
 
 GtkListBoxHost::~GtkListBoxHost() {
   if (state_->pending_show != 0) g_source_remove(state_->pending_show);

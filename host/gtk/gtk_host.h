@@ -19,13 +19,10 @@
 #include <string>
 
 #include "control/CustomListBox.h"
+#include "control/design.h"
 #include "host/raster/raster_host.h"
 
 namespace clb::gtk {
-
-// The size a control has when it is first placed on a form.
-inline constexpr Single kPlacementWidth = 230;
-inline constexpr Single kPlacementHeight = 105;
 
 class GtkListBoxHost {
  public:
