@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
 namespace {
@@ -53,8 +54,8 @@ Long CursorY(HostServices& host) {
 // Puts the thumb at n, held within its travel: the lowest place is tested with the thumb's inner
 // height and set with its outer one (the same, as the thumb has no border).
 void PutThumbWithinTravel(PictureBox& thumb, const Shape& track, Integer n) {
-  if (n < 1) {
-    thumb.SetTop(1);
+  if (n < kThumbTopOfTravel) {
+    thumb.SetTop(kThumbTopOfTravel);
   } else if (n > track.Height() - thumb.ScaleHeight() - 1) {
     thumb.SetTop(track.Height() - thumb.Height() - 1);
   } else {
@@ -191,7 +192,7 @@ void CustomListBox::ScrollBox_MouseMove(Integer& Button, Integer&, Single&, Sing
     ScrollToThumb(ToLong(ScrollBox.Top()));
   } else if (!IsTrue(state_.Scrolling)) {
     // A list that does not scroll parks the thumb at the top of the track.
-    ScrollBox.SetTop(1);
+    ScrollBox.SetTop(kThumbTopOfTravel);
   }
 }
 
@@ -212,7 +213,7 @@ void CustomListBox::UserControl_MouseDown(Integer&, Integer&, Single& x, Single&
     PutThumbWithinTravel(ScrollBox, VScrollBar, press_y);
     ScrollToThumb(ToLong(ScrollBox.Top()));
   } else {
-    ScrollBox.SetTop(1);
+    ScrollBox.SetTop(kThumbTopOfTravel);
   }
 }
 

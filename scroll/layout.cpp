@@ -2,11 +2,11 @@
 // the new height, and the list is repainted only when the control has grown, since a shrinking
 // control shows a part of what the canvas already holds.
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
 namespace {
 
-constexpr Integer kPixels = 3;
 // At this size or less a direction keeps its previous layout.
 constexpr Single kSmallestLaidOut = 50;
 
@@ -18,7 +18,7 @@ bool GrewBeyond(Single size, Long last) {
 }  // namespace
 
 void CustomListBox::Resize() {
-  UserControl.SetScaleMode(kPixels);
+  UserControl.SetScaleMode(design::kPixels);
 
   const Single W = UserControl.ScaleWidth();
   if (W > kSmallestLaidOut) {

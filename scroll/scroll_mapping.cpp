@@ -17,12 +17,10 @@
 #include <cmath>
 
 #include "control/CustomListBox.h"
+#include "control/design.h"
 
 namespace clb {
 namespace {
-
-// Where the travel of the thumb begins.
-constexpr Long kTopOfTravel = 1;
 
 // How far the rows reach past what the control shows, with the pixel a fitting list keeps spare:
 // 1 or more exactly when the list scrolls (for a whole-pixel control height).
@@ -56,7 +54,7 @@ Long LowestPlace(const Shape& track, const PictureBox& thumb) {
 double OffsetForThumb(Long position, Long extent, Integer track_span, Long lowest_place) {
   if (extent > 0 && position >= lowest_place) return double(extent);
   // Position 1, the top of the travel, is offset 0.
-  const Long travelled = CheckedSub32(position, kTopOfTravel);
+  const Long travelled = CheckedSub32(position, kThumbTopOfTravel);
   const double ratio = double(extent) / double(track_span);
   return double(travelled) * ratio;
 }
@@ -64,7 +62,7 @@ double OffsetForThumb(Long position, Long extent, Integer track_span, Long lowes
 // The thumb pixel for an offset. With nothing to scroll (an extent of 0) every offset has the
 // thumb at the top of its travel, where the canvas is not moved either.
 Integer ThumbForOffset(Long offset, Long extent, Integer placement_span) {
-  if (extent == 0) return Integer{kTopOfTravel};
+  if (extent == 0) return Integer{kThumbTopOfTravel};
   const double ratio = double(extent) / double(placement_span);
   return ToInteger(double(offset) / ratio + 1);
 }
