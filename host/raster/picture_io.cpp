@@ -82,16 +82,19 @@ PictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptions& op
   }
   CheckSize(image.width, image.height);
   if (options.admit) options.admit(int(image.width), int(image.height));
+  // libpng writes four bytes of RGBA per pixel into the pixels' own memory, and each pixel is
+  // then premultiplied where it lies, so the decode takes no second copy of the picture.
   image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
-  }
   const int width = int(image.width);
   const int height = int(image.height);
   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  auto* rgba = reinterpret_cast<std::uint8_t*>(pixels.data());
+  static_assert(sizeof(std::uint32_t) == 4);
+  if (!png_image_finish_read(&image, nullptr, rgba, 0, nullptr)) {
+    RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
+  }
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
+    const std::uint8_t* p = rgba + i * 4;
     pixels[i] = Premultiply(p[0], p[1], p[2], p[3]);
   }
   return Picture::FromPixels(width, height, std::move(pixels));
