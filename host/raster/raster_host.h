@@ -46,9 +46,9 @@ double SecondsSinceLocalMidnight();
 inline constexpr int kMaxPictureSide = 8192;
 
 // The pixels that the pictures a host decodes may hold in all while they live, unless the host is
-// given another budget: two pictures of the largest size, 512 MiB.
-inline constexpr std::uint64_t kDefaultPictureBudget =
-    2 * std::uint64_t(kMaxPictureSide) * kMaxPictureSide;
+// given another budget: 128 Mi pixels (512 MiB). A list's pictures never come near it, and a few
+// large files cannot take the machine's memory.
+inline constexpr std::uint64_t kDefaultPictureBudget = std::uint64_t(128) << 20;
 
 class RasterHost : public HostServices {
  public:
