@@ -1,10 +1,13 @@
 // Picture files of the built-in host: decoding PNG and JPEG, encoding PNG, and the errors for
-// files that are missing, damaged or too large.
+// files that are missing, damaged, too large or too costly. The JPEG files that show the decoder's
+// limits are written here by libjpeg, small, and then taken apart.
 #include "host/raster/picture_io.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +30,91 @@ std::pair<int, std::string> ErrorOf(Call call) {
     return {error.Number(), error.what()};
   }
   return {0, "no error"};
+}
+
+// How a test JPEG is coded: baseline; progressive in libjpeg's usual ten scans; or progressive in
+// four scans (the DC of all components, then the AC of each), of which the last, a first pass
+// over its coefficients, decodes to the same again when it is repeated.
+enum class Coding { Baseline, Progressive, FourScans };
+
+// A JPEG of a colour gradient as libjpeg writes it, with a restart marker after every block row
+// when asked.
+std::vector<std::uint8_t> WriteJpeg(int width, int height, Coding coding, bool restarts = false) {
+  static const jpeg_scan_info kFourScans[] = {
+      {3, {0, 1, 2, 0}, 0, 0, 0, 0},
+      {1, {0, 0, 0, 0}, 1, 63, 0, 0},
+      {1, {1, 0, 0, 0}, 1, 63, 0, 0},
+      {1, {2, 0, 0, 0}, 1, 63, 0, 0},
+  };
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (coding == Coding::Progressive) jpeg_simple_progression(&info);
+  if (coding == Coding::FourScans) {
+    info.scan_info = kFourScans;
+    info.num_scans = 4;
+  }
+  if (restarts) info.restart_in_rows = 1;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(width) * 3);
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 3 + 0] = JSAMPLE(x * 255 / width);
+      row[x * 3 + 1] = JSAMPLE(info.next_scanline * 255 / info.image_height);
+      row[x * 3 + 2] = 0x80;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+// Where the first (or last) marker of this kind begins; markers are the only places where 0xFF is
+// followed by a byte other than 0 in a JPEG file.
+std::size_t FindMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t kind, bool last) {
+  std::size_t found = 0;
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != kind) continue;
+    found = i;
+    if (!last) break;
+  }
+  EXPECT_NE(found, 0u) << "no marker 0x" << std::hex << int(kind);
+  return found;
+}
+
+// The file with its last scan (the scan's header and coded data) given `times` more times before
+// the end of the image.
+std::vector<std::uint8_t> RepeatLastScan(const std::vector<std::uint8_t>& jpeg, int times) {
+  const auto scan = jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xDA, true));
+  const auto end_of_image = jpeg.end() - 2;
+  std::vector<std::uint8_t> repeated(jpeg.begin(), end_of_image);
+  for (int i = 0; i < times; ++i) repeated.insert(repeated.end(), scan, end_of_image);
+  repeated.insert(repeated.end(), end_of_image, jpeg.end());
+  return repeated;
+}
+
+// The file with its frame header claiming another size; its coded data stays as it was.
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+  std::size_t frame = FindMarker(jpeg, 0xC0, false);
+  if (frame == 0) frame = FindMarker(jpeg, 0xC2, false);
+  jpeg[frame + 5] = std::uint8_t(height >> 8);
+  jpeg[frame + 6] = std::uint8_t(height);
+  jpeg[frame + 7] = std::uint8_t(width >> 8);
+  jpeg[frame + 8] = std::uint8_t(width);
+  return jpeg;
 }
 
 std::filesystem::path TempPath(const std::string& name) {
@@ -98,17 +186,7 @@ TEST(PictureIo, OversizedPicturesAreRefusedFromTheirHeader) {
   const std::vector<std::uint8_t> wide_png = EncodePng(*Picture::FromPixels(
       kMaxPictureSide + 1, 1, std::vector<std::uint32_t>(kMaxPictureSide + 1, 0xFF000000)));
   // A JPEG whose frame header claims a width of 9000: the size alone must stop the decoder.
-  std::vector<std::uint8_t> wide_jpeg = Bytes(ThumbPictureData());
-  bool patched = false;
-  for (std::size_t i = 2; i + 9 < wide_jpeg.size(); ++i) {
-    if (wide_jpeg[i] == 0xFF && (wide_jpeg[i + 1] == 0xC0 || wide_jpeg[i + 1] == 0xC2)) {
-      wide_jpeg[i + 7] = 9000 >> 8;
-      wide_jpeg[i + 8] = 9000 & 0xFF;
-      patched = true;
-      break;
-    }
-  }
-  ASSERT_TRUE(patched);
+  const std::vector<std::uint8_t> wide_jpeg = ClaimingSize(Bytes(ThumbPictureData()), 9000, 15);
   for (const std::vector<std::uint8_t>* data :
        {&wide_png, static_cast<const std::vector<std::uint8_t>*>(&wide_jpeg)}) {
     const auto [number, message] = ErrorOf([&] { DecodePicture(*data); });
@@ -119,6 +197,97 @@ TEST(PictureIo, OversizedPicturesAreRefusedFromTheirHeader) {
   const std::vector<std::uint8_t> edge = EncodePng(*Picture::FromPixels(
       kMaxPictureSide, 1, std::vector<std::uint32_t>(kMaxPictureSide, 0xFF0000FF)));
   EXPECT_EQ(DecodePicture(edge)->Width(), kMaxPictureSide);
+}
+
+TEST(PictureIo, JpegScansAreCountedAndAFilePastTheLimitIsRefusedAtOnce) {
+  const std::vector<std::uint8_t> progressive = WriteJpeg(16, 16, Coding::Progressive);
+  const std::vector<std::uint8_t> four_scans = WriteJpeg(16, 16, Coding::FourScans);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    int max_scans;
+    int scans_read;
+    bool loads;
+  } cases[] = {
+      {"baseline", WriteJpeg(16, 16, Coding::Baseline), kMaxJpegScans, 1, true},
+      {"progressive", progressive, kMaxJpegScans, 10, true},
+      {"progressive at the limit", progressive, 10, 10, true},
+      {"progressive past the limit", progressive, 9, 10, false},
+      {"last scan repeated, within the limit", RepeatLastScan(four_scans, 26), kMaxJpegScans, 30,
+       true},
+      // 2,000 scans: the decoder stops in the first one past the limit.
+      {"last scan repeated 1996 times", RepeatLastScan(four_scans, 1996), kMaxJpegScans,
+       kMaxJpegScans + 1, false},
+  };
+  for (const auto& c : cases) {
+    DecodeOptions options;
+    options.max_jpeg_scans = c.max_scans;
+    DecodeReport report;
+    const auto [number, message] =
+        ErrorOf([&] { EXPECT_EQ(DecodePicture(c.data, options, &report)->Width(), 16) << c.name; });
+    EXPECT_EQ(report.jpeg_scans_read, c.scans_read) << c.name;
+    EXPECT_EQ(number, c.loads ? 0 : kInvalidPicture) << c.name;
+    if (!c.loads) {
+      EXPECT_NE(
+          message.find("damaged JPEG data (more than " + std::to_string(c.max_scans) + " scans)"),
+          std::string::npos)
+          << c.name << ": " << message;
+    }
+  }
+}
+
+TEST(PictureIo, JpegWarningsOfLostDataMakeTheFileDamaged) {
+  // A 64 x 64 picture whose header says 8192 x 8192: its data ends 8128 rows early.
+  const std::vector<std::uint8_t> small = WriteJpeg(64, 64, Coding::Baseline);
+  const std::vector<std::uint8_t> claiming_more = ClaimingSize(small, 8192, 8192);
+  // A restart marker taken out: the blocks after it are out of step.
+  const std::vector<std::uint8_t> lost_restart = [] {
+    std::vector<std::uint8_t> jpeg = WriteJpeg(64, 64, Coding::Baseline, true);
+    const auto restart = jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xD0, false));
+    jpeg.erase(restart, restart + 2);
+    return jpeg;
+  }();
+  for (const std::vector<std::uint8_t>* data : {&claiming_more, &lost_restart}) {
+    const auto [number, message] = ErrorOf([&] { DecodePicture(*data); });
+    EXPECT_EQ(number, kInvalidPicture);
+    EXPECT_NE(message.find("damaged JPEG data (Corrupt JPEG data: "), std::string::npos) << message;
+  }
+  // Bytes between the coded data and the end of the image are only extraneous: every pixel is
+  // there, and the picture loads as the clean file does.
+  std::vector<std::uint8_t> extraneous = small;
+  extraneous.insert(extraneous.end() - 2, {0x12, 0x34, 0x56});
+  EXPECT_EQ(DecodePicture(extraneous)->Pixels(), DecodePicture(small)->Pixels());
+}
+
+TEST(PictureIo, TheCallerAdmitsAPictureByItsSizeBeforeItIsDecoded) {
+  // Files whose header is sound and whose pixels are not: an admission that refuses must come
+  // first, so its error and not the damage is what the decode raises.
+  std::vector<std::uint8_t> png =
+      EncodePng(*Picture::FromPixels(3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00)));
+  const std::size_t data = std::string(png.begin(), png.end()).find("IDAT");
+  ASSERT_NE(data, std::string::npos);
+  png[data + 6] ^= 0xFF;
+  const std::vector<std::uint8_t> jpeg =
+      ClaimingSize(WriteJpeg(16, 16, Coding::Baseline), 300, 200);
+
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& data;
+    int width, height;
+  } cases[] = {{"png", png, 3, 2}, {"jpeg", jpeg, 300, 200}};
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, int>> asked;
+    DecodeOptions options;
+    options.admit = [&asked](int width, int height) {
+      asked.emplace_back(width, height);
+      throw RuntimeError(7, "Out of memory: refused");
+    };
+    EXPECT_EQ(ErrorOf([&] { DecodePicture(c.data, options); }).first, 7) << c.name;
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.width, c.height}})) << c.name;
+    // Admitted, the damage shows.
+    options.admit = [](int, int) {};
+    EXPECT_EQ(ErrorOf([&] { DecodePicture(c.data, options); }).first, kInvalidPicture) << c.name;
+  }
 }
 
 TEST(PictureIo, FilesMissingOrUnreadableRaiseFileNotFound) {

@@ -3,11 +3,16 @@
 #include "host/raster/raster_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "control/CustomListBox.h"
 #include "host/colours.h"
 #include "host/errors.h"
+#include "host/raster/picture_io.h"
 #include "resources/resources.h"
 
 namespace clb::raster {
@@ -36,6 +41,87 @@ TEST(RasterHost, PicturesAndFonts) {
   EXPECT_NE(a, b);
   EXPECT_EQ(a->Name, "DejaVu Sans");
   EXPECT_EQ(a->Size, 8.0);
+}
+
+// The error number a call raises; 0 when it raises none.
+template <typename Call>
+int ErrorNumberOf(Call call) {
+  try {
+    call();
+  } catch (const RuntimeError& error) {
+    return error.Number();
+  }
+  return 0;
+}
+
+std::vector<std::uint8_t> SolidPng(int w, int h) {
+  return EncodePng(*Solid(w, h, 0xFF336699));
+}
+
+TEST(RasterHost, DecodedPicturesHoldPixelsWithinABudgetWhileTheyLive) {
+  RasterHost host;
+  EXPECT_EQ(host.PictureBudget(), kDefaultPictureBudget);
+  host.SetPictureBudget(100);
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("clb_raster_host_" + std::to_string(::getpid()) + ".png");
+  {
+    const std::vector<std::uint8_t> png = SolidPng(10, 5);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  }
+  PictureRef a = host.LoadPictureData(SolidPng(10, 5));
+  PictureRef b = host.LoadPicture(file.string());  // files count the same
+  std::filesystem::remove(file);
+  EXPECT_EQ(host.HeldPicturePixels(), 100u);  // the budget is full, not passed
+
+  // One pixel more is refused from the header: a PNG whose pixels are damaged gives the same
+  // error 7, as it is never decoded.
+  std::vector<std::uint8_t> damaged = SolidPng(1, 1);
+  damaged[std::string(damaged.begin(), damaged.end()).find("IDAT") + 6] ^= 0xFF;
+  for (const std::vector<std::uint8_t>& refused : {SolidPng(1, 1), damaged}) {
+    EXPECT_EQ(ErrorNumberOf([&] { host.LoadPictureData(refused); }), 7);
+    EXPECT_EQ(host.HeldPicturePixels(), 100u);
+  }
+  EXPECT_FALSE(host.LoadPicture("")->HasImage());  // an empty picture holds nothing
+
+  // Pixels count until the last reference goes.
+  const PictureRef shared = a;
+  a.reset();
+  EXPECT_EQ(host.HeldPicturePixels(), 100u);
+  EXPECT_EQ(shared->PixelAt(9, 4), 0xFF336699u);
+  b.reset();
+  EXPECT_EQ(host.HeldPicturePixels(), 50u);
+  EXPECT_EQ(host.LoadPictureData(SolidPng(5, 10))->Width(), 5);
+  EXPECT_EQ(host.HeldPicturePixels(), 50u);
+
+  // A lower budget keeps the pictures there are and refuses new ones.
+  host.SetPictureBudget(10);
+  EXPECT_EQ(shared->Width(), 10);
+  EXPECT_EQ(ErrorNumberOf([&] { host.LoadPictureData(SolidPng(1, 1)); }), 7);
+}
+
+TEST(RasterHost, APictureMayOutliveItsHost) {
+  PictureRef kept;
+  {
+    RasterHost host;
+    kept = host.LoadPictureData(SolidPng(4, 4));
+  }
+  EXPECT_EQ(kept->PixelAt(3, 3), 0xFF336699u);
+  kept.reset();  // gives its pixels back to a ledger the host no longer has
+}
+
+TEST(RasterHost, PicturesAddedToAControlCountAndARefusalLeavesItAsItWas) {
+  RasterHost host;
+  RasterForm form(host, 230, 105);
+  CustomListBox control(form);
+  control.Initialize();
+  const std::uint64_t thumb = host.HeldPicturePixels();  // the control's own scroll thumb
+  EXPECT_EQ(thumb, 10u * 15u);
+  host.SetPictureBudget(thumb + 2 * 64 * 64);
+  for (int i = 0; i < 2; ++i) control.AddImage(host.LoadPictureData(SolidPng(64, 64)));
+  EXPECT_EQ(host.HeldPicturePixels(), thumb + 2 * 64 * 64);  // the control holds them
+  EXPECT_EQ(ErrorNumberOf([&] { control.AddImage(host.LoadPictureData(SolidPng(64, 64))); }), 7);
+  EXPECT_EQ(control.State().LastImage, 1);  // still the two pictures
 }
 
 TEST(RasterHost, TheSteppedClockMovesOnlyAtEachYieldAndWrapsAtMidnight) {

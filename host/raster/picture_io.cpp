@@ -1,12 +1,18 @@
 // Picture files for the built-in host. Both decoders read the picture's size from its header and
-// refuse an oversized picture before any pixel memory is taken, so a hostile file costs nothing.
+// refuse an oversized picture, or one the caller will not admit, before any pixel memory is taken,
+// so a hostile file costs nothing. A JPEG can also cost time without size, by repeating its scans
+// or by claiming more rows than it holds; it is stopped at the first scan past the limit or at
+// the first sign of lost data, not decoded to the end and thrown away.
 // Pixels are kept premultiplied (cairo's ARGB32), which is what every drawing call wants; PNG
 // encoding undoes the premultiplication, and since every premultiplied value p <= a maps to a
 // straight value that maps back to p, a decode of the encoding gives the same pixels again.
 #include "host/raster/picture_io.h"
 
-#include <jerror.h>
+// jerror.h needs jpeglib.h first, to list the messages of the library's configuration.
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 #include <png.h>
 
 #include <csetjmp>
@@ -58,64 +64,58 @@ bool IsJpeg(std::span<const std::uint8_t> data) {
   return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-PictureRef DecodePng(std::span<const std::uint8_t> data) {
+// A PNG being read; png_image_free may be called again after libpng has freed the image itself.
+struct PngReading {
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
+  PngReading() {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+  }
+  ~PngReading() { png_image_free(&image); }
+};
+
+PictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptions& options) {
+  PngReading png;
+  png_image& image = png.image;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
     RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
   }
-  try {
-    CheckSize(image.width, image.height);
-  } catch (...) {
-    png_image_free(&image);
-    throw;
-  }
+  CheckSize(image.width, image.height);
+  if (options.admit) options.admit(int(image.width), int(image.height));
+  // libpng writes four bytes of RGBA per pixel into the pixels' own memory, and each pixel is
+  // then premultiplied where it lies, so the decode takes no second copy of the picture.
   image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    RaiseInvalid("damaged PNG data (" + message + ")");
-  }
   const int width = int(image.width);
   const int height = int(image.height);
   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  auto* rgba = reinterpret_cast<std::uint8_t*>(pixels.data());
+  static_assert(sizeof(std::uint32_t) == 4);
+  if (!png_image_finish_read(&image, nullptr, rgba, 0, nullptr)) {
+    RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
+  }
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
+    const std::uint8_t* p = rgba + i * 4;
     pixels[i] = Premultiply(p[0], p[1], p[2], p[3]);
   }
   return Picture::FromPixels(width, height, std::move(pixels));
 }
 
-// libjpeg reports errors by calling error_exit, which must not return: it jumps back to the
-// decoder with the message kept. "Premature end of data" is only a warning to libjpeg, which then
-// pads the picture with grey; here a truncated file counts as damaged.
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-  bool truncated;
-};
-
-void JpegErrorExit(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
+// The warnings by which libjpeg says that data is missing or corrupt. libjpeg goes on after them
+// and fills what it lost with grey; here they make the picture damaged, as a short file is. Other
+// warnings (extraneous bytes between segments, an odd progression, an unknown JFIF revision)
+// leave every pixel that the file holds, so the picture loads.
+bool MeansLostData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:       // the file ends before the picture does
+    case JWRN_HIT_MARKER:     // a scan's data ends before its last block
+    case JWRN_MUST_RESYNC:    // a restart marker is missing, so blocks are lost
+    case JWRN_HUFF_BAD_CODE:  // coded data that decodes to nothing
+    case JWRN_ARITH_BAD_CODE:
+      return true;
+    default:
+      return false;
+  }
 }
-
-void JpegEmitMessage(j_common_ptr info, int level) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) errors->truncated = true;
-}
-
-struct JpegResult {
-  int width = 0;
-  int height = 0;
-  bool too_large = false;
-  std::vector<JSAMPLE> row;
-  std::vector<std::uint32_t> pixels;
-};
 
 std::uint32_t JpegPixel(const JSAMPLE* p, bool cmyk) {
   std::uint32_t r = p[0], g = p[1], b = p[2];
@@ -127,72 +127,132 @@ std::uint32_t JpegPixel(const JSAMPLE* p, bool cmyk) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-// Every object with a destructor lives in the caller, so that the jump back from libjpeg skips
-// none; returns false with the message in `errors` when libjpeg fails.
-bool DecodeJpegInto(const std::uint8_t* bytes, unsigned long size, JpegErrors& errors,
-                    JpegResult& result) {
-  jpeg_decompress_struct info;
-  std::memset(&info, 0, sizeof info);
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegErrorExit;
-  errors.manager.emit_message = JpegEmitMessage;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
+// One JPEG decompression. libjpeg reports an error by calling error_exit, which must not return:
+// it jumps back to the step that was running, which returns false with the message kept. A
+// warning of lost data and a scan past the limit end the decode the same way, at once, so a
+// damaged or hostile file costs no more time. Each step keeps every object with a destructor
+// outside itself, so that the jump skips none.
+class JpegDecoder {
+ public:
+  JpegDecoder(std::span<const std::uint8_t> data, int max_scans, DecodeReport& report)
+      : data_(data), max_scans_(max_scans), report_(report) {
+    std::memset(&info_, 0, sizeof info_);
+    std::memset(&progress_, 0, sizeof progress_);
+    info_.err = jpeg_std_error(&errors_);
+    errors_.error_exit = ErrorExit;
+    errors_.emit_message = EmitMessage;
+    progress_.progress_monitor = Progress;
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes, size);
-  jpeg_read_header(&info, TRUE);
-  result.width = int(info.image_width);
-  result.height = int(info.image_height);
-  if (info.image_width > JDIMENSION(kMaxPictureSide) ||
-      info.image_height > JDIMENSION(kMaxPictureSide)) {
-    result.too_large = true;
-    jpeg_destroy_decompress(&info);
+  ~JpegDecoder() { jpeg_destroy_decompress(&info_); }
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+  // Reads the header: afterwards Width and Height give the picture's size.
+  bool ReadHeader() {
+    if (setjmp(jump_)) return false;
+    jpeg_create_decompress(&info_);
+    info_.client_data = this;
+    info_.progress = &progress_;
+    jpeg_mem_src(&info_, data_.data(), static_cast<unsigned long>(data_.size()));
+    jpeg_read_header(&info_, TRUE);
     return true;
   }
-  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&info);
-  result.width = int(info.output_width);
-  result.height = int(info.output_height);
-  const int channels = info.output_components;
-  result.pixels.resize(std::size_t(result.width) * result.height);
-  result.row.resize(std::size_t(result.width) * channels);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW rows[1] = {result.row.data()};
-    const std::size_t y = info.output_scanline;
-    jpeg_read_scanlines(&info, rows, 1);
-    for (int x = 0; x < result.width; ++x) {
-      result.pixels[y * result.width + x] = JpegPixel(&result.row[std::size_t(x) * channels], cmyk);
-    }
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
-}
+  std::uint64_t Width() const { return info_.image_width; }
+  std::uint64_t Height() const { return info_.image_height; }
 
-PictureRef DecodeJpeg(std::span<const std::uint8_t> data) {
-  JpegErrors errors{};
-  JpegResult result;
-  if (!DecodeJpegInto(data.data(), static_cast<unsigned long>(data.size()), errors, result)) {
-    RaiseInvalid(std::string("damaged JPEG data (") + errors.message + ")");
+  // Decodes every row into `pixels` (opaque ARGB32), with `row` as room for one row of samples.
+  bool ReadPixels(std::vector<JSAMPLE>& row, std::vector<std::uint32_t>& pixels) {
+    if (setjmp(jump_)) return false;
+    const bool cmyk = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    info_.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info_);
+    const std::size_t width = info_.output_width;
+    const int channels = info_.output_components;
+    // The pixels grow row by row within room taken at once, so that a file claiming more rows
+    // than it holds touches only the memory of the rows it has.
+    pixels.reserve(width * info_.output_height);
+    row.resize(width * channels);
+    while (info_.output_scanline < info_.output_height) {
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_read_scanlines(&info_, rows, 1);
+      const std::size_t start = pixels.size();
+      pixels.resize(start + width);
+      for (std::size_t x = 0; x < width; ++x) {
+        pixels[start + x] = JpegPixel(&row[x * channels], cmyk);
+      }
+    }
+    jpeg_finish_decompress(&info_);
+    report_.jpeg_scans_read = info_.input_scan_number;
+    return true;
   }
-  if (result.too_large) CheckSize(std::uint64_t(result.width), std::uint64_t(result.height));
-  if (errors.truncated) RaiseInvalid("damaged JPEG data (the file ends too early)");
-  return Picture::FromPixels(result.width, result.height, std::move(result.pixels));
+
+  const char* Message() const { return message_; }
+
+ private:
+  static JpegDecoder& Of(j_common_ptr info) {
+    return *static_cast<JpegDecoder*>(info->client_data);
+  }
+
+  [[noreturn]] void Stop() { std::longjmp(jump_, 1); }
+
+  static void ErrorExit(j_common_ptr info) {
+    (*info->err->format_message)(info, Of(info).message_);
+    Of(info).Stop();
+  }
+
+  // Level -1 is a warning; the others are trace messages, which are dropped.
+  static void EmitMessage(j_common_ptr info, int level) {
+    if (level < 0 && MeansLostData(info->err->msg_code)) ErrorExit(info);
+  }
+
+  // Called while libjpeg reads, at least once per row of blocks: counts the scans begun.
+  static void Progress(j_common_ptr common) {
+    JpegDecoder& decoder = Of(common);
+    const int scans = reinterpret_cast<j_decompress_ptr>(common)->input_scan_number;
+    decoder.report_.jpeg_scans_read = scans;
+    if (scans <= decoder.max_scans_) return;
+    std::snprintf(decoder.message_, sizeof decoder.message_, "more than %d scans",
+                  decoder.max_scans_);
+    decoder.Stop();
+  }
+
+  std::span<const std::uint8_t> data_;
+  int max_scans_;
+  DecodeReport& report_;
+  jpeg_decompress_struct info_;
+  jpeg_error_mgr errors_;
+  jpeg_progress_mgr progress_;
+  std::jmp_buf jump_;
+  char message_[JMSG_LENGTH_MAX] = {};
+};
+
+PictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options,
+                      DecodeReport& report) {
+  JpegDecoder decoder(data, options.max_jpeg_scans, report);
+  auto raise_damaged = [&decoder] {
+    RaiseInvalid(std::string("damaged JPEG data (") + decoder.Message() + ")");
+  };
+  if (!decoder.ReadHeader()) raise_damaged();
+  CheckSize(decoder.Width(), decoder.Height());
+  if (options.admit) options.admit(int(decoder.Width()), int(decoder.Height()));
+  std::vector<JSAMPLE> row;
+  std::vector<std::uint32_t> pixels;
+  if (!decoder.ReadPixels(row, pixels)) raise_damaged();
+  return Picture::FromPixels(int(decoder.Width()), int(decoder.Height()), std::move(pixels));
 }
 
 }  // namespace
 
-PictureRef DecodePicture(std::span<const std::uint8_t> data) {
-  if (IsPng(data)) return DecodePng(data);
-  if (IsJpeg(data)) return DecodeJpeg(data);
+PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
+                         DecodeReport* report) {
+  DecodeReport unused;
+  if (IsPng(data)) return DecodePng(data, options);
+  if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
   if (data.empty()) RaiseInvalid("the data is empty");
   RaiseInvalid("the data is neither a PNG nor a JPEG image");
 }
 
-PictureRef ReadPictureFile(const std::string& path) {
+PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::is_regular_file(status)) {
@@ -208,7 +268,7 @@ PictureRef ReadPictureFile(const std::string& path) {
   if (in.gcount() != std::streamsize(bytes.size())) {
     throw RuntimeError(53, "File not found: " + path);
   }
-  return DecodePicture(bytes);
+  return DecodePicture(bytes, options);
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {

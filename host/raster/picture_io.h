@@ -1,9 +1,11 @@
 // Decoding and encoding of picture files for the built-in host: PNG through libpng, JPEG through
-// libjpeg-turbo. Decoding refuses pictures larger than kMaxPictureSide on a side before it
-// allocates their pixels.
+// libjpeg-turbo. Decoding refuses pictures larger than kMaxPictureSide on a side, and lets its
+// caller refuse a picture by its size, before it allocates their pixels; a JPEG is refused at the
+// scan that passes kMaxJpegScans, before the time its repeated scans would take.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,13 +15,32 @@
 
 namespace clb::raster {
 
+// Real progressive files have about ten scans; each scan of a large picture costs as much time as
+// a whole baseline decode, so a file with more scans than this is taken as damaged.
+inline constexpr int kMaxJpegScans = 100;
+
+// What a decode may spend beyond the fixed limits.
+struct DecodeOptions {
+  // Called with the picture's size once its header is read and before any pixel is decoded; it
+  // refuses the picture by raising an error, which the decode passes on.
+  std::function<void(int width, int height)> admit;
+  int max_jpeg_scans = kMaxJpegScans;
+};
+
+// What a decode did, also when it failed.
+struct DecodeReport {
+  // The JPEG scans begun: all of a good file's, or up to the first one past the limit.
+  int jpeg_scans_read = 0;
+};
+
 // A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
 // message that says what is wrong when the data is neither, is damaged or is too large.
-PictureRef DecodePicture(std::span<const std::uint8_t> data);
+PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options = {},
+                         DecodeReport* report = nullptr);
 
 // A picture from a file: RuntimeError 53 when the file is missing or cannot be read, otherwise as
 // DecodePicture.
-PictureRef ReadPictureFile(const std::string& path);
+PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options = {});
 
 // PNG bytes of a picture's image (lossless, with its alpha); the picture must have an image.
 std::vector<std::uint8_t> EncodePng(const Picture& picture);

@@ -1,9 +1,12 @@
 // The built-in host's services and its form. The services are plain and deterministic where a
 // test needs them to be: the clock can stand still and move on by a fixed step at each yield, and
-// the yield runs exactly the events that were pending when it was called. The form composes what
-// it shows from the surfaces' own rasterizing, asking each box only for the part in view.
+// the yield runs exactly the events that were pending when it was called. Each picture decoded
+// here counts its pixels until its last reference goes, so that a budget bounds what all pictures
+// hold together and not only each one's size. The form composes what it shows from the surfaces'
+// own rasterizing, asking each box only for the part in view.
 #include "host/raster/raster_host.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -104,6 +107,41 @@ double SecondsSinceLocalMidnight() {
 
 // --- the services ---
 
+namespace {
+
+// The pixels held by the live pictures of one host, against their budget. Pictures share it with
+// the host and may outlive it.
+struct PictureLedger {
+  std::uint64_t budget = kDefaultPictureBudget;
+  std::atomic<std::uint64_t> held{0};
+
+  // Raises error 7 when a picture of this size would take the held pixels past the budget.
+  void Admit(int width, int height) const {
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::uint64_t now = held;
+    if (pixels <= budget && now <= budget - pixels) return;
+    throw RuntimeError(7, "Out of memory: a picture of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels does not fit in the " +
+                              std::to_string(budget) + " pixels that pictures may hold (" +
+                              std::to_string(now) + " held)");
+  }
+};
+
+// The picture, counted in the ledger until its last reference goes. The count is taken first:
+// should making the reference fail, its deleter runs at once and gives the count back.
+PictureRef Held(PictureRef picture, const std::shared_ptr<PictureLedger>& ledger) {
+  if (!picture->HasImage()) return picture;
+  const std::uint64_t pixels = std::uint64_t(picture->Width()) * picture->Height();
+  ledger->held += pixels;
+  Picture* const shown = picture.get();
+  return PictureRef(shown, [picture = std::move(picture), ledger, pixels](Picture*) mutable {
+    picture.reset();
+    ledger->held -= pixels;
+  });
+}
+
+}  // namespace
+
 struct RasterHost::State {
   bool stepped = false;
   double now = 0;
@@ -113,6 +151,14 @@ struct RasterHost::State {
   CursorPoint cursor;
   Long next_window = 0x10010;
   std::map<Long, WindowRect> windows;
+  std::shared_ptr<PictureLedger> pictures = std::make_shared<PictureLedger>();
+
+  // Decoding that refuses, from the header, a picture that the budget has no room for.
+  DecodeOptions Admitting() const {
+    DecodeOptions options;
+    options.admit = [ledger = pictures](int width, int height) { ledger->Admit(width, height); };
+    return options;
+  }
 };
 
 RasterHost::RasterHost() : state_(std::make_unique<State>()) {}
@@ -120,11 +166,23 @@ RasterHost::~RasterHost() = default;
 
 PictureRef RasterHost::LoadPicture(const std::string& path) {
   if (path.empty()) return Picture::Empty();
-  return ReadPictureFile(path);
+  return Held(ReadPictureFile(path, state_->Admitting()), state_->pictures);
 }
 
 PictureRef RasterHost::LoadPictureData(std::span<const std::uint8_t> data) {
-  return DecodePicture(data);
+  return Held(DecodePicture(data, state_->Admitting()), state_->pictures);
+}
+
+void RasterHost::SetPictureBudget(std::uint64_t pixels) {
+  state_->pictures->budget = pixels;
+}
+
+std::uint64_t RasterHost::PictureBudget() const {
+  return state_->pictures->budget;
+}
+
+std::uint64_t RasterHost::HeldPicturePixels() const {
+  return state_->pictures->held;
 }
 
 FontRef RasterHost::NewFont() {

@@ -45,13 +45,19 @@ double SecondsSinceLocalMidnight();
 // Pictures larger than this many pixels on a side are refused when decoded.
 inline constexpr int kMaxPictureSide = 8192;
 
+// The pixels that the pictures a host decodes may hold in all while they live, unless the host is
+// given another budget: 128 Mi pixels (512 MiB). A list's pictures never come near it, and a few
+// large files cannot take the machine's memory.
+inline constexpr std::uint64_t kDefaultPictureBudget = std::uint64_t(128) << 20;
+
 class RasterHost : public HostServices {
  public:
   RasterHost();
   ~RasterHost() override;
 
   // HostServices. LoadPicture and LoadPictureData raise error 53 for a missing or unreadable
-  // file and error 481 for data that is not a PNG or JPEG picture, is damaged or is too large.
+  // file, error 481 for data that is not a PNG or JPEG picture, is damaged or is too large, and
+  // error 7 for a picture whose pixels would take the live pictures past the picture budget.
   PictureRef LoadPicture(const std::string& path) override;
   PictureRef LoadPictureData(std::span<const std::uint8_t> data) override;
   FontRef NewFont() override;
@@ -72,6 +78,14 @@ class RasterHost : public HostServices {
   std::size_t PendingEvents() const;
 
   void SetCursorPos(Long x, Long y);
+
+  // The pixels that pictures decoded by this host may hold in all; a picture that would pass it
+  // is refused from its header, before it is decoded. A lower budget keeps the pictures there are.
+  void SetPictureBudget(std::uint64_t pixels);
+  std::uint64_t PictureBudget() const;
+  // The pixels that the live pictures decoded by this host hold; a picture's pixels count until
+  // its last reference goes, also when that outlives the host.
+  std::uint64_t HeldPicturePixels() const;
 
   // Windows on the screen, by handle; forms register themselves.
   Long RegisterWindow(const WindowRect& rect);
