@@ -193,7 +193,7 @@ TEST(PropertyFile, HandsOutConvertibleValuesOfAnotherKindAsTheyAre) {
     "format": "CustomListBox properties", "version": 1,
     "properties": {"BackColor": "12", "ForeColor": "abc", "SelBoxColor": 4294967296,
                    "Sorted": true, "Graphical": 2, "Picture": {"boolean": 0},
-                   "FontInfo": {"picture": {"width": 0, "height": 0}}}})");
+                   "FontInfo": {"picture": {"width": 0, "height": 0}}, "Extra": 0.25}})");
   PropertyFile file = PropertyFile::Load(folder.File("hand.json"), host);
   auto read = [&](const std::string& name) { return file.ReadProperty(name, std::monostate{}); };
   EXPECT_EQ(read("BackColor"), PropertyValue(std::string("12")));
@@ -203,6 +203,7 @@ TEST(PropertyFile, HandsOutConvertibleValuesOfAnotherKindAsTheyAre) {
   EXPECT_EQ(read("Graphical"), PropertyValue(Long{2}));
   EXPECT_EQ(read("Picture"), PropertyValue(BooleanValue{kFalse}));
   EXPECT_TRUE(std::holds_alternative<PictureRef>(read("FontInfo")));
+  EXPECT_EQ(read("Extra"), PropertyValue(std::monostate{}));  // not the control's: never read
 }
 
 struct DamagedFile {
