@@ -783,5 +783,53 @@ TEST(PropertyFile, NextSaveRemovesTheLeftoversOfAKilledSave) {
   EXPECT_EQ(names, expected);
 }
 
+// Saves the settings in a child process that is killed halfway through writing its temporary
+// file, as a killed save would be; true when it was.
+bool SaveKilledHalfway(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit small{100, 100};  // a write past it kills the process
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ::signal(SIGXFSZ, SIG_DFL);
+    PropertyFile file;
+    file.WriteProperty("Note", std::string(5000, 'x'));
+    try {
+      file.Save(path);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// A killed save leaves its temporary file behind, and the next save of that file removes it,
+// also for names as long as a folder entry allows, which still leave room for a temporary name;
+// a long name that begins alike is another file, whose leftover stays.
+TEST(PropertyFile, NextSaveRemovesWhatAKilledSaveLeft) {
+  for (const std::size_t length : {13u, 254u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    const std::string name = std::string(length - 5, 'n') + ".json";
+    const std::string alike = std::string(length - 5, 'n') + ".copy";
+    for (const std::string& target : {name, alike}) Settings(1).Save(folder.File(target));
+    ASSERT_TRUE(SaveKilledHalfway(folder.File(name)));
+    ASSERT_TRUE(SaveKilledHalfway(folder.File(alike)));
+    ASSERT_EQ(folder.Names().size(), 4u);              // each file and its leftover
+    EXPECT_EQ(SavedBackColour(folder.File(name)), 1);  // never a damaged file
+
+    Settings(2).Save(folder.File(name));
+    EXPECT_EQ(SavedBackColour(folder.File(name)), 2);
+    EXPECT_EQ(folder.Names().size(), 3u);
+    Settings(2).Save(folder.File(alike));
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{alike, name}));
+  }
+}
+
 }  // namespace
 }  // namespace clb::raster

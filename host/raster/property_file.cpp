@@ -29,6 +29,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -603,9 +604,18 @@ std::optional<struct stat> ReplacedFileInfo(const std::filesystem::path& target)
   return info;
 }
 
-// Temporary files are named ".NAME.tmp-PID-COUNT-ATTEMPT" beside the file NAME.
+// Temporary files are named ".NAME.tmp-PID-COUNT-ATTEMPT" beside the file NAME. A name too long
+// to take the additions within a folder entry's 255 bytes is cut, and a hash of the whole name
+// keeps it apart from other long names that begin alike.
 std::string TemporaryPrefix(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".tmp-";
+  constexpr std::size_t kMaxNameKept = 180;  // leaves room for ".", ".tmp-" and three numbers
+  const std::string name = target.filename().string();
+  if (name.size() <= kMaxNameKept) return "." + name + ".tmp-";
+  std::uint64_t hash = 14695981039346656037u;  // 64-bit FNV-1a: the same in every build
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "." + name.substr(0, kMaxNameKept - 17) + "~" + hex + ".tmp-";
 }
 
 // A name for the temporary file beside the target that no other save is using.
