@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "control_fixture.h"
@@ -118,53 +122,58 @@ TEST(PropertyFile, WritesFormatVersionAndKeysInWriteOrderWithTheirForms) {
                                    {"strikethrough", false}}}}));
 }
 
+// Every kind of value comes back from a file under the control's keys, in two rounds, since a
+// value of any kind may stand under any of them.
 TEST(PropertyFile, EveryKindOfValueComesBack) {
   TempFolder folder;
   RasterHost host;
   const PictureRef translucent =
       Picture::FromPixels(2, 1, {0x80402010, 0x00000000});  // premultiplied, with alpha
-  PropertyFile file;
-  file.WriteProperty("integer", Integer{-7});
-  file.WriteProperty("long", Long{-2147483647 - 1});
-  file.WriteProperty("double", 2.5);
-  file.WriteProperty("whole double", 3.0);
-  file.WriteProperty("text", std::string("Grüße \"quoted\"\n"));
-  file.WriteProperty("odd Boolean", BooleanValue{1});
-  file.WriteProperty("nothing", NothingValue{});
-  file.WriteProperty("no picture object", PictureRef{});
-  file.WriteProperty("empty picture", Picture::Empty());
-  file.WriteProperty("tile", Tile());
-  file.WriteProperty("translucent", translucent);
-  file.WriteProperty("font", SerifFont());
-  file.Save(folder.File("all.json"));
+  PropertyFile first;
+  first.WriteProperty("BackColor", Integer{-7});
+  first.WriteProperty("ForeColor", Long{-2147483647 - 1});
+  first.WriteProperty("SelBoxColor", 2.5);
+  first.WriteProperty("ScrollBarBackColor", 3.0);
+  first.WriteProperty("ScrollBarBorderColor", std::string("Grüße \"quoted\"\n"));
+  first.WriteProperty("Graphical", BooleanValue{1});
+  first.WriteProperty("Sorted", NothingValue{});
+  first.WriteProperty("Picture", Tile());
+  first.WriteProperty("FontInfo", SerifFont());
+  first.Save(folder.File("first.json"));
+  PropertyFile second;
+  second.WriteProperty("BackColor", PictureRef{});
+  second.WriteProperty("Picture", Picture::Empty());
+  second.WriteProperty("FontInfo", translucent);
+  second.Save(folder.File("second.json"));
 
-  PropertyFile loaded = PropertyFile::Load(folder.File("all.json"), host);
+  PropertyFile loaded = PropertyFile::Load(folder.File("first.json"), host);
+  PropertyFile loaded_second = PropertyFile::Load(folder.File("second.json"), host);
   auto read = [&](const std::string& name) { return loaded.ReadProperty(name, std::monostate{}); };
-  EXPECT_EQ(read("integer"), PropertyValue(Long{-7}));  // integers come back as longs
-  EXPECT_EQ(read("long"), PropertyValue(Long{-2147483647 - 1}));
-  EXPECT_EQ(read("double"), PropertyValue(2.5));
-  EXPECT_EQ(read("whole double"), PropertyValue(3.0));
-  EXPECT_EQ(read("text"), PropertyValue(std::string("Grüße \"quoted\"\n")));
-  EXPECT_EQ(read("odd Boolean"), PropertyValue(BooleanValue{1}));
-  EXPECT_EQ(read("nothing"), PropertyValue(NothingValue{}));
-  EXPECT_EQ(read("no picture object"), PropertyValue(NothingValue{}));
+  EXPECT_EQ(read("BackColor"), PropertyValue(Long{-7}));  // integers come back as longs
+  EXPECT_EQ(read("ForeColor"), PropertyValue(Long{-2147483647 - 1}));
+  EXPECT_EQ(read("SelBoxColor"), PropertyValue(2.5));
+  EXPECT_EQ(read("ScrollBarBackColor"), PropertyValue(3.0));
+  EXPECT_EQ(read("ScrollBarBorderColor"), PropertyValue(std::string("Grüße \"quoted\"\n")));
+  EXPECT_EQ(read("Graphical"), PropertyValue(BooleanValue{1}));
+  EXPECT_EQ(read("Sorted"), PropertyValue(NothingValue{}));
   EXPECT_EQ(read("absent"), PropertyValue(std::monostate{}));  // the default
+  EXPECT_EQ(loaded_second.ReadProperty("BackColor", std::monostate{}),
+            PropertyValue(NothingValue{}));  // no picture object
 
-  const PictureRef empty = ToPictureValue(read("empty picture"));
+  const PictureRef empty = ToPictureValue(loaded_second.ReadProperty("Picture", std::monostate{}));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->Handle(), 0);
-  const std::pair<const char*, PictureRef> pictures[] = {{"tile", Tile()},
-                                                         {"translucent", translucent}};
-  for (const auto& [name, original] : pictures) {
-    SCOPED_TRACE(name);
-    const PictureRef back = ToPictureValue(read(name));
+  const std::pair<PictureRef, PictureRef> pictures[] = {
+      {ToPictureValue(read("Picture")), Tile()},
+      {ToPictureValue(loaded_second.ReadProperty("FontInfo", std::monostate{})), translucent}};
+  for (const auto& [back, original] : pictures) {
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->Handle(), 0);
     EXPECT_EQ(back->Width(), original->Width());
     EXPECT_EQ(back->Height(), original->Height());
     EXPECT_EQ(back->Pixels(), original->Pixels());
   }
-  const FontRef font = ToFontValue(read("font"));
+  const FontRef font = ToFontValue(read("FontInfo"));
   ASSERT_NE(font, nullptr);
   const FontRef expected = SerifFont();
   EXPECT_EQ(font->Name, expected->Name);
@@ -194,7 +203,7 @@ TEST(PropertyFile, HandsOutConvertibleValuesOfAnotherKindAsTheyAre) {
   EXPECT_EQ(read("Graphical"), PropertyValue(Long{2}));
   EXPECT_EQ(read("Picture"), PropertyValue(BooleanValue{kFalse}));
   EXPECT_TRUE(std::holds_alternative<PictureRef>(read("FontInfo")));
-  EXPECT_EQ(read("Extra"), PropertyValue(0.25));
+  EXPECT_EQ(read("Extra"), PropertyValue(std::monostate{}));  // not the control's: never read
 }
 
 struct DamagedFile {
@@ -273,6 +282,9 @@ std::vector<DamagedFile> DamagedFiles() {
       {"a list as a value", Document(R"({"BackColor": [255]})"), "a list"},
       {"an unknown kind", Document(R"({"BackColor": {"colour": 255}})"),
        "property \"BackColor\": an unknown kind of value \"colour\""},
+      {"a key the control does not read, of no valid form",
+       Document(R"({"Extra": {"picture": {"width": 3, "height": 2, "png": "****"}}})"),
+       "property \"Extra\": the PNG image is not valid base64"},
       {"two kinds in one", Document(R"({"Sorted": {"boolean": 0, "font": 1}})"), "2 members"},
       {"Boolean beyond 16 bits", Document(R"({"Sorted": {"boolean": 40000}})"),
        "outside -32768 to 32767"},
@@ -438,6 +450,385 @@ TEST(PropertyFile, SaveReplacesTheOldFile) {
   EXPECT_EQ(loaded.ReadProperty("BackColor", NothingValue{}), PropertyValue(NothingValue{}));
   EXPECT_EQ(loaded.ReadProperty("ForeColor", NothingValue{}), PropertyValue(Long{2}));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"});
+}
+
+// A host that counts the pictures it decodes and the fonts it makes.
+class CountingHost : public RasterHost {
+ public:
+  PictureRef LoadPictureData(std::span<const std::uint8_t> data) override {
+    ++pictures_decoded;
+    return RasterHost::LoadPictureData(data);
+  }
+  FontRef NewFont() override {
+    ++fonts_made;
+    return RasterHost::NewFont();
+  }
+  int pictures_decoded = 0;
+  int fonts_made = 0;
+};
+
+std::string TileJson() {
+  return R"({"picture": {"width": 3, "height": 2, "png": ")" + Base64Png(*Tile()) + R"("}})";
+}
+
+std::string FontJson(const std::string& name) {
+  return R"({"font": {"name": ")" + name + R"(", "size": 9, "bold": false, "italic": false,
+             "underline": false, "strikethrough": false}})";
+}
+
+// Only the control's keys are decoded: pictures and fonts under any other key are kept as the
+// file held them, read as absent, and are written back unchanged.
+TEST(PropertyFile, KeysTheControlDoesNotReadAreKeptAsReadButNeverDecoded) {
+  TempFolder folder;
+  std::string properties = "{\"Picture\": " + TileJson() +
+                           ", \"Other font\": " + FontJson("Verdana") + ", \"Note\": \"kept\"";
+  for (int i = 0; i < 8; ++i)
+    properties += ", \"Picture " + std::to_string(i) + "\": " + TileJson();
+  properties += "}";
+  WriteText(folder.File("many.json"), Document(properties));
+
+  CountingHost host;
+  PropertyFile file = PropertyFile::Load(folder.File("many.json"), host);
+  EXPECT_EQ(host.pictures_decoded, 1);
+  EXPECT_EQ(host.fonts_made, 0);
+  EXPECT_TRUE(std::holds_alternative<PictureRef>(file.ReadProperty("Picture", NothingValue{})));
+  for (const char* name : {"Picture 0", "Other font", "Note"}) {
+    EXPECT_EQ(file.ReadProperty(name, Long{5}), PropertyValue(Long{5})) << name;
+  }
+
+  file.WriteProperty("Note", std::string("written again"));
+  file.Save(folder.File("saved.json"));
+  const Json before = Json::parse(ReadText(folder.File("many.json")))["properties"];
+  const Json after = Json::parse(ReadText(folder.File("saved.json")))["properties"];
+  EXPECT_EQ(after["Picture 7"], before["Picture 7"]);
+  EXPECT_EQ(after["Other font"], before["Other font"]);
+  EXPECT_EQ(after["Note"], "written again");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : after.items()) keys.push_back(key);
+  EXPECT_EQ(keys.size(), 11u);
+  EXPECT_EQ(keys[1], "Other font");  // in the order in which they were read
+}
+
+// The pictures under the control's keys are counted together against the file's budget before
+// any of them is decoded; saving refuses what loading would.
+TEST(PropertyFile, PicturesAFileBringsAreBoundedInAllBeforeAnyIsDecoded) {
+  PropertyFileLimits limits;
+  limits.max_decoded_pixels = 6;  // one 3 x 2 tile
+  const struct {
+    const char* what;
+    std::string properties;
+    bool loads;
+  } cases[] = {
+      {"one tile", "{\"Picture\": " + TileJson() + "}", true},
+      {"a tile under another key besides",
+       "{\"Picture\": " + TileJson() + ", \"Extra\": " + TileJson() + "}", true},
+      {"two tiles under the control's keys",
+       "{\"Picture\": " + TileJson() + ", \"BackColor\": " + TileJson() + "}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteText(folder.File("p.json"), Document(c.properties));
+    CountingHost host;
+    try {
+      PropertyFile::Load(folder.File("p.json"), host, limits);
+      EXPECT_TRUE(c.loads);
+      EXPECT_EQ(host.pictures_decoded, 1);
+    } catch (const PropertyFileError& e) {
+      EXPECT_FALSE(c.loads) << e.what();
+      EXPECT_NE(std::string(e.what()).find("12 pixels in all, more than the 6"), std::string::npos)
+          << e.what();
+      EXPECT_EQ(host.pictures_decoded, 0);
+    }
+  }
+
+  TempFolder folder;
+  const std::string path = folder.File("settings.json");
+  PropertyFile old_file;
+  old_file.WriteProperty("BackColor", Long{1});
+  old_file.Save(path);
+  const std::string old_text = ReadText(path);
+  PropertyFile two;
+  two.WriteProperty("Picture", Tile());
+  two.WriteProperty("BackColor", Tile());
+  try {
+    two.Save(path, limits);
+    ADD_FAILURE() << "saved";
+  } catch (const PropertyFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("pixels in all"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadText(path), old_text);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"});
+}
+
+PictureRef Noise(int side) {
+  std::mt19937 random(20261225);
+  std::vector<std::uint32_t> pixels(std::size_t(side) * side);
+  for (std::uint32_t& pixel : pixels) pixel = 0xFF000000 | (random() & 0xFFFFFF);
+  return Picture::FromPixels(side, side, std::move(pixels));
+}
+
+// A save that loading would refuse leaves the old file as it was and no temporary file.
+TEST(PropertyFile, SaveRefusesWhatLoadingWouldRefuseBeforeTouchingTheOldFile) {
+  PropertyFileLimits small;
+  small.max_file_bytes = 4096;
+  PropertyFile noise;
+  noise.WriteProperty("Picture", Noise(64));  // about 16 kB of PNG
+  PropertyFile long_text;
+  long_text.WriteProperty("Note", std::string(5000, 'x'));
+  PropertyFile many;
+  for (int i = 0; i < 1025; ++i) many.WriteProperty("k" + std::to_string(i), Long{i});
+  const struct {
+    const char* what;
+    const PropertyFile& file;
+    PropertyFileLimits limits;
+    const char* message;
+  } cases[] = {
+      {"a picture larger than the file may be", noise, small,
+       "property \"Picture\": the file would be larger than 4096 bytes"},
+      {"a text larger than the file may be", long_text, small,
+       "the file would be larger than 4096 bytes"},
+      {"more keys than a file may hold", many, {}, "more than 1024 members"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string path = folder.File("settings.json");
+    PropertyFile old_file;
+    old_file.WriteProperty("BackColor", Long{1});
+    old_file.Save(path);
+    const std::string old_text = ReadText(path);
+    try {
+      c.file.Save(path, c.limits);
+      ADD_FAILURE() << "saved";
+    } catch (const PropertyFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadText(path), old_text);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"});
+  }
+}
+
+// The file bounds a font's name only through its own size.
+TEST(PropertyFile, FontNamesOfAnyLengthAreSavedAndLoaded) {
+  for (const std::size_t length : {255u, 256u, 300u, 100000u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    RasterHost host;
+    auto font = SerifFont();
+    font->Name = std::string(length, 'n');
+    PropertyFile file;
+    file.WriteProperty("FontInfo", font);
+    file.Save(folder.File("font.json"));
+    const FontRef back = ToFontValue(
+        PropertyFile::Load(folder.File("font.json"), host).ReadProperty("FontInfo", {}));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, font->Name);
+  }
+}
+
+// Opening a FIFO or a device must not wait for a writer, and neither is read.
+TEST(PropertyFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+  TempFolder folder;
+  RasterHost host;
+  const std::string fifo = folder.File("fifo.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    try {
+      PropertyFile::Load(path, host);
+      ADD_FAILURE() << "loaded";
+    } catch (const PropertyFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+PropertyFile Settings(Long back_colour) {
+  PropertyFile file;
+  file.WriteProperty("BackColor", back_colour);
+  return file;
+}
+
+Long SavedBackColour(const std::string& path) {
+  RasterHost host;
+  return ToLongValue(PropertyFile::Load(path, host).ReadProperty("BackColor", Long{-1}));
+}
+
+// A save replaces the file that the path names after its links, with that file's mode; the
+// links stay links.
+TEST(PropertyFile, SaveFollowsLinksToTheFileAndKeepsItsMode) {
+  TempFolder folder;
+  fs::create_directory(folder.File("real"));
+  const std::string target = folder.File("real/settings.json");
+  Settings(1).Save(target);
+  fs::create_symlink("real/settings.json", folder.File("link.json"));  // relative to its folder
+  fs::create_symlink(folder.File("link.json"), folder.File("link to link.json"));
+  fs::create_symlink("real/later.json", folder.File("dangling.json"));
+
+  const struct {
+    const char* path;
+    const char* file;
+    mode_t mode;
+  } cases[] = {
+      {"link.json", "real/settings.json", 0600},
+      {"link to link.json", "real/settings.json", 0400},
+      {"real/settings.json", "real/settings.json", 0640},
+      {"dangling.json", "real/later.json", 0},  // a new file: the usual mode
+  };
+  Long colour = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.mode) ::chmod(folder.File(c.file).c_str(), c.mode);
+    Settings(++colour).Save(folder.File(c.path));
+    EXPECT_EQ(SavedBackColour(folder.File(c.file)), colour);
+    if (c.mode) {
+      EXPECT_EQ(ModeOf(folder.File(c.file)) & 07777, c.mode);
+    }
+    EXPECT_TRUE(S_ISREG(ModeOf(folder.File(c.file))));
+  }
+  for (const char* link : {"link.json", "link to link.json", "dangling.json"}) {
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.File(link)))) << link;
+  }
+  EXPECT_EQ(folder.Names().size(), 4u);  // no temporary file beside the links
+}
+
+TEST(PropertyFile, SaveKeepsTheOwnerWhereTheSystemAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  TempFolder folder;
+  const std::string path = folder.File("settings.json");
+  Settings(1).Save(path);
+  ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
+  Settings(2).Save(path);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 5678u);
+}
+
+// A target that is there and is not a regular file is refused before anything is written.
+TEST(PropertyFile, SaveRefusesATargetThatIsNotARegularFile) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0644), 0);
+  fs::create_directory(folder.File("folder"));
+  fs::create_symlink("fifo", folder.File("link to fifo"));
+  fs::create_symlink("loop", folder.File("loop"));
+  const bool device = ::mknod(folder.File("device").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  const std::vector<std::string> before = folder.Names();
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"fifo", "not a regular file"},
+      {"folder", "not a regular file"},
+      {"link to fifo", "not a regular file"},
+      {"loop", "more than 40"},
+      {"device", device ? "not a regular file" : nullptr},
+  };
+  for (const auto& c : cases) {
+    if (!c.message) continue;  // no device nodes may be made here
+    SCOPED_TRACE(c.path);
+    EXPECT_NE(SaveError(Settings(1), folder.File(c.path)).find(c.message), std::string::npos);
+  }
+  EXPECT_TRUE(S_ISFIFO(ModeOf(folder.File("fifo"))));
+  EXPECT_TRUE(fs::is_directory(folder.File("folder")));
+  if (device) {
+    EXPECT_TRUE(S_ISCHR(ModeOf(folder.File("device"))));
+  }
+  std::vector<std::string> after = folder.Names();
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> expected = before;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A save that was killed leaves its temporary file; the next save of the same file removes it,
+// and nothing else: not another file's, not one whose writer still runs, not another name.
+TEST(PropertyFile, NextSaveRemovesTheLeftoversOfAKilledSave) {
+  TempFolder folder;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string running = std::to_string(::getppid());
+  const std::vector<std::string> leftovers = {".settings.json.tmp-" + ended + "-1-0",
+                                              ".settings.json.tmp-" + ended + "-7-3"};
+  const std::vector<std::string> kept = {
+      ".settings.json.tmp-" + running + "-1-0",  // its writer still runs
+      ".other.json.tmp-" + ended + "-1-0",       // another file's
+      ".settings.json.tmp-" + ended + "-1-0-x",  // not a name that a save gives
+      ".settings.json.tmp-" + ended,             // nor this
+      "settings.json.tmp-" + ended + "-1-0",     // nor this
+  };
+  for (const auto& name : leftovers) WriteText(folder.File(name), "{ half written");
+  for (const auto& name : kept) WriteText(folder.File(name), "{ half written");
+  Settings(1).Save(folder.File("settings.json"));
+
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = kept;
+  expected.push_back("settings.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+// Saves the settings in a child process that is killed halfway through writing its temporary
+// file, as a killed save would be; true when it was.
+bool SaveKilledHalfway(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit small{100, 100};  // a write past it kills the process
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ::signal(SIGXFSZ, SIG_DFL);
+    PropertyFile file;
+    file.WriteProperty("Note", std::string(5000, 'x'));
+    try {
+      file.Save(path);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// A killed save leaves its temporary file behind, and the next save of that file removes it,
+// also for names as long as a folder entry allows, which still leave room for a temporary name;
+// a long name that begins alike is another file, whose leftover stays.
+TEST(PropertyFile, NextSaveRemovesWhatAKilledSaveLeft) {
+  for (const std::size_t length : {13u, 254u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    const std::string name = std::string(length - 5, 'n') + ".json";
+    const std::string alike = std::string(length - 5, 'n') + ".copy";
+    for (const std::string& target : {name, alike}) Settings(1).Save(folder.File(target));
+    ASSERT_TRUE(SaveKilledHalfway(folder.File(name)));
+    ASSERT_TRUE(SaveKilledHalfway(folder.File(alike)));
+    ASSERT_EQ(folder.Names().size(), 4u);              // each file and its leftover
+    EXPECT_EQ(SavedBackColour(folder.File(name)), 1);  // never a damaged file
+
+    Settings(2).Save(folder.File(name));
+    EXPECT_EQ(SavedBackColour(folder.File(name)), 2);
+    EXPECT_EQ(folder.Names().size(), 3u);
+    Settings(2).Save(folder.File(alike));
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{alike, name}));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // clb-shell driven from outside, as users and other tests drive it: scripts go in through a file
 // or standard input, and every answer is checked line by line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -321,6 +322,39 @@ TEST_F(ShellTest, RestoreThatStopsAtABadValueKeepsTheControlAsFarAsItGot) {
   EXPECT_EQ(run.lines[2], "0x80000008");
   EXPECT_EQ(run.lines[3], "0x00000000");
   EXPECT_EQ(run.lines[4], "[]");
+}
+
+// A FIFO is neither waited on by restore nor replaced by save.
+TEST_F(ShellTest, RestoreAndSaveOfAFifoFailAtOnceAndLeaveItAsItIs) {
+  ASSERT_EQ(::mkfifo(Path("pipe.clbp").c_str(), 0644), 0);
+  const ShellRun run = Run("new\nrestore pipe.clbp\nsave pipe.clbp\nget BackColor\n");
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_TRUE(StartsWith(run.lines[1], "fail: ")) << run.lines[1];
+  EXPECT_NE(run.lines[1].find("not a regular file"), std::string::npos) << run.lines[1];
+  EXPECT_TRUE(StartsWith(run.lines[2], "fail: ")) << run.lines[2];
+  EXPECT_EQ(run.lines[3], "0x00FFFFFF");
+  EXPECT_TRUE(fs::is_fifo(Path("pipe.clbp")));
+}
+
+// A save through a symbolic link writes the file it points at, with that file's mode.
+TEST_F(ShellTest, SaveThroughALinkReplacesTheFileItPointsAtWithItsMode) {
+  std::ofstream(Path("target.clbp")) << "old";
+  fs::permissions(Path("target.clbp"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("target.clbp", Path("link.clbp"));
+  const ShellRun run =
+      Run("new\nset BackColor 0x00112233\nsave link.clbp\nrestore target.clbp\nget BackColor\n");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok", "ok", "ok", "0x00112233"}));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("link.clbp"))));
+  EXPECT_EQ(fs::status(Path("target.clbp")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every font that the control takes can be saved and restored, whatever the length of its name.
+TEST_F(ShellTest, AFontWithALongNameIsSavedAndRestored) {
+  const std::string name(300, 'n');
+  const ShellRun run = Run("new\nset FontInfo \"" + name +
+                           "\" 11\nsave font.clbp\nrestore font.clbp\nget FontInfo\n");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok", "ok", "ok", "\"" + name + "\" 11"}));
 }
 
 TEST_F(ShellTest, PicturesAndFontsPrintAsGetShowsThem) {

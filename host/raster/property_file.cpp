@@ -1,20 +1,27 @@
 // The property file: a control's saved settings as one JSON document (docs/property-file.md).
 //
-// Loading is all or nothing. The whole file is parsed and every value is checked and built
-// (pictures decoded, fonts made) before a single value is handed out, so a damaged file is
-// reported before any control has taken anything from it. The parser itself is kept on a short
-// leash: no lists, a few levels of nesting, a bounded number of members, a bounded file size, and
-// picture sizes checked against the PNG header before any pixel is decoded.
+// Loading is all or nothing. The whole file is parsed and every value's form is checked before
+// a single picture is decoded, and every value is built (pictures decoded, fonts made) before a
+// single value is handed out, so a damaged file is reported before any control has taken
+// anything from it. The parser itself is kept on a short leash: no lists, a few levels of
+// nesting, a bounded number of members, a bounded file size. Picture sizes are checked against
+// the PNG header, and the pictures a file brings against a budget of pixels in all, before any
+// pixel is decoded. Only the control's nine keys are decoded: a key it never reads is kept as
+// its JSON text, so a file cannot make the host hold pictures that nobody asked for.
 //
 // What a file may hold is what a variant may hold. A colour saved as the text "12" is still a
 // valid value: the control converts it when it reads the key, and fails there if it cannot.
 //
-// Saving never loses the previous file: everything is encoded in memory first, then written to
-// a new file in the same folder, flushed to the disk and renamed over the old one. Save refuses
-// what Load would refuse, so a file it writes always loads again.
+// Saving never loses the previous file: everything is encoded in memory first and the document
+// goes through the very checks that loading makes, so a file it writes always loads again. Only
+// then is it written to a new file in the folder of the file that the path names (after its
+// symbolic links), flushed to the disk and renamed over that file, with that file's mode and
+// owner. The temporary file's name carries the writer's process id, so that a later save can
+// tell the leftovers of a killed writer from the file of one that still runs.
 #include "host/raster/property_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +29,15 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 
 #include "host/errors.h"
 #include "host/raster/picture_io.h"
@@ -40,13 +50,22 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kFormatName = "CustomListBox properties";
 constexpr std::int64_t kFormatVersion = 1;
 
-// Limits that keep a made-up file from exhausting memory; a control's real settings stay far
-// below them.
-constexpr std::size_t kMaxFileBytes = 64u << 20;
+// Limits of the document's shape that keep a made-up file from exhausting memory; a control's
+// real settings stay far below them.
 constexpr std::size_t kMaxNesting = 4;  // file, properties, a tagged value, its picture or font
 constexpr std::size_t kMaxMembers = 1024;
 constexpr double kMaxFontSize = 2048;
-constexpr std::size_t kMaxFontNameBytes = 255;
+
+// The keys that the control writes and reads; only their values are decoded.
+constexpr std::array<std::string_view, 9> kControlKeys = {"BackColor",
+                                                          "FontInfo",
+                                                          "ForeColor",
+                                                          "Graphical",
+                                                          "Picture",
+                                                          "ScrollBarBackColor",
+                                                          "ScrollBarBorderColor",
+                                                          "SelBoxColor",
+                                                          "Sorted"};
 
 [[noreturn]] void Fail(const std::string& message) {
   throw PropertyFileError(message);
@@ -54,6 +73,10 @@ constexpr std::size_t kMaxFontNameBytes = 255;
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
+}
+
+bool IsControlKey(const std::string& name) {
+  return std::find(kControlKeys.begin(), kControlKeys.end(), name) != kControlKeys.end();
 }
 
 // --- Base64, the standard alphabet with padding and no line breaks.
@@ -100,7 +123,19 @@ std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
   return bytes;
 }
 
-// --- Checks shared by saving and loading.
+// --- Limits shared by saving and loading.
+
+std::string BytesText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// `what` is "it is" for a file that is read and "the file would be" for one that is saved.
+void CheckFileSize(std::uint64_t bytes, const PropertyFileLimits& limits, const char* what) {
+  if (bytes > limits.max_file_bytes) {
+    Fail(std::string(what) + " larger than " + BytesText(limits.max_file_bytes));
+  }
+}
 
 void CheckPictureSize(std::int64_t width, std::int64_t height) {
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
@@ -117,65 +152,15 @@ std::string NumberText(double number) {
   return std::isfinite(number) ? Json(number).dump() : std::isnan(number) ? "NaN" : "infinity";
 }
 
+// A font name may be of any length: the file's own size bounds it.
 void CheckFont(const Font& font) {
-  if (font.Name.size() > kMaxFontNameBytes) {
-    Fail("a font name longer than " + std::to_string(kMaxFontNameBytes) + " bytes");
-  }
   if (!(font.Size > 0 && font.Size <= kMaxFontSize)) {
     Fail("a font size of " + NumberText(font.Size) + " points is outside 0 to " +
          Json(kMaxFontSize).dump());
   }
 }
 
-// --- Saving.
-
-std::vector<std::uint8_t> PngOf(const Picture& picture) {
-  try {
-    return EncodePng(picture);
-  } catch (const std::exception& e) {
-    Fail("the picture cannot be encoded as PNG: " + std::string(e.what()));
-  }
-}
-
-Json JsonOfPicture(const PictureRef& picture) {
-  if (!picture) return nullptr;
-  CheckPictureSize(picture->Width(), picture->Height());
-  Json json = {{"width", picture->Width()}, {"height", picture->Height()}};
-  if (picture->HasImage()) json["png"] = EncodeBase64(PngOf(*picture));
-  return {{"picture", json}};
-}
-
-Json JsonOfFont(const FontRef& font) {
-  if (!font) return nullptr;
-  CheckFont(*font);
-  return {{"font",
-           {{"name", font->Name},
-            {"size", font->Size},
-            {"bold", font->Bold},
-            {"italic", font->Italic},
-            {"underline", font->Underline},
-            {"strikethrough", font->Strikethrough}}}};
-}
-
-Json JsonOfValue(const PropertyValue& value) {
-  struct Encoder {
-    Json operator()(std::monostate) { Fail("an unset value (Empty) cannot be saved"); }
-    Json operator()(const BooleanValue& b) { return {{"boolean", b.Value}}; }
-    Json operator()(Integer i) { return i; }
-    Json operator()(Long l) { return l; }
-    Json operator()(double d) {
-      if (!std::isfinite(d)) Fail("a number that is not finite cannot be saved");
-      return d;
-    }
-    Json operator()(const std::string& text) { return text; }
-    Json operator()(NothingValue) { return nullptr; }
-    Json operator()(const PictureRef& picture) { return JsonOfPicture(picture); }
-    Json operator()(const FontRef& font) { return JsonOfFont(font); }
-  };
-  return std::visit(Encoder{}, value);
-}
-
-// --- Loading: the document's shape, then each value.
+// --- The document's shape and each value's form, checked without decoding any picture.
 
 std::string WithoutLibraryPrefix(const std::string& message) {
   // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
@@ -289,41 +274,41 @@ std::pair<std::uint32_t, std::uint32_t> PngHeaderSize(std::span<const std::uint8
   return {big_endian(16), big_endian(20)};
 }
 
-PictureRef PictureOfJson(const Json& json, HostServices& host) {
+// A picture whose form has been checked, its image not yet decoded: an empty picture has no
+// image.
+struct PictureForm {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::vector<std::uint8_t> png;
+};
+
+PictureForm PictureFormOfJson(const Json& json) {
   const std::string what = "the picture";
   if (!json.is_object()) Fail("a picture is " + std::string(KindName(json)) + ", not an object");
   CheckMembers(json, {"width", "height", "png"}, what);
-  const std::int64_t width = WholeNumber(Member(json, "width", what), "the picture's width");
-  const std::int64_t height = WholeNumber(Member(json, "height", what), "the picture's height");
-  CheckPictureSize(width, height);
+  PictureForm form;
+  form.width = WholeNumber(Member(json, "width", what), "the picture's width");
+  form.height = WholeNumber(Member(json, "height", what), "the picture's height");
+  CheckPictureSize(form.width, form.height);
   const auto png_member = json.find("png");
-  if (width == 0) {
+  if (form.width == 0) {
     if (png_member != json.end()) Fail("an empty picture (0 x 0) with an image");
-    return host.LoadPicture("");
+    return form;
   }
   if (png_member == json.end()) Fail("a picture of a size other than 0 x 0 without its image");
   if (!png_member->is_string()) Fail("the picture's png is " + std::string(KindName(*png_member)));
 
-  const std::vector<std::uint8_t> png = DecodeBase64(png_member->get_ref<const std::string&>());
-  const auto [png_width, png_height] = PngHeaderSize(png);
-  if (png_width != width || png_height != height) {
-    Fail("the picture is said to be " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, but its PNG image is " + std::to_string(png_width) + " x " +
-         std::to_string(png_height));
+  form.png = DecodeBase64(png_member->get_ref<const std::string&>());
+  const auto [png_width, png_height] = PngHeaderSize(form.png);
+  if (png_width != form.width || png_height != form.height) {
+    Fail("the picture is said to be " + std::to_string(form.width) + " x " +
+         std::to_string(form.height) + " pixels, but its PNG image is " +
+         std::to_string(png_width) + " x " + std::to_string(png_height));
   }
-  PictureRef picture;
-  try {
-    picture = host.LoadPictureData(png);
-  } catch (const RuntimeError& e) {
-    Fail("the picture's PNG image does not decode: " + std::string(e.what()));
-  }
-  if (!picture || picture->Width() != width || picture->Height() != height) {
-    Fail("the picture's PNG image does not decode to its own size");
-  }
-  return picture;
+  return form;
 }
 
-FontRef FontOfJson(const Json& json, HostServices& host) {
+Font FontOfJson(const Json& json) {
   const std::string what = "the font";
   if (!json.is_object()) Fail("a font is " + std::string(KindName(json)) + ", not an object");
   CheckMembers(json, {"name", "size", "bold", "italic", "underline", "strikethrough"}, what);
@@ -340,14 +325,14 @@ FontRef FontOfJson(const Json& json, HostServices& host) {
   font.Underline = Flag(json, "underline", what);
   font.Strikethrough = Flag(json, "strikethrough", what);
   CheckFont(font);
-
-  FontRef made = host.NewFont();
-  *made = font;
-  return made;
+  return font;
 }
 
+// A value whose form has been checked: pictures and fonts are still to be made by the host.
+using ValueForm = std::variant<PropertyValue, PictureForm, Font>;
+
 // An object with one member that names the kind of value it holds.
-PropertyValue TaggedValueOfJson(const Json& json, HostServices& host) {
+ValueForm TaggedFormOfJson(const Json& json) {
   if (json.size() != 1) {
     Fail("a value object has " + std::to_string(json.size()) +
          " members, not one of \"boolean\", \"picture\" or \"font\"");
@@ -355,9 +340,9 @@ PropertyValue TaggedValueOfJson(const Json& json, HostServices& host) {
   const auto member = json.begin();
   const std::string& kind = member.key();
   const Json& content = member.value();
-  if (kind == "boolean") return BooleanOfJson(content);
-  if (kind == "picture") return PictureOfJson(content, host);
-  if (kind == "font") return FontOfJson(content, host);
+  if (kind == "boolean") return PropertyValue(BooleanOfJson(content));
+  if (kind == "picture") return PictureFormOfJson(content);
+  if (kind == "font") return FontOfJson(content);
   Fail("an unknown kind of value " + Quoted(kind));
 }
 
@@ -377,13 +362,18 @@ PropertyValue NumberOfJson(const Json& json) {
   return static_cast<double>(value);
 }
 
-PropertyValue ValueOfJson(const Json& json, HostServices& host) {
-  if (json.is_null()) return NothingValue{};
-  if (json.is_boolean()) return BooleanValue{ToBoolean(json.get<bool>())};
+ValueForm FormOfJson(const Json& json) {
+  if (json.is_null()) return PropertyValue(NothingValue{});
+  if (json.is_boolean()) return PropertyValue(BooleanValue{ToBoolean(json.get<bool>())});
   if (json.is_number()) return NumberOfJson(json);
-  if (json.is_string()) return json.get<std::string>();
-  if (json.is_object()) return TaggedValueOfJson(json, host);
+  if (json.is_string()) return PropertyValue(json.get<std::string>());
+  if (json.is_object()) return TaggedFormOfJson(json);
   Fail("a value that is " + std::string(KindName(json)));
+}
+
+std::int64_t PixelsOf(const ValueForm& form) {
+  const auto* picture = std::get_if<PictureForm>(&form);
+  return picture ? picture->width * picture->height : 0;
 }
 
 void CheckFormat(const Json& document) {
@@ -400,6 +390,132 @@ void CheckFormat(const Json& document) {
   }
   if (version < 1) Fail("version " + std::to_string(version) + " does not exist");
   CheckMembers(document, {"format", "version", "properties"}, "the file");
+}
+
+// Each property in the file's order with its checked form, or none for a key that the control
+// does not read (its form is checked all the same, and dropped).
+using CheckedProperties = std::vector<std::pair<std::string, std::optional<ValueForm>>>;
+
+void CheckPictureBudget(std::int64_t pixels, const PropertyFileLimits& limits) {
+  if (pixels > limits.max_decoded_pixels) {
+    Fail("its pictures hold " + std::to_string(pixels) + " pixels in all, more than the " +
+         std::to_string(limits.max_decoded_pixels) + " that a property file may bring");
+  }
+}
+
+// Every check that a file must pass, in one place for loading and saving: the format, each
+// value's form, and the pixels of the pictures under the control's keys together. No picture is
+// decoded here.
+CheckedProperties CheckDocument(const Json& document, const PropertyFileLimits& limits) {
+  CheckFormat(document);
+  const Json& properties = Member(document, "properties", "the file");
+  if (!properties.is_object()) Fail("its properties are " + std::string(KindName(properties)));
+  CheckedProperties checked;
+  std::int64_t pixels = 0;  // at most 1024 pictures of 2^26 pixels: no overflow
+  for (const auto& [name, json] : properties.items()) {
+    try {
+      ValueForm form = FormOfJson(json);
+      if (!IsControlKey(name)) {
+        checked.emplace_back(name, std::nullopt);
+        continue;
+      }
+      pixels += PixelsOf(form);
+      checked.emplace_back(name, std::move(form));
+    } catch (const PropertyFileError& e) {
+      Fail("property " + Quoted(name) + ": " + e.what());
+    }
+  }
+  CheckPictureBudget(pixels, limits);
+  return checked;
+}
+
+// --- Loading: the checked forms become values.
+
+PictureRef PictureOfForm(const PictureForm& form, HostServices& host) {
+  if (form.width == 0) return host.LoadPicture("");
+  PictureRef picture;
+  try {
+    picture = host.LoadPictureData(form.png);
+  } catch (const RuntimeError& e) {
+    Fail("the picture's PNG image does not decode: " + std::string(e.what()));
+  }
+  if (!picture || picture->Width() != form.width || picture->Height() != form.height) {
+    Fail("the picture's PNG image does not decode to its own size");
+  }
+  return picture;
+}
+
+FontRef FontOfForm(const Font& font, HostServices& host) {
+  FontRef made = host.NewFont();
+  *made = font;
+  return made;
+}
+
+PropertyValue ValueOfForm(const ValueForm& form, HostServices& host) {
+  if (const auto* picture = std::get_if<PictureForm>(&form)) return PictureOfForm(*picture, host);
+  if (const auto* font = std::get_if<Font>(&form)) return FontOfForm(*font, host);
+  return std::get<PropertyValue>(form);
+}
+
+// --- Saving.
+
+std::vector<std::uint8_t> PngOf(const Picture& picture) {
+  try {
+    return EncodePng(picture);
+  } catch (const std::exception& e) {
+    Fail("the picture cannot be encoded as PNG: " + std::string(e.what()));
+  }
+}
+
+// A picture whose image alone would make the file too large is refused before its text is made.
+Json JsonOfPicture(const PictureRef& picture, const PropertyFileLimits& limits) {
+  if (!picture) return nullptr;
+  CheckPictureSize(picture->Width(), picture->Height());
+  Json json = {{"width", picture->Width()}, {"height", picture->Height()}};
+  if (picture->HasImage()) {
+    const std::vector<std::uint8_t> png = PngOf(*picture);
+    CheckFileSize((png.size() + 2) / 3 * 4, limits, "the file would be");
+    json["png"] = EncodeBase64(png);
+  }
+  return {{"picture", json}};
+}
+
+Json JsonOfFont(const FontRef& font) {
+  if (!font) return nullptr;
+  return {{"font",
+           {{"name", font->Name},
+            {"size", font->Size},
+            {"bold", font->Bold},
+            {"italic", font->Italic},
+            {"underline", font->Underline},
+            {"strikethrough", font->Strikethrough}}}};
+}
+
+Json JsonOfValue(const PropertyValue& value, const PropertyFileLimits& limits) {
+  struct Encoder {
+    const PropertyFileLimits& limits;
+    Json operator()(std::monostate) { Fail("an unset value (Empty) cannot be saved"); }
+    Json operator()(const BooleanValue& b) { return {{"boolean", b.Value}}; }
+    Json operator()(Integer i) { return i; }
+    Json operator()(Long l) { return l; }
+    Json operator()(double d) {
+      if (!std::isfinite(d)) Fail("a number that is not finite cannot be saved");
+      return d;
+    }
+    Json operator()(const std::string& text) { return text; }
+    Json operator()(NothingValue) { return nullptr; }
+    Json operator()(const PictureRef& picture) { return JsonOfPicture(picture, limits); }
+    Json operator()(const FontRef& font) { return JsonOfFont(font); }
+  };
+  return std::visit(Encoder{limits}, value);
+}
+
+std::string DocumentText(const Json& document) {
+  try {
+    return document.dump(2) + "\n";
+  } catch (const Json::exception& e) {
+    Fail("a text that is not valid UTF-8: " + WithoutLibraryPrefix(e.what()));
+  }
 }
 
 // --- Files.
@@ -428,15 +544,14 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opening does not wait: a FIFO or a device is opened at once and then refused, never read.
+std::string ReadWholeFile(const std::string& path, const PropertyFileLimits& limits) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) Fail("cannot open it: " + ErrorText());
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) Fail("cannot read it: " + ErrorText());
   if (!S_ISREG(info.st_mode)) Fail("it is not a regular file");
-  if (std::uint64_t(info.st_size) > kMaxFileBytes) {
-    Fail("it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-  }
+  CheckFileSize(std::uint64_t(info.st_size), limits, "it is");
   std::string text(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t done = 0;
   while (done < text.size()) {
@@ -460,14 +575,102 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// The file that a path names once its symbolic links are followed, also when the last link
+// points at a file that does not exist yet; a relative link is taken from the link's folder.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+  constexpr int kMaxLinks = 40;  // as the system's own limit, so that a loop of links ends
+  std::filesystem::path target = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+      return target;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) Fail("cannot follow its symbolic link: " + error.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  Fail("cannot follow its symbolic links: more than 40 in a row");
+}
+
+// The mode and owner of the file that is replaced, or none when there is no file yet; anything
+// but a regular file is refused before a byte is written.
+std::optional<struct stat> ReplacedFileInfo(const std::filesystem::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Fail("cannot look at it: " + ErrorText());
+  }
+  if (!S_ISREG(info.st_mode)) Fail("it is not a regular file, and is left as it is");
+  return info;
+}
+
+// Temporary files are named ".NAME.tmp-PID-COUNT-ATTEMPT" beside the file NAME. A name too long
+// to take the additions within a folder entry's 255 bytes is cut, and a hash of the whole name
+// keeps it apart from other long names that begin alike.
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+  constexpr std::size_t kMaxNameKept = 180;  // leaves room for ".", ".tmp-" and three numbers
+  const std::string name = target.filename().string();
+  if (name.size() <= kMaxNameKept) return "." + name + ".tmp-";
+  std::uint64_t hash = 14695981039346656037u;  // 64-bit FNV-1a: the same in every build
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "." + name.substr(0, kMaxNameKept - 17) + "~" + hex + ".tmp-";
+}
+
 // A name for the temporary file beside the target that no other save is using.
 std::filesystem::path TemporaryPath(const std::filesystem::path& target, int attempt) {
   static unsigned counter = 0;
   std::filesystem::path temporary = target;
-  temporary.replace_filename("." + target.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
-                             std::to_string(attempt));
+  temporary.replace_filename(TemporaryPrefix(target) + std::to_string(::getpid()) + "-" +
+                             std::to_string(++counter) + "-" + std::to_string(attempt));
   return temporary;
+}
+
+// The writer's process id in a temporary file's name after its prefix, or none when the rest of
+// the name is not "PID-COUNT-ATTEMPT".
+std::optional<pid_t> WriterOf(std::string_view rest) {
+  pid_t pid = 0;
+  int dashes = 0;
+  bool digit_before = false;
+  for (const char c : rest) {
+    if (c == '-' && digit_before && dashes < 2) {
+      ++dashes;
+      digit_before = false;
+    } else if (c >= '0' && c <= '9') {
+      if (dashes == 0) {
+        if (pid > (std::numeric_limits<pid_t>::max() - 9) / 10) return std::nullopt;
+        pid = pid * 10 + (c - '0');
+      }
+      digit_before = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (dashes != 2 || !digit_before || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool ProcessIsGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that earlier saves of this target left behind when they were
+// killed: only regular files named for this target whose writer no longer runs.
+void RemoveLeftovers(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string prefix = TemporaryPrefix(target);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::optional<pid_t> writer = WriterOf(std::string_view(name).substr(prefix.size()));
+    std::error_code ignored;
+    if (writer && ProcessIsGone(*writer) && entry.is_regular_file(ignored) &&
+        !entry.is_symlink(ignored)) {
+      ::unlink(entry.path().c_str());
+    }
+  }
 }
 
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
@@ -479,6 +682,17 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
   return -1;
 }
 
+// The new file takes the old one's mode, and its owner where the system allows it: a user who
+// may not give a file away becomes its owner, as with any editor. The owner comes first, since
+// changing it may clear the set-user bits of the mode.
+void TakeModeAndOwner(int fd, const std::optional<struct stat>& replaced) {
+  if (!replaced) return;
+  if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM) {
+    Fail("cannot set its owner: " + ErrorText());
+  }
+  if (::fchmod(fd, replaced->st_mode & 07777) != 0) Fail("cannot set its mode: " + ErrorText());
+}
+
 // The folder's entry for the renamed file reaches the disk too; a failure here loses nothing,
 // since the new file is complete whichever entry the folder keeps.
 void FlushFolder(const std::filesystem::path& target) {
@@ -488,11 +702,14 @@ void FlushFolder(const std::filesystem::path& target) {
 }
 
 void ReplaceFile(const std::string& path, const std::string& text) {
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = LinkTarget(path);
+  const std::optional<struct stat> replaced = ReplacedFileInfo(target);
+  RemoveLeftovers(target);
   std::filesystem::path temporary;
   FileDescriptor file(CreateTemporary(target, temporary));
   if (file.get() < 0) Fail("cannot create a temporary file beside it: " + ErrorText());
   try {
+    TakeModeAndOwner(file.get(), replaced);
     WriteAll(file.get(), text);
     if (::fsync(file.get()) != 0) Fail("cannot flush it to the disk: " + ErrorText());
     if (!file.Close()) Fail("cannot close it: " + ErrorText());
@@ -508,16 +725,20 @@ void ReplaceFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-PropertyFile PropertyFile::Load(const std::string& path, HostServices& host) {
+PropertyFile PropertyFile::Load(const std::string& path, HostServices& host,
+                                const PropertyFileLimits& limits) {
   try {
-    const Json document = ParseDocument(ReadWholeFile(path));
-    CheckFormat(document);
-    const Json& properties = Member(document, "properties", "the file");
-    if (!properties.is_object()) Fail("its properties are " + std::string(KindName(properties)));
+    const Json document = ParseDocument(ReadWholeFile(path, limits));
+    const CheckedProperties checked = CheckDocument(document, limits);
+    const Json& properties = document["properties"];
     PropertyFile file;
-    for (const auto& [name, json] : properties.items()) {
+    for (const auto& [name, form] : checked) {
       try {
-        file.values_.emplace_back(name, ValueOfJson(json, host));
+        if (form) {
+          file.values_.emplace_back(name, ValueOfForm(*form, host));
+        } else {
+          file.values_.emplace_back(name, KeptValue{properties.at(name).dump()});
+        }
       } catch (const PropertyFileError& e) {
         Fail("property " + Quoted(name) + ": " + e.what());
       }
@@ -528,24 +749,24 @@ PropertyFile PropertyFile::Load(const std::string& path, HostServices& host) {
   }
 }
 
-void PropertyFile::Save(const std::string& path) const {
+void PropertyFile::Save(const std::string& path, const PropertyFileLimits& limits) const {
   try {
     Json properties = Json::object();
-    for (const auto& [name, value] : values_) {
+    for (const auto& [name, entry] : values_) {
       try {
-        properties[name] = JsonOfValue(value);
+        const auto* kept = std::get_if<KeptValue>(&entry);
+        properties[name] =
+            kept ? Json::parse(kept->json) : JsonOfValue(std::get<PropertyValue>(entry), limits);
       } catch (const PropertyFileError& e) {
         Fail("property " + Quoted(name) + ": " + e.what());
       }
     }
     const Json document = {
         {"format", kFormatName}, {"version", kFormatVersion}, {"properties", properties}};
-    std::string text;
-    try {
-      text = document.dump(2) + "\n";
-    } catch (const Json::exception& e) {
-      Fail("a text that is not valid UTF-8: " + WithoutLibraryPrefix(e.what()));
-    }
+    const std::string text = DocumentText(document);
+    // What is written must pass everything that loading checks.
+    CheckFileSize(text.size(), limits, "the file would be");
+    CheckDocument(ParseDocument(text), limits);
     ReplaceFile(path, text);
   } catch (const PropertyFileError& e) {
     throw PropertyFileError(path + ": cannot save: " + e.what());
@@ -555,7 +776,9 @@ void PropertyFile::Save(const std::string& path) const {
 PropertyValue PropertyFile::ReadProperty(const std::string& name, const PropertyValue& fallback) {
   const auto found = std::find_if(values_.begin(), values_.end(),
                                   [&](const auto& entry) { return entry.first == name; });
-  return found == values_.end() ? fallback : found->second;
+  if (found == values_.end()) return fallback;
+  const auto* value = std::get_if<PropertyValue>(&found->second);
+  return value ? *value : fallback;  // a kept value is never read
 }
 
 void PropertyFile::WriteProperty(const std::string& name, const PropertyValue& value) {

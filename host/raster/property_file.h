@@ -3,12 +3,16 @@
 // 16-bit values, pictures as lossless PNG with their size, fonts with name, size and attributes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "host/property_bag.h"
+#include "host/raster/raster_host.h"
 #include "host/services.h"
 
 namespace clb::raster {
@@ -21,22 +25,42 @@ class PropertyFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a property file may hold at most. Loading and saving check the same limits, so that a
+// file that is saved always loads again; tests scale them down.
+struct PropertyFileLimits {
+  // The file's size in bytes.
+  std::size_t max_file_bytes = std::size_t{64} << 20;
+  // The pixels of all the pictures that a file brings for the control's keys together: one
+  // picture of the largest size.
+  std::int64_t max_decoded_pixels = std::int64_t{kMaxPictureSide} * kMaxPictureSide;
+};
+
 class PropertyFile : public PropertyBag {
  public:
   PropertyFile() = default;
 
   // Reads and checks the whole file before anything is handed out; PropertyFileError otherwise.
-  static PropertyFile Load(const std::string& path, HostServices& host);
-  // Writes a temporary file beside `path`, flushes it and renames it over `path`, so that a failed
+  // Only the control's own keys are decoded; any other key is kept as it was read, reads as
+  // absent, and is written back unchanged by Save.
+  static PropertyFile Load(const std::string& path, HostServices& host,
+                           const PropertyFileLimits& limits = {});
+  // Refuses what Load would refuse, then writes a temporary file beside the file that `path`
+  // names (after its symbolic links), flushes it and renames it over that file, so that a failed
   // write leaves the old file as it was; PropertyFileError on failure.
-  void Save(const std::string& path) const;
+  void Save(const std::string& path, const PropertyFileLimits& limits = {}) const;
 
   PropertyValue ReadProperty(const std::string& name, const PropertyValue& fallback) override;
   void WriteProperty(const std::string& name, const PropertyValue& value) override;
 
  private:
+  // A value under a key that the control does not read: its JSON text as the file held it.
+  struct KeptValue {
+    std::string json;
+  };
+  using Entry = std::variant<PropertyValue, KeptValue>;
+
   // In the order in which the keys were first written; a key written again keeps its place.
-  std::vector<std::pair<std::string, PropertyValue>> values_;
+  std::vector<std::pair<std::string, Entry>> values_;
 };
 
 }  // namespace clb::raster
