@@ -303,6 +303,17 @@ TEST_F(ShellTest, AClockStepRefusedDuringAPauseLeavesThePauseToEnd) {
             "\"Shift\": 0, \"x\": 5, \"y\": -20}]");
 }
 
+TEST_F(ShellTest, AnItemTooWideForTheTextArithmeticStillDraws) {
+  const ShellRun run =
+      Run("new\nset FontInfo \"DejaVu Sans\" 2048\ncall AddItem \"" + std::string(1400, 'x') +
+          "\"\npixel 1 1\npng wide.png\ncanvaspixel 1 1\n");
+  ASSERT_EQ(run.lines.size(), 6u);
+  EXPECT_TRUE(StartsWith(run.lines[3], "#")) << run.lines[3];
+  EXPECT_EQ(run.lines[4], "ok");
+  EXPECT_TRUE(StartsWith(run.lines[5], "#")) << run.lines[5];
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST_F(ShellTest, SteppedClockStandsStillAndMovesOnAtEachYieldAcrossMidnight) {
   const ShellRun run =
       Run("new\nclock step 0.5 86399.75\ntimer\ntimer\ndoevents\ntimer\nclock step 2 100\ntimer\n"

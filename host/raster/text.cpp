@@ -64,9 +64,12 @@ bool IsLow(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Sums in double: a text wide enough makes Pango's own extents wrap, and their sum must not
+// overflow again here.
 TextBox ToBox(const PangoRectangle& r) {
   return TextBox{double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE,
-                 double(r.x + r.width) / PANGO_SCALE, double(r.y + r.height) / PANGO_SCALE};
+                 (double(r.x) + double(r.width)) / PANGO_SCALE,
+                 (double(r.y) + double(r.height)) / PANGO_SCALE};
 }
 
 }  // namespace
