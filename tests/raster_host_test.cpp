@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "control/CustomListBox.h"
 #include "host/colours.h"
@@ -141,6 +143,44 @@ TEST(RasterHost, TheSteppedClockMovesOnlyAtEachYieldAndWrapsAtMidnight) {
   const Single now = host.Timer();
   EXPECT_GE(now, 0);
   EXPECT_LT(now, 86400);
+}
+
+TEST(RasterHost, ASteppedClockThatCannotEndAWaitIsRefusedAndTheClockKept) {
+  const struct {
+    const char* what;
+    double start, step;
+  } refused[] = {
+      {"no step", 1000, 0},
+      {"backwards", 1000, -0.5},
+      {"not a number", 1000, std::nan("")},
+      {"endless", 1000, HUGE_VAL},
+      {"far too small", 86399, 1e-12},
+      {"a wait of 200,000 yields", 0, 5e-7},
+      {"lost in the single's precision", 86399, 0.001},
+      {"a whole day", 10, 86400},
+  };
+  RasterHost host;
+  host.UseSteppedClock(500, 0.25);
+  for (const auto& c : refused) {
+    EXPECT_THROW(host.UseSteppedClock(c.start, c.step), std::invalid_argument) << c.what;
+  }
+  EXPECT_EQ(host.Timer(), 500.0f);
+  host.DoEvents();
+  EXPECT_EQ(host.Timer(), 500.25f);
+}
+
+TEST(RasterHost, TheSmallestClockStepEndsAPauseWithinAHundredThousandYields) {
+  RasterHost host;
+  host.UseSteppedClock(0, kShortestClockStep);
+  int yields = 0;
+  std::function<void()> tick = [&] {
+    ++yields;
+    host.Post(tick);
+  };
+  host.Post(tick);
+  Pause(host, 0.1);
+  EXPECT_GE(yields, 99'990);
+  EXPECT_LE(yields, 100'010);
 }
 
 TEST(RasterHost, DoEventsRunsWhatWasPendingOldestFirst) {

@@ -107,6 +107,14 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
       {"post post state", "post"},
       {"arg KeyCode 1", "no event"},
       {"clock step 1 90000", "START"},
+      // Steps that could never end a drag pause.
+      {"clock step 0 1000", "positive"},
+      {"clock step -0.5 1000", "positive"},
+      {"clock step inf 1000", "finite"},
+      {"clock step 1e-12 86399", "too small"},
+      {"clock step 5e-7 0", "too small"},
+      {"clock step 0.001 86399", "unchanged"},
+      {"clock step 86400 10", "unchanged"},
       {"clock sometimes", "usage"},
       {"pixel 230 0", "within"},
       {"pixel 0 -1", "within"},
@@ -278,6 +286,32 @@ TEST_F(ShellTest, PostedLinesRunWhereTheControlYieldsAndGoWithTheRunningEvent) {
   EXPECT_EQ(run.lines[39],
             "[{\"posted\": \"get BackColor\", \"printed\": \"0x00FFFFFF\"}, "
             "{\"event\": \"MouseMove\", \"Button\": 1, \"Shift\": 0, \"x\": 5, \"y\": -20}]");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST_F(ShellTest, AClockStepRefusedDuringAPauseLeavesThePauseToEnd) {
+  std::string script = "new\nclock step 0.05\n";
+  for (int i = 0; i < 30; ++i) script += "call AddItem \"item " + std::to_string(i) + "\"\n";
+  // The cursor above the window makes the drag wait; the refused line runs inside that wait.
+  script +=
+      "mouse down list 1 0 1 1\ncursor 5 5\nevents\npost clock step 0\nmouse move list 1 0 5 -20\n"
+      "events\n";
+  const ShellRun run = Run(script);
+  ASSERT_EQ(run.lines.size(), 2u + 30 + 6);
+  EXPECT_EQ(run.lines[37],
+            "[{\"posted\": \"clock step 0\", \"printed\": \"fail: the clock step must be a "
+            "positive number of seconds\"}, {\"event\": \"MouseMove\", \"Button\": 1, "
+            "\"Shift\": 0, \"x\": 5, \"y\": -20}]");
+}
+
+TEST_F(ShellTest, AnItemTooWideForTheTextArithmeticStillDraws) {
+  const ShellRun run =
+      Run("new\nset FontInfo \"DejaVu Sans\" 2048\ncall AddItem \"" + std::string(1400, 'x') +
+          "\"\npixel 1 1\npng wide.png\ncanvaspixel 1 1\n");
+  ASSERT_EQ(run.lines.size(), 6u);
+  EXPECT_TRUE(StartsWith(run.lines[3], "#")) << run.lines[3];
+  EXPECT_EQ(run.lines[4], "ok");
+  EXPECT_TRUE(StartsWith(run.lines[5], "#")) << run.lines[5];
   EXPECT_EQ(run.exit_code, 0);
 }
 

@@ -1,5 +1,4 @@
 // Making the control and placing it: new, resize, window, cursor, clock, doevents, quit.
-#include <cmath>
 
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
@@ -43,7 +42,8 @@ std::optional<std::string> Cursor(Session& session, const Arguments& args) {
   return kOk;
 }
 
-// clock real | clock step S [START]: START defaults to the clock's current reading.
+// clock real | clock step S [START]: START defaults to the clock's current reading. The host
+// refuses a step that cannot move the clock, which would keep a drag pause waiting for ever.
 std::optional<std::string> Clock(Session& session, const Arguments& args) {
   const std::string usage = "clock real | clock step S [START]";
   args.ExpectCount(1, 3, usage);
@@ -56,7 +56,7 @@ std::optional<std::string> Clock(Session& session, const Arguments& args) {
   if (kind != "step") throw ShellFailure("usage: " + usage);
   args.ExpectCount(2, 3, usage);
   const double step = args.Double(1, "S");
-  if (std::fabs(step) > kSecondsPerDay) throw ShellFailure("S must lie within one day");
+  if (step > kSecondsPerDay) throw ShellFailure("S must lie within one day");
   const double start = args.Count() == 3 ? args.Double(2, "START") : session.Host().Timer();
   if (!(start >= 0 && start < kSecondsPerDay)) {
     throw ShellFailure("START must lie between 0 and 86400 seconds");

@@ -6,7 +6,9 @@
 // Beyond the commands every host script may use, the shell has these:
 //   clock step S START   a stepped clock that starts at START seconds after midnight (0 to
 //                        86400, for trying midnight); without START it starts at the clock's
-//                        current reading
+//                        current reading; a step that cannot move the reading (not positive,
+//                        below a millionth of a second, or lost in the single's precision at
+//                        START) is refused and the clock kept
 //   timer                prints the host clock's reading (seconds since midnight, a single)
 //   doevents             yields to the host once, so that posted lines run outside the control;
 //                        they appear in `events` as {"posted": LINE, "printed": ...}

@@ -1,10 +1,26 @@
 // The desktop's answers to the control's questions. The clock is read fresh on each call, as the
 // drag pause measures its tenth of a second by it. The yield is bounded, because a nested drag
-// selection runs inside it and must come back while the pointer keeps moving.
+// selection runs inside it and must come back while the pointer keeps moving; and with nothing
+// pending it sleeps until an event comes or a short wait ends, because the drag pause yields
+// over and over until its time is up and would otherwise keep a core busy all the while.
 #include "host/gtk/gtk_services.h"
 
 namespace clb::gtk {
 namespace {
+
+// Blocks until some event source of GTK's main loop is ready, or the wait has passed.
+void WaitForAnEvent() {
+  bool waited = false;
+  const guint timeout = g_timeout_add(
+      kYieldWaitMilliseconds,
+      [](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &waited);
+  gtk_main_iteration_do(TRUE);
+  if (!waited) g_source_remove(timeout);
+}
 
 GdkDevice* PointerDevice() {
   GdkDisplay* display = gdk_display_get_default();
@@ -34,6 +50,7 @@ Single GtkServices::Timer() {
 }
 
 void GtkServices::DoEvents() {
+  if (!gtk_events_pending()) WaitForAnEvent();
   for (int handled = 0; handled < kMostEventsPerYield && gtk_events_pending(); ++handled) {
     gtk_main_iteration_do(FALSE);
   }

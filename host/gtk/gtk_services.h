@@ -15,6 +15,9 @@ namespace clb::gtk {
 // A pass of DoEvents handles at most this many pending events, so that a source that keeps
 // queueing new ones (a pointer moved all the while) cannot hold the control inside its yield.
 inline constexpr int kMostEventsPerYield = 256;
+// When nothing is pending, DoEvents waits this long at most for an event to come, so that a wait
+// measured by the clock (the drag pause) sleeps instead of turning a core round.
+inline constexpr guint kYieldWaitMilliseconds = 10;
 
 class GtkServices : public HostServices {
  public:
@@ -29,7 +32,8 @@ class GtkServices : public HostServices {
   FontRef NewFont() override;
   // Seconds since local midnight, from the system clock.
   Single Timer() override;
-  // One pass over the events GTK has pending, then returns; it never waits for an event.
+  // One pass over the events GTK has pending, then returns; with none pending, it first waits
+  // for the next one, kYieldWaitMilliseconds at most.
   void DoEvents() override;
   // The pointer's position on its screen; (0, 0) when there is no pointer device.
   void GetCursorPos(CursorPoint& point) override;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <stdexcept>
 
 #include "host/errors.h"
 #include "host/raster/picture_box.h"
@@ -26,6 +27,21 @@ double WrapToDay(double seconds) {
   double wrapped = std::fmod(seconds, kSecondsPerDay);
   if (wrapped < 0) wrapped += kSecondsPerDay;
   return wrapped;
+}
+
+// Throws when a clock at `start` moved on by `step` at each yield could keep a wait from ending.
+// The reading is a single, so a step too small for its precision at `start` would not show.
+void RefuseStandingStep(double start, double step) {
+  if (!(std::isfinite(step) && step > 0)) {
+    throw std::invalid_argument("the clock step must be a positive number of seconds");
+  }
+  if (step < kShortestClockStep) {
+    throw std::invalid_argument(
+        "the clock step is too small: a tenth of a second would take more than 100000 yields");
+  }
+  if (Single(WrapToDay(start + step)) == Single(start)) {
+    throw std::invalid_argument("the clock step would leave the clock's reading unchanged");
+  }
 }
 
 // A place rounded to a whole pixel, halves to the even neighbour; false for NaN or a place so far
@@ -222,9 +238,11 @@ void RasterHost::UseRealClock() {
 }
 
 void RasterHost::UseSteppedClock(double start_seconds, double step_seconds) {
+  const double start = WrapToDay(start_seconds);
+  RefuseStandingStep(start, step_seconds);
   state_->stepped = true;
-  state_->now = WrapToDay(start_seconds);
-  state_->step = std::isfinite(step_seconds) ? step_seconds : 0;
+  state_->now = start;
+  state_->step = step_seconds;
 }
 
 void RasterHost::Post(std::function<void()> event) {

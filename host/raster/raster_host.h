@@ -42,6 +42,10 @@ inline constexpr double kDefaultFontSize = 8.0;
 // The real clock of a host: seconds since local midnight, with the fraction of the second.
 double SecondsSinceLocalMidnight();
 
+// The smallest step of a stepped clock: with it, a wait of a tenth of a second (the control's drag
+// pause) ends within 100,000 yields.
+inline constexpr double kShortestClockStep = 1e-6;
+
 // Pictures larger than this many pixels on a side are refused when decoded.
 inline constexpr int kMaxPictureSide = 8192;
 
@@ -68,7 +72,10 @@ class RasterHost : public HostServices {
 
   // The clock: the real one (seconds since local midnight), or one that stands still and moves on
   // by `step` seconds at each DoEvents, wrapping at midnight. The stepped clock moves before the
-  // pending events run, so they see the new time.
+  // pending events run, so they see the new time. A waiting control ends its wait only when the
+  // clock moves, so UseSteppedClock refuses a step that cannot move it (std::invalid_argument,
+  // the clock left as it was): one that is not a positive number, one below
+  // kShortestClockStep, and one that leaves the single-precision reading at the start as it was.
   void UseRealClock();
   void UseSteppedClock(double start_seconds, double step_seconds);
 

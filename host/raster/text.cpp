@@ -1,11 +1,13 @@
 #include "host/raster/text.h"
 
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <cmath>
 #include <functional>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/raster/raster_host.h"
 
@@ -64,12 +66,67 @@ bool IsLow(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Sums in double: a text wide enough makes Pango's own extents wrap, and their sum must not
+// overflow again here.
 TextBox ToBox(const PangoRectangle& r) {
   return TextBox{double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE,
-                 double(r.x + r.width) / PANGO_SCALE, double(r.y + r.height) / PANGO_SCALE};
+                 (double(r.x) + double(r.width)) / PANGO_SCALE,
+                 (double(r.y) + double(r.height)) / PANGO_SCALE};
+}
+
+std::size_t MixHash(std::size_t h, std::size_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+
+struct FontSpecHash {
+  std::size_t operator()(const FontSpec& font) const {
+    std::size_t h = std::hash<std::string>()(font.Name);
+    h = MixHash(h, std::hash<double>()(font.Size));
+    return MixHash(h, std::size_t(font.Bold) | std::size_t(font.Italic) << 1 |
+                          std::size_t(font.Underline) << 2 | std::size_t(font.Strikethrough) << 3);
+  }
+};
+
+// The fonts the font map has been asked for since its caches were last emptied. The fonts of
+// layouts still alive stay with those layouts, which lay themselves out again from the emptied map
+// the next time they are measured or drawn, with the same result.
+class HeldFonts {
+ public:
+  void Hold(const FontSpec& font) {
+    FontSpec key = font;
+    key.Underline = key.Strikethrough = false;  // drawn as attributes, not fonts of their own
+    if (held_.contains(key)) return;
+    if (held_.size() >= kMostHeldFonts) Forget();
+    held_.insert(std::move(key));
+  }
+  std::size_t Count() const { return held_.size(); }
+
+ private:
+  void Forget() {
+    PangoFontMap* map = pango_context_get_font_map(Context());
+    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(map));
+    held_.clear();
+  }
+
+  std::unordered_set<FontSpec, FontSpecHash> held_;
+};
+
+HeldFonts& Fonts() {
+  static HeldFonts fonts;
+  return fonts;
+}
+
+// A new layout of the one context, its font counted among those the font map holds.
+PangoLayout* NewLayout(const FontSpec& font) {
+  Fonts().Hold(font);
+  return pango_layout_new(Context());
 }
 
 }  // namespace
+
+std::size_t FontsHeld() {
+  return Fonts().Count();
+}
 
 namespace {
 
@@ -114,8 +171,7 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-TextLayout::TextLayout(const FontSpec& font, const std::string& utf8)
-    : layout_(pango_layout_new(Context())) {
+TextLayout::TextLayout(const FontSpec& font, const std::string& utf8) : layout_(NewLayout(font)) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
   pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));
@@ -180,13 +236,7 @@ struct LayoutKey {
 
 struct LayoutKeyHash {
   std::size_t operator()(const LayoutKey& key) const {
-    std::size_t h = std::hash<std::string>()(key.text);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string>()(key.font.Name));
-    mix(std::hash<double>()(key.font.Size));
-    mix(std::size_t(key.font.Bold) | std::size_t(key.font.Italic) << 1 |
-        std::size_t(key.font.Underline) << 2 | std::size_t(key.font.Strikethrough) << 3);
-    return h;
+    return MixHash(std::hash<std::string>()(key.text), FontSpecHash()(key.font));
   }
 };
 

@@ -7,9 +7,14 @@
 // Laying out a text is the dearest step of drawing it, and a list lays out the same few texts
 // over and over: "M" for every row height it measures, and each row it shows at every frame. So
 // layouts are kept by (font attributes, text) in a small cache of the most recently used ones
-// (SharedLayout). A layout depends on nothing else (the one context never changes), so a kept
-// layout measures and draws exactly as a new one would; nothing invalidates an entry, the cache
-// only forgets the least recently used one when it is full.
+// (SharedLayout). A layout depends on nothing else (the one context's settings never change), so a
+// kept layout measures and draws exactly as a new one would; nothing invalidates an entry, the
+// cache only forgets the least recently used one when it is full.
+//
+// Pango and fontconfig keep, for every font a layout asks for, what they found for it, for the
+// life of the font map; so the host counts the fonts asked for and empties the font map's caches
+// when one more would pass a fixed bound (a list uses a few fonts, a host that tries thousands of
+// sizes no longer grows without end).
 #pragma once
 
 #include <cairo.h>
@@ -77,5 +82,11 @@ class TextLayout {
 
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
+
+// Pango and fontconfig keep what they find for each font they are asked for. The host lets them
+// hold at most this many fonts (by name, size, weight and slant) and then has them forget all.
+inline constexpr std::size_t kMostHeldFonts = 64;
+// How many fonts they hold now: the distinct ones asked for since they last forgot.
+std::size_t FontsHeld();
 
 }  // namespace clb::raster

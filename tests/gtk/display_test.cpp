@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/CustomListBox.h"
 #include "host/errors.h"
 #include "host/gtk/gtk_host.h"
 #include "host/gtk/gtk_services.h"
@@ -77,6 +78,52 @@ TEST_F(DisplayServices, DoEventsRunsWhatIsPendingAndComesBack) {
   EXPECT_EQ(once, 1);
   EXPECT_GT(forever, 0);
   EXPECT_LE(forever, kMostEventsPerYield);
+}
+
+// The GTK services with each yield counted.
+class CountedYields : public HostServices {
+ public:
+  explicit CountedYields(GtkServices& services) : services_(services) {}
+  PictureRef LoadPicture(const std::string& path) override { return services_.LoadPicture(path); }
+  PictureRef LoadPictureData(std::span<const std::uint8_t> data) override {
+    return services_.LoadPictureData(data);
+  }
+  FontRef NewFont() override { return services_.NewFont(); }
+  Single Timer() override { return services_.Timer(); }
+  void DoEvents() override {
+    ++yields;
+    services_.DoEvents();
+  }
+  void GetCursorPos(CursorPoint& point) override { services_.GetCursorPos(point); }
+  void GetWindowRect(Long hWnd, WindowRect& rect) override { services_.GetWindowRect(hWnd, rect); }
+
+  int yields = 0;
+
+ private:
+  GtkServices& services_;
+};
+
+TEST_F(DisplayServices, APauseWithNothingPendingSleepsBetweenItsYields) {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  CountedYields counted(services_);
+  // A drag pause of a tenth of a second: each yield waits for an event that does not come.
+  Pause(counted, 0.1);
+  EXPECT_GE(counted.yields, 1);
+  EXPECT_LE(counted.yields, 2 * int(100 / kYieldWaitMilliseconds));
+}
+
+TEST_F(DisplayServices, AYieldWithNothingPendingStillRunsAnEventThatComes) {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  int ran = 0;
+  g_timeout_add(
+      1,
+      [](gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      &ran);
+  services_.DoEvents();
+  EXPECT_EQ(ran, 1);
 }
 
 TEST_F(DisplayServices, CursorIsThePointerOnTheScreen) {
