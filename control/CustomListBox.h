@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "control/state.h"
-#include "host/property_bag.h"
-#include "host/site.h"
+#include "clb/control/state.h"
+#include "clb/host/property_bag.h"
+#include "clb/host/site.h"
 
 namespace clb {
 

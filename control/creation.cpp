@@ -5,9 +5,9 @@
 // its font object and initial indices, measures the rows in the canvas's own font and lays the
 // children out; it draws nothing, because the canvas gets its font only when the host assigns
 // FontInfo. PlaceNew and Restore run the three steps in that order as one call.
-#include "control/CustomListBox.h"
-#include "control/design.h"
-#include "resources/resources.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
+#include "clb/resources/resources.h"
 
 namespace clb {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/colours.h"
-#include "host/numbers.h"
+#include "clb/core/colours.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

@@ -7,8 +7,8 @@
 //
 // The arrays are shared in chunks with the snapshot that the last redraw keeps, and appending
 // writes past what any snapshot sees, so an addition costs the same whatever the number of items.
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 namespace {

@@ -7,7 +7,7 @@
 // library version of the machine. Surrogates, unpaired or not, and every code unit that is not an
 // upper-case letter stay as they are; a letter outside the plane is two surrogate units and is
 // therefore not lower-cased.
-#include "control/lower_case.h"
+#include "clb/control/lower_case.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // last through its accessor, so that the one redraw that shows the restored settings comes when
 // all of them are in place. Nothing here handles errors: a value that does not convert stops the
 // restore at its key, and what was applied before it stays.
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 namespace {

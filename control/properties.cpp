@@ -5,8 +5,8 @@
 // in TheFont and is handed on to the canvas. Every write stores the value as given, repaints the
 // whole list when the value changes how rows are drawn, and then tells the host that the setting
 // has changed. No write compares the new value with the old one.
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/errors.h"
-#include "host/numbers.h"
+#include "clb/core/errors.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

@@ -20,14 +20,14 @@
 // GroupedOrder keeps the list as those groups with their owed turns, so that each addition costs a
 // few groups' worth of work, and hands the result to the item arrays as an arrangement, moving no
 // text. The tests hold both ways to a literal copy of the procedure.
-#include "control/sorting.h"
+#include "clb/control/sorting.h"
 
 #include <algorithm>
 #include <deque>
 #include <numeric>
 
-#include "control/CustomListBox.h"
-#include "control/lower_case.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/lower_case.h"
 
 namespace clb {
 namespace {

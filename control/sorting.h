@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/shared_array.h"
+#include "clb/control/shared_array.h"
 
 namespace clb {
 

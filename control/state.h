@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "control/shared_array.h"
-#include "host/font.h"
-#include "host/numbers.h"
-#include "host/picture.h"
+#include "clb/control/shared_array.h"
+#include "clb/host/font.h"
+#include "clb/core/numbers.h"
+#include "clb/host/picture.h"
 
 namespace clb {
 

@@ -3,7 +3,7 @@
 // 0 stands for "no object". Results are returned as the device gives them and are free to ignore.
 #pragma once
 
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

@@ -1,4 +1,4 @@
-#include "host/picture.h"
+#include "clb/host/picture.h"
 
 #include <algorithm>
 #include <atomic>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

@@ -10,7 +10,7 @@
 //    is a type mismatch, because the value does not read as true or false;
 //  - a picture or a font comes only from an object of its own kind or from "no object";
 //  - an unset value (Empty) reads as 0 and as false, as an unset variant does.
-#include "host/property_bag.h"
+#include "clb/host/property_bag.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 namespace {

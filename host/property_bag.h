@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "host/font.h"
-#include "host/numbers.h"
-#include "host/picture.h"
+#include "clb/host/font.h"
+#include "clb/core/numbers.h"
+#include "clb/host/picture.h"
 
 namespace clb {
 

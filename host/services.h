@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "host/font.h"
-#include "host/numbers.h"
-#include "host/picture.h"
+#include "clb/host/font.h"
+#include "clb/core/numbers.h"
+#include "clb/host/picture.h"
 
 namespace clb {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/services.h"
-#include "host/surfaces.h"
+#include "clb/host/services.h"
+#include "clb/host/surfaces.h"
 
 namespace clb {
 

@@ -1,4 +1,4 @@
-#include "host/surfaces.h"
+#include "clb/host/surfaces.h"
 
 namespace clb {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "host/font.h"
-#include "host/graphics_device.h"
-#include "host/numbers.h"
-#include "host/picture.h"
+#include "clb/host/font.h"
+#include "clb/host/graphics_device.h"
+#include "clb/core/numbers.h"
+#include "clb/host/picture.h"
 
 namespace clb {
 

@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "control/CustomListBox.h"
+#include "clb/control/CustomListBox.h"
 
 namespace clb {
 namespace {

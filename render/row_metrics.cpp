@@ -1,7 +1,7 @@
 // Row metrics: the height of one row from the canvas font, the canvas sized to hold every row,
 // and whether the list needs its scroll bar. Measured afresh at every call, so a new font takes
 // effect at the next drawing or hit test without any cache to keep in step.
-#include "control/CustomListBox.h"
+#include "clb/control/CustomListBox.h"
 
 namespace clb {
 

@@ -4,7 +4,7 @@
 // is boxed and painted first, then the old row gets its background back (the plain colour, or the
 // tiles composed off screen) and is painted again. Each band is one opaque fill or one opaque
 // picture, so the canvas drops what it covers and its record does not grow with the moves.
-#include "control/CustomListBox.h"
+#include "clb/control/CustomListBox.h"
 
 namespace clb {
 namespace {

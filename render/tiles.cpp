@@ -20,8 +20,8 @@
 // lays no pieces there.
 #include <algorithm>
 
-#include "control/CustomListBox.h"
-#include "host/errors.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 namespace {

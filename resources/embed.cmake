@@ -2,7 +2,7 @@
 # NAMES are lists separated by "|".
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
 string(REPLACE "|" ";" NAMES "${NAMES}")
-set(text "// Generated from resources/: do not edit.\n#include \"resources/resources.h\"\n\nnamespace clb {\n")
+set(text "// Generated from resources/: do not edit.\n#include \"clb/resources/resources.h\"\n\nnamespace clb {\n")
 list(LENGTH INPUTS count)
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})

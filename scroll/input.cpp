@@ -20,8 +20,8 @@
 // 16-bit range and goes past it still moves the thumb as far as the cursor moved.
 #include <limits>
 
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 namespace {

@@ -1,8 +1,8 @@
 // Layout on resize: canvas, track and thumb follow the control's size, the rows are measured for
 // the new height, and the list is repainted only when the control has grown, since a shrinking
 // control shows a part of what the canvas already holds.
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 namespace {

@@ -16,8 +16,8 @@
 // Every size is read afresh from the surfaces at each call; nothing is cached.
 #include <cmath>
 
-#include "control/CustomListBox.h"
-#include "control/design.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
 
 namespace clb {
 namespace {

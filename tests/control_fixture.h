@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "control/CustomListBox.h"
-#include "control/design.h"
-#include "host/errors.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "control/lower_case.h"
-#include "host/numbers.h"
+#include "clb/control/lower_case.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

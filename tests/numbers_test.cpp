@@ -1,4 +1,4 @@
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "control_fixture.h"
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "control/CustomListBox.h"
-#include "host/colours.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/core/colours.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control_fixture.h"
-#include "host/raster/property_file.h"
+#include "clb/hosts/raster/property_file.h"
 
 namespace clb {
 namespace {

@@ -1,7 +1,7 @@
 // Picture files of the built-in host: decoding PNG and JPEG, encoding PNG, and the errors for
 // files that are missing, damaged, too large or too costly. The JPEG files that show the decoder's
 // limits are written here by libjpeg, small, and then taken apart.
-#include "host/raster/picture_io.h"
+#include "clb/hosts/raster/picture_io.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/errors.h"
-#include "resources/resources.h"
+#include "clb/core/errors.h"
+#include "clb/resources/resources.h"
 
 namespace clb::raster {
 namespace {

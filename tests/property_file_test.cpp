@@ -1,7 +1,7 @@
 // The property file of the built-in host: what it writes, that every value comes back, that a
 // damaged file is refused with a clear error before anything is applied, and that a failed save
 // leaves the old file as it was.
-#include "host/raster/property_file.h"
+#include "clb/hosts/raster/property_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "control_fixture.h"
-#include "host/raster/picture_io.h"
+#include "clb/hosts/raster/picture_io.h"
 
 namespace clb::raster {
 namespace {

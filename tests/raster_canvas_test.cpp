@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "control/CustomListBox.h"
-#include "host/colours.h"
-#include "host/errors.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/core/colours.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::raster {
 namespace {

@@ -1,6 +1,6 @@
 // The built-in host's services and form: pictures, fonts, the clock, the yield, windows, the
 // control surface and the form's composite.
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/raster_host.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "control/CustomListBox.h"
-#include "host/colours.h"
-#include "host/errors.h"
-#include "host/raster/picture_io.h"
-#include "resources/resources.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/core/colours.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/raster/picture_io.h"
+#include "clb/resources/resources.h"
 
 namespace clb::raster {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/raster/text.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "control/CustomListBox.h"
+#include "clb/control/CustomListBox.h"
 #include "control_fixture.h"
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb {
 

@@ -1,6 +1,6 @@
 // The item arrays: a snapshot keeps showing what it was taken of, whatever the array does next,
 // while appends write in place and a sort hands over an order without moving values.
-#include "control/shared_array.h"
+#include "clb/control/shared_array.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 namespace {

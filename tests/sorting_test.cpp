@@ -1,6 +1,6 @@
 // The sort's order held to a literal copy of the exchange procedure: the order worked out for a
 // whole list, and the grouped order kept while a sorted list is filled one item at a time.
-#include "control/sorting.h"
+#include "clb/control/sorting.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "control/lower_case.h"
-#include "host/numbers.h"
+#include "clb/control/lower_case.h"
+#include "clb/core/numbers.h"
 #include "tests/exchange_oracle.h"
 
 namespace clb {

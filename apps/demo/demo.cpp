@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace demo {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "apps/demo/event_log.h"
-#include "host/gtk/gtk_host.h"
+#include "clb/hosts/gtk/gtk_host.h"
 
 namespace demo {
 

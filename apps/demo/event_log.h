@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/surfaces.h"
+#include "clb/host/surfaces.h"
 
 namespace demo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "apps/demo/demo.h"
-#include "host/raster/picture_io.h"
+#include "clb/hosts/raster/picture_io.h"
 
 namespace demo {
 namespace {

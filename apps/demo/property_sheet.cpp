@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "apps/demo/demo.h"
-#include "control/design.h"
-#include "host/colours.h"
-#include "host/raster/property_file.h"
+#include "clb/control/design.h"
+#include "clb/core/colours.h"
+#include "clb/hosts/raster/property_file.h"
 
 namespace demo {
 namespace {

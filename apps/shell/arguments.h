@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/shell/lexer.h"
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 namespace shell {
 

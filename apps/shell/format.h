@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/numbers.h"
-#include "host/picture.h"
+#include "clb/core/numbers.h"
+#include "clb/host/picture.h"
 
 namespace shell {
 

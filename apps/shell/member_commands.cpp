@@ -6,7 +6,7 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
-#include "control/design.h"
+#include "clb/control/design.h"
 
 namespace shell {
 namespace {

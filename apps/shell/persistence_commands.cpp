@@ -4,7 +4,7 @@
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
 
-#include "host/raster/property_file.h"
+#include "clb/hosts/raster/property_file.h"
 
 namespace shell {
 namespace {

@@ -10,7 +10,7 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/lexer.h"
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace shell {
 namespace {

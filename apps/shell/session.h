@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "apps/shell/format.h"
-#include "control/CustomListBox.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace shell {
 

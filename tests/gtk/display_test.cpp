@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "control/CustomListBox.h"
-#include "host/errors.h"
-#include "host/gtk/gtk_host.h"
-#include "host/gtk/gtk_services.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/gtk/gtk_host.h"
+#include "clb/hosts/gtk/gtk_services.h"
 
 namespace clb::gtk {
 namespace {

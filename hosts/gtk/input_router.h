@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "control/CustomListBox.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::gtk {
 

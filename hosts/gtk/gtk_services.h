@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::gtk {
 

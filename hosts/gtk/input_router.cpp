@@ -2,7 +2,7 @@
 // the thumb its press, moves and key-down, the control's surface its press and key-down. An
 // event a surface has no handler for is dropped, as a real form drops it. A surface's place is
 // where the form shows it: its Left and Top rounded to whole pixels, clipped to the control.
-#include "host/gtk/input_router.h"
+#include "clb/hosts/gtk/input_router.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // Pixels are kept premultiplied (cairo's ARGB32), which is what every drawing call wants; PNG
 // encoding undoes the premultiplication, and since every premultiplied value p <= a maps to a
 // straight value that maps back to p, a decode of the encoding gives the same pixels again.
-#include "host/raster/picture_io.h"
+#include "clb/hosts/raster/picture_io.h"
 
 // jerror.h needs jpeglib.h first, to list the messages of the library's configuration.
 // clang-format off
@@ -22,7 +22,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb::raster {
 namespace {

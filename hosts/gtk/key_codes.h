@@ -4,7 +4,7 @@
 // from the widget so that the tables can be checked without a display.
 #pragma once
 
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 namespace clb::gtk {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/site.h"
+#include "clb/host/site.h"
 
 namespace clb::raster {
 

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/property_bag.h"
-#include "host/raster/raster_host.h"
-#include "host/services.h"
+#include "clb/host/property_bag.h"
+#include "clb/hosts/raster/raster_host.h"
+#include "clb/host/services.h"
 
 namespace clb::raster {
 

@@ -18,7 +18,7 @@
 // symbolic links), flushed to the disk and renamed over that file, with that file's mode and
 // owner. The temporary file's name carries the writer's process id, so that a later save can
 // tell the leftovers of a killed writer from the file of one that still runs.
-#include "host/raster/property_file.h"
+#include "clb/hosts/raster/property_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -39,8 +39,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/errors.h"
-#include "host/raster/picture_io.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/raster/picture_io.h"
 
 namespace clb::raster {
 namespace {

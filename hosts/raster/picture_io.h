@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/picture.h"
-#include "host/raster/raster_host.h"
+#include "clb/host/picture.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::raster {
 

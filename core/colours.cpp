@@ -1,4 +1,4 @@
-#include "host/colours.h"
+#include "clb/core/colours.h"
 
 #include <array>
 

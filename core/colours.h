@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 namespace clb {
 

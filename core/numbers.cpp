@@ -1,9 +1,9 @@
-#include "host/numbers.h"
+#include "clb/core/numbers.h"
 
 #include <cmath>
 #include <limits>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 namespace {

@@ -1,7 +1,7 @@
 // The key table follows the usual virtual-key numbering: letters and digits by their upper-case
 // ASCII code, the keypad digits from 96, F1 from 112, and the punctuation keys of a US layout by
 // the codes those keys carry there. Keypad arrows and keypad Enter count as the plain keys.
-#include "host/gtk/key_codes.h"
+#include "clb/hosts/gtk/key_codes.h"
 
 #include <gdk/gdk.h>
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/font.h"
+#include "clb/host/font.h"
 
 typedef struct _PangoLayout PangoLayout;
 

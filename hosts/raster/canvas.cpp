@@ -1,10 +1,10 @@
-#include "host/raster/canvas.h"
+#include "clb/hosts/raster/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb::raster {
 namespace {

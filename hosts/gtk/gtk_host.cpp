@@ -7,15 +7,15 @@
 // that holds the differences is queued for repainting; the draw handler paints the kept frame.
 // Calls an application makes through control() are shown from an idle callback that runs just
 // before GTK paints, so a burst of calls costs one frame.
-#include "host/gtk/gtk_host.h"
+#include "clb/hosts/gtk/gtk_host.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "host/errors.h"
-#include "host/gtk/gtk_services.h"
-#include "host/gtk/input_router.h"
-#include "host/gtk/key_codes.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/gtk/gtk_services.h"
+#include "clb/hosts/gtk/input_router.h"
+#include "clb/hosts/gtk/key_codes.h"
 
 // A drawing area that asks for the control's first-placement size but can be made smaller.
 struct ClbListArea {

@@ -1,4 +1,4 @@
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/raster/canvas.h"
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/canvas.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::raster {
 

@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "host/colours.h"
-#include "host/picture.h"
-#include "host/raster/raster_host.h"
-#include "host/raster/text.h"
-#include "host/surfaces.h"
+#include "clb/core/colours.h"
+#include "clb/host/picture.h"
+#include "clb/hosts/raster/raster_host.h"
+#include "clb/hosts/raster/text.h"
+#include "clb/host/surfaces.h"
 
 namespace clb::raster {
 

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "control/CustomListBox.h"
-#include "control/design.h"
-#include "host/raster/raster_host.h"
+#include "clb/control/CustomListBox.h"
+#include "clb/control/design.h"
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::gtk {
 

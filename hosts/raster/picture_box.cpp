@@ -2,12 +2,12 @@
 // hands the canvas whole-number geometry where the call gives it, fractional where cairo should
 // draw at fractions (text and pictures at fractional places are drawn as cairo draws them,
 // antialiased at their edges). Values that are NaN or absurd draw nothing.
-#include "host/raster/picture_box.h"
+#include "clb/hosts/raster/picture_box.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/errors.h"
+#include "clb/core/errors.h"
 
 namespace clb::raster {
 namespace {

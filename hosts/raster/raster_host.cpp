@@ -4,7 +4,7 @@
 // here counts its pixels until its last reference goes, so that a budget bounds what all pictures
 // hold together and not only each one's size. The form composes what it shows from the surfaces'
 // own rasterizing, asking each box only for the part in view.
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/raster_host.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,9 +12,9 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "host/errors.h"
-#include "host/raster/picture_box.h"
-#include "host/raster/picture_io.h"
+#include "clb/core/errors.h"
+#include "clb/hosts/raster/picture_box.h"
+#include "clb/hosts/raster/picture_io.h"
 
 namespace clb::raster {
 namespace {

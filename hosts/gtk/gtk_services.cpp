@@ -3,7 +3,7 @@
 // selection runs inside it and must come back while the pointer keeps moving; and with nothing
 // pending it sleeps until an event comes or a short wait ends, because the drag pause yields
 // over and over until its time is up and would otherwise keep a core busy all the while.
-#include "host/gtk/gtk_services.h"
+#include "clb/hosts/gtk/gtk_services.h"
 
 namespace clb::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/raster/text.h"
+#include "clb/hosts/raster/text.h"
 
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "host/raster/raster_host.h"
+#include "clb/hosts/raster/raster_host.h"
 
 // Fontconfig keeps its configuration and font patterns for the life of the process and frees
 // some of them only in ways a leak checker cannot follow; those are the library's, not ours.
