@@ -1,5 +1,6 @@
 // The run-time errors that the control and its host raise. The control has no error numbers of
-// its own: every failure is one of the host's standard errors, identified by number.
+// its own: every failure is one of the host's standard errors, identified by number, and every
+// number the project raises is named here once.
 #pragma once
 
 #include <stdexcept>
@@ -8,10 +9,15 @@
 namespace clb {
 
 inline constexpr int kOverflow = 6;
+// Raised by a host that cannot make what it is asked for within its memory bounds.
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kTypeMismatch = 13;
-// Raised by the host when it is asked to draw a picture that has no image.
+// Raised by a host asked to load a picture from a file that cannot be opened.
+inline constexpr int kFileNotFound = 53;
+// Raised by the host when it is asked to draw a picture that has no image, or to load a damaged
+// one.
 inline constexpr int kInvalidPicture = 481;
 
 // The standard message of a run-time error number ("Overflow" for 6); "Application-defined or

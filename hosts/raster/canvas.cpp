@@ -333,7 +333,7 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
   if (keeping_ == ImageKeeping::FullRaster &&
       (bounds.x1 != bounds_.x1 || bounds.y1 != bounds_.y1)) {
     if (bounds.x1 > kMaxSurfaceSide || bounds.y1 > kMaxSurfaceSide) {
-      throw RuntimeError(7, "Out of memory: a full raster of " + std::to_string(bounds.x1) + " x " +
+      throw RuntimeError(kOutOfMemory, "Out of memory: a full raster of " + std::to_string(bounds.x1) + " x " +
                                 std::to_string(bounds.y1) + " pixels cannot be made");
     }
     cairo_surface_t* raster =

@@ -138,7 +138,7 @@ PictureRef RasterPictureBoxImpl::Image() {
   const std::int64_t h = PixelHeight();
   if (w == 0 || h == 0) return clb::Picture::Empty();
   if (w * h > kMaxPixels) {
-    throw RuntimeError(7, "Out of memory: the image of a " + std::to_string(w) + " x " +
+    throw RuntimeError(kOutOfMemory, "Out of memory: the image of a " + std::to_string(w) + " x " +
                               std::to_string(h) + " picture box is too large to make");
   }
   raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
@@ -233,7 +233,7 @@ raster::Image RasterPictureBoxImpl::Rasterize(Long y0, Long y1) {
   const PixelRect rows =
       PixelRect{0, y0, PixelWidth(), y1}.Intersect(PixelRect{0, 0, PixelWidth(), PixelHeight()});
   if (rows.Area() > kMaxRasterPixels) {
-    throw RuntimeError(7, "Out of memory: " + std::to_string(rows.x1) + " x " +
+    throw RuntimeError(kOutOfMemory, "Out of memory: " + std::to_string(rows.x1) + " x " +
                               std::to_string(rows.y1 - rows.y0) +
                               " pixels are too many to rasterize at once");
   }

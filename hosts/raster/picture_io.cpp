@@ -256,17 +256,17 @@ PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::is_regular_file(status)) {
-    throw RuntimeError(53, "File not found: " + path);
+    throw RuntimeError(kFileNotFound, "File not found: " + path);
   }
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) throw RuntimeError(53, "File not found: " + path);
+  if (error) throw RuntimeError(kFileNotFound, "File not found: " + path);
   if (size > kMaxPictureFileBytes) RaiseInvalid("the file " + path + " is too large");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw RuntimeError(53, "File not found: " + path);
+  if (!in) throw RuntimeError(kFileNotFound, "File not found: " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   if (in.gcount() != std::streamsize(bytes.size())) {
-    throw RuntimeError(53, "File not found: " + path);
+    throw RuntimeError(kFileNotFound, "File not found: " + path);
   }
   return DecodePicture(bytes, options);
 }

@@ -136,7 +136,7 @@ struct PictureLedger {
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     const std::uint64_t now = held;
     if (pixels <= budget && now <= budget - pixels) return;
-    throw RuntimeError(7, "Out of memory: a picture of " + std::to_string(width) + " x " +
+    throw RuntimeError(kOutOfMemory, "Out of memory: a picture of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels does not fit in the " +
                               std::to_string(budget) + " pixels that pictures may hold (" +
                               std::to_string(now) + " held)");
@@ -428,7 +428,7 @@ Image RasterForm::Compose(bool fresh) {
   const std::int64_t width = WholeSize(state_->owner.width);
   const std::int64_t height = WholeSize(state_->owner.height);
   if (width * height > kMaxCompositePixels) {
-    throw RuntimeError(7, "Out of memory: a control of " + std::to_string(width) + " x " +
+    throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels is too large to show");
   }
   image.Width = int(width);
