@@ -4,7 +4,9 @@
 // To make that cost the same for ten rows as for 32,767, the rows go onto the canvas as one
 // deferred entry: a painter holding snapshots of the texts, their picture indices and the
 // pictures, which draws, whenever a part of the canvas is rasterized, just the rows of that part,
-// with the very steps that PaintItem takes on the canvas.
+// with the very steps that PaintItem takes on the canvas. It tells the canvas every text and where
+// it is printed, so that the canvas can find the few whose ink reaches rows far from their own
+// (line breaks, stacked marks) and have them drawn wherever that ink lands.
 //
 // A painter runs long after the redraw and must not fail, while a redraw must raise its errors
 // at the row that causes them. So the redraw first finds the first row whose painting could fail
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "control/CustomListBox.h"
@@ -99,25 +102,49 @@ class RowsPainter final : public DeferredPainter {
         last_(last) {}
 
   // The rows that meet y0 <= y < y1, and one more on each side for letters that reach a little
-  // past their own row.
-  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
+  // past their own row, merged in row order with the far rows the canvas names.
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1, std::span<const Long> far) const override {
     const double height = std::max<Long>(row_height_, 1);
-    const auto from = std::max<std::int64_t>(first_, std::int64_t(std::floor(y0 / height)) - 1);
+    const auto near = std::max<std::int64_t>(first_, std::int64_t(std::floor(y0 / height)) - 1);
     const auto to =
-        std::min<std::int64_t>(last_, std::int64_t(std::floor((y1 - 1.0) / height)) + 1);
-    for (std::int64_t i = from; i <= to; ++i) PaintRow(drawing, Integer(i));
+        y0 < y1 ? std::min<std::int64_t>(last_, std::int64_t(std::floor((y1 - 1.0) / height)) + 1)
+                : near - 1;
+    auto next = near;
+    for (const Long row : far) {
+      if (row < first_ || row > last_) continue;
+      // The near rows up to this far one, then the far one unless it is among them.
+      for (; next <= to && next <= row; ++next) PaintRow(drawing, Integer(next));
+      if (row < near || row > to) PaintRow(drawing, Integer(row));
+    }
+    for (; next <= to; ++next) PaintRow(drawing, Integer(next));
+  }
+
+  void ForEachText(const TextVisitor& visit) const override {
+    for (std::int64_t i = first_; i <= last_; ++i) {
+      visit(Long(i), TextX(Integer(i)), ToSingle(RowTop(Long(i), row_height_)), items_[i]);
+    }
   }
 
  private:
+  // The row's picture, or null when it shows none.
+  const Picture* PictureOf(Integer index) const {
+    const Integer image = item_images_[index];
+    if (image < 0 || std::size_t(image) >= images_.Size() || !ShowsPicture(images_[image])) {
+      return nullptr;
+    }
+    return images_[image].get();
+  }
+
+  Single TextX(Integer index) const {
+    return PictureOf(index) ? picture_text_x_.value_or(kInset) : Single(kInset);
+  }
+
   void PaintRow(DeferredDrawing& drawing, Integer index) const {
     const Single top = ToSingle(RowTop(index, row_height_));
-    Single textX = kInset;
-    const Integer image = item_images_[index];
-    if (image >= 0 && std::size_t(image) < images_.Size() && ShowsPicture(images_[image])) {
-      drawing.PaintPictureStretched(*images_[image], kInset, BelowTop(top), size_, size_);
-      textX = picture_text_x_.value_or(kInset);
+    if (const Picture* picture = PictureOf(index)) {
+      drawing.PaintPictureStretched(*picture, kInset, BelowTop(top), size_, size_);
     }
-    drawing.PrintAt(textX, top, items_[index]);
+    drawing.PrintAt(TextX(index), top, items_[index]);
   }
 
   SharedArray<std::u16string>::Snapshot items_;

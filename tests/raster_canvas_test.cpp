@@ -49,20 +49,38 @@ void PrintAt(PictureBox& box, Single x, Single y, const std::u16string& text) {
   box.Print(text);
 }
 
-// Paints one row of text per `row` pixels, and a picture at the start of every third row.
+// Paints one row of text per `row` pixels down to `rows` rows, and a picture at the start of
+// every third row; `texts`, when given, are the rows' texts in turn.
 class RowPainter : public DeferredPainter {
  public:
-  RowPainter(Long row, PictureRef picture) : row_(row), picture_(std::move(picture)) {}
-  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
-    for (Long i = y0 / row_; i * row_ < y1; ++i) {
-      if (i % 3 == 0) drawing.PaintPictureStretched(*picture_, 3, Single(i * row_ + 1), 12, 12);
-      drawing.PrintAt(18, Single(i * row_), u"Row " + std::u16string(1, u'A' + char16_t(i % 26)));
+  RowPainter(Long row, PictureRef picture, Long rows = 100, std::vector<std::u16string> texts = {})
+      : row_(row), rows_(rows), picture_(std::move(picture)), texts_(std::move(texts)) {}
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1, std::span<const Long> far) const override {
+    std::vector<Long> parts(far.begin(), far.end());
+    for (Long i = std::max<Long>(y0 / row_, 0); i * row_ < y1 && i < rows_; ++i) {
+      parts.push_back(i);
     }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    for (const Long i : parts) {
+      if (i % 3 == 0) drawing.PaintPictureStretched(*picture_, 3, Single(i * row_ + 1), 12, 12);
+      drawing.PrintAt(18, Single(i * row_), Text(i));
+    }
+  }
+  void ForEachText(const TextVisitor& visit) const override {
+    for (Long i = 0; i < rows_; ++i) visit(i, 18, Single(i * row_), Text(i));
   }
 
  private:
+  std::u16string Text(Long i) const {
+    if (!texts_.empty()) return texts_[std::size_t(i) % texts_.size()];
+    return u"Row " + std::u16string(1, u'A' + char16_t(i % 26));
+  }
+
   Long row_;
+  Long rows_;
   PictureRef picture_;
+  std::vector<std::u16string> texts_;
 };
 
 // One box keeps a record, the other a full raster; every call goes to both.
@@ -271,7 +289,8 @@ TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
   list.SetBackColor(kWhite);
   list.SetForeColor(0);
   list.Cls();
-  list.PaintDeferred(0, Single(kRows * kRow), std::make_shared<RowPainter>(kRow, Gradient(16, 16)));
+  list.PaintDeferred(0, Single(kRows * kRow),
+                     std::make_shared<RowPainter>(kRow, Gradient(16, 16), kRows));
 
   auto move = [&](Long from, Long to) {
     FillBox(list, 0, to * kRow, 150, (to + 1) * kRow, kBlue);
