@@ -191,6 +191,54 @@ TEST_F(RecordAgainstRaster, CrowdedRowsAreFoldedWithoutChangingPixels) {
   ExpectSamePixels();
 }
 
+// Texts of many lines and letters under stacks of marks ink rows far from their own, across
+// bucket edges and over the pictures and texts of the rows between; every strip must show that
+// ink as the raster does, drawn once and in row order, also after a crowded bucket is folded.
+TEST_F(RecordAgainstRaster, FarInkOfADeferredEntryShowsInEveryStrip) {
+  const std::vector<std::u16string> texts = {u"Row",
+                                             u"Four\nlines\nof\ntext",
+                                             u"A" + std::u16string(14, u'\u0301'),
+                                             u"gy",
+                                             u"a" + std::u16string(12, u'\u0323'),
+                                             u"Tab\tand\rreturn"};
+  const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16), 80, texts);
+  Both([&](PictureBox& box) {
+    box.Cls();
+    box.PaintDeferred(0, 80 * 14, painter);
+  });
+  ExpectSamePixelsRowByRow();
+  ExpectSamePixels();
+  Both([](PictureBox& box) {
+    for (int i = 0; i < 300; ++i) PrintAt(box, Single(100 + i % 20), Single(256 + i % 250), u".");
+  });
+  EXPECT_LT(record_.RecordCount(), 200u);  // the bucket was folded
+  ExpectSamePixels();
+  ExpectSamePixelsRowByRow();
+}
+
+// Which texts are measured for far ink: only the scan of the code units decides, and plain texts
+// of the common scripts are never laid out for it.
+TEST(FarInk, OnlyTextsThatMayInkBeyondTheirLineAreMeasured) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"", false},
+      {u"Item 00001", false},
+      {u"Éclair, façade, Ærø", false},
+      {u"Ελληνικά и кириллица", false},
+      {u"漢字かなカナ한국어", false},
+      {u"two\nlines", true},
+      {u"carriage\rreturn", true},
+      {u"line\u2028separator", true},
+      {u"a\u0323", true},       // a combining mark
+      {u"\u0E01\u0E34", true},  // Thai with a vowel mark
+      {u"\U0001F600", true},    // another plane
+      {u"\uFDFD", true},        // an Arabic ligature that stands tall
+      {u"\u0417\u0483", true},  // Cyrillic with a combining titlo
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(MayInkBeyondItsLine(cases[i].first), cases[i].second) << "case " << i;
+  }
+}
+
 // Copies of `tile` laid column by column from (x0, y0) up to and including the bounds, as the
 // tiled background lays them; `between(box, n)` runs before the n-th copy.
 template <typename Between>

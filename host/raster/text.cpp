@@ -127,8 +127,19 @@ bool MayInkBeyondItsLine(std::u16string_view text) {
   return false;
 }
 
+namespace {
+
+std::uint64_t layouts_made = 0;
+
+}  // namespace
+
+std::uint64_t LayoutsMade() {
+  return layouts_made;
+}
+
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8)
     : layout_(pango_layout_new(Context())) {
+  ++layouts_made;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
   pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));

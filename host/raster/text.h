@@ -75,12 +75,6 @@ class TextLayout {
   mutable std::optional<TextBox> ink_;
 };
 
-// Whether the ink of the text may reach well beyond the line it starts, to rows above or below
-// it: true for line breaks and other control characters, marks that stack on a letter, and the
-// scripts and planes whose glyphs (or the fonts standing in for them) may stand taller than a
-// line. Looks at the code units alone, so that plain texts are never laid out to find this.
-bool MayInkBeyondItsLine(std::u16string_view text);
-
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
 
