@@ -203,6 +203,47 @@ TEST(Redraw, FarInkOfTallTextsShowsInEveryPartAsWhenPaintedAtOnce) {
   }
 }
 
+// The list's texts as they are now against the same rows painted one by one on a canvas of
+// their own.
+void ExpectLikeRowsPaintedOneByOne(ControlFixture& f) {
+  std::vector<TestItem> items;
+  for (Integer i = 0; i <= f.state().LastItem; ++i) items.push_back({f.state().Items.At(i), -1});
+  ControlFixture direct;
+  PutItems(direct.state(), items);
+  direct.state().CurIndex = -1;
+  Access::Redraw(direct.control());
+  direct.TheList().Cls();
+  for (Integer i = 0; i <= direct.state().LastItem; ++i) Access::PaintItem(direct.control(), i);
+  // Row by row, so that rows far from the tall text are not painted for their own sake.
+  const Long rh = f.state().RowHeight;
+  int wrong_rows = 0;
+  for (Long y = 0; y < Long(f.TheList().Height()); y += rh) {
+    wrong_rows += !SamePixels(Band(f.TheList(), y, y + rh), Band(direct.TheList(), y, y + rh));
+  }
+  EXPECT_EQ(wrong_rows, 0);
+}
+
+// Which texts may ink far is remembered from redraw to redraw, chunk by chunk of the stored texts;
+// every change of the texts must still find them: additions that leave their chunk alone, one at
+// the end, a removal that moves every text, and a sort that shows them in another order.
+TEST(Redraw, FarInkFollowsEveryChangeOfTheTexts) {
+  const std::u16string lines = u"Line1\nLine2\nLine3\nLine4\nLine5\nLine6\nLine7\nLine8\nLine9";
+  const std::u16string marks = u"A" + std::u16string(14, u'\u0301');
+  ControlFixture f;
+  CustomListBox& c = f.control();
+  for (int i = 0; i < 5; ++i) c.AddItem(u"zz");
+  for (int i = 0; i < 300; ++i) c.AddItem(u"");
+  c.AddItem(lines);
+  for (int i = 0; i < 300; ++i) c.AddItem(u"");
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.AddItem(marks);
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.RemoveItem(0);
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.SortTheList();
+  ExpectLikeRowsPaintedOneByOne(f);
+}
+
 // Finding the far ink lays out only the texts that may have it: a full list of plain items with
 // one of nine lines among them, redrawn and shown, lays out what the frame shows and that one.
 TEST(Redraw, FindingFarInkLaysOutOnlyTextsThatMayHaveIt) {

@@ -67,8 +67,10 @@ class RowPainter : public DeferredPainter {
       drawing.PrintAt(18, Single(i * row_), Text(i));
     }
   }
-  void ForEachText(const TextVisitor& visit) const override {
-    for (Long i = 0; i < rows_; ++i) visit(i, 18, Single(i * row_), Text(i));
+  void ForEachTallText(const TextVisitor& visit) const override {
+    for (Long i = 0; i < rows_; ++i) {
+      if (MayInkBeyondItsLine(Text(i))) visit(i, 18, Single(i * row_), Text(i));
+    }
   }
 
  private:

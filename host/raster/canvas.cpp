@@ -319,12 +319,11 @@ void Canvas::Entry::Draw(cairo_t* cr, const PixelRect& strip) const {
 namespace {
 
 // The painter's texts that may ink far from where they are printed, each laid out to measure its
-// ink; a plain text is only looked at.
+// ink.
 std::vector<Canvas::Entry::FarText> FindFarTexts(const DeferredPainter& painter,
                                                  const FontSpec& font) {
   std::vector<Canvas::Entry::FarText> found;
-  painter.ForEachText([&](Long key, Single x, Single y, const std::u16string& text) {
-    if (!MayInkBeyondItsLine(text)) return;
+  painter.ForEachTallText([&](Long key, Single x, Single y, const std::u16string& text) {
     found.push_back({key, TextBoxAt(*SharedLayout(font, ToUtf8(text)), x, y)});
   });
   return found;

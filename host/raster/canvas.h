@@ -18,9 +18,9 @@
 //
 // A deferred entry's texts may ink rows far from their own (line breaks, marks stacked on a
 // letter), which is known only once they are looked at, so its box is the whole canvas. When it
-// is first drawn, the texts that may reach so far are measured (the plain ones are only scanned),
-// and every later drawing of any part of the canvas draws those whose ink meets it: no part
-// depends on what was drawn before, nor on a bucket folded into a snapshot.
+// is first drawn, the texts that its painter names as tall are measured, and every later drawing of
+// any part of the canvas draws those whose ink meets it: no part depends on what was drawn before,
+// nor on a bucket folded into a snapshot.
 //
 // The same canvas can instead keep one full raster and draw each entry into it at once; the
 // record is checked against that, and small surfaces may use it.

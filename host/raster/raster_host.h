@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/site.h"
@@ -39,12 +38,6 @@ void WritePng(const Image& image, const std::string& path);
 // and keeps its name; with DejaVu Sans as that substitute, "Verdana" 7 gives lines 12 pixels high.
 inline constexpr const char* kDefaultFontName = "DejaVu Sans";
 inline constexpr double kDefaultFontSize = 8.0;
-
-// Whether the ink of the text may reach well beyond the line it starts, to rows above or below
-// it: true for line breaks and other control characters, marks that stack on a letter, and the
-// scripts and planes whose glyphs (or the fonts standing in for them) may stand taller than a
-// line. Looks at the code units alone, so that plain texts are never laid out to find this.
-bool MayInkBeyondItsLine(std::u16string_view text);
 
 // How many layouts have been made so far, in the whole process: what a redraw of plain rows must
 // not spend on finding far ink.

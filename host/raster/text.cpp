@@ -114,19 +114,6 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-bool MayInkBeyondItsLine(std::u16string_view text) {
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) continue;  // the common case, plain ASCII
-    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
-    // Hebrew to the combining marks, the surrogates of the other planes and the private use
-    // area, and the presentation forms of Hebrew and Arabic.
-    const bool tall_script =
-        (c >= 0x0590 && c < 0x1E00) || (c >= 0xD800 && c < 0xF900) || (c >= 0xFB1D && c < 0xFF00);
-    if (control || tall_script || g_unichar_ismark(c)) return true;
-  }
-  return false;
-}
-
 namespace {
 
 std::uint64_t layouts_made = 0;
