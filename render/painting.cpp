@@ -184,16 +184,21 @@ class RowsPainter final : public DeferredPainter {
   Integer last_;
 };
 
-// For every stored chunk of texts, how many may ink beyond their line, counting again only the
-// chunks from the first that has changed since the memo's snapshot: after one AddItem, the last.
+// For every stored chunk of texts, how many may ink beyond their line, reading only the slots that
+// have changed since the memo's snapshot: after one AddItem, the one new slot.
 void UpdateTallPerChunk(const TextSnapshot& texts, const TextSnapshot& seen,
                         std::vector<std::uint16_t>& tall) {
-  const std::size_t first = texts.SameSlots(seen) / kTextChunk;
+  const std::size_t same = texts.SameSlots(seen);
+  const std::size_t first = same / kTextChunk;
+  // The chunk that `same` falls in keeps its count when everything the memo read is the same.
+  const bool grown = same == seen.Size() && first < tall.size();
   tall.resize(texts.ChunkCount());
   for (std::size_t c = first; c < tall.size(); ++c) {
     const auto stored = texts.StoredIn(c);
-    tall[c] = std::uint16_t(std::count_if(
-        stored.begin(), stored.end(), [](const auto& text) { return MayInkBeyondItsLine(text); }));
+    const std::size_t from = c == first && grown ? same - c * kTextChunk : 0;
+    std::uint16_t count = from > 0 ? tall[c] : 0;
+    for (std::size_t k = from; k < stored.size(); ++k) count += MayInkBeyondItsLine(stored[k]);
+    tall[c] = count;
   }
 }
 
