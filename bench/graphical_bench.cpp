@@ -49,6 +49,25 @@ void BM_LastAddItem(benchmark::State& state) {
 }
 BENCHMARK(BM_LastAddItem)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
+// The same AddItem and the frame after it: the first frame after a redraw also looks through
+// every text once for ink that reaches beyond its row.
+void BM_LastAddItemThenFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = std::make_unique<TiledList>();
+    for (int i = 1; i < 32767; ++i) list->control.AddItem(ItemText(i));
+    list->SetGraphical(state.range(0) != 0);
+    list->Show();
+    state.ResumeTiming();
+    list->control.AddItem(u"Item 32767");
+    list->Show();
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LastAddItemThenFrame)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
+
 // 2,000 items added one by one, then one frame.
 void BM_Fill2000ThenFrame(benchmark::State& state) {
   for (auto _ : state) {

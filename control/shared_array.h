@@ -52,6 +52,8 @@ class SharedArray {
    public:
     Snapshot() = default;
     std::size_t Size() const { return size_; }
+    // Whether an arrangement shows the slots in another order than their own.
+    bool Arranged() const { return arrangement_ != nullptr; }
     const T& operator[](std::size_t i) const {
       return SlotIn(*table_, Shown(arrangement_.get(), i));
     }

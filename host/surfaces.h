@@ -3,8 +3,11 @@
 // Places and sizes are singles in the parent's pixels; every surface works in pixels.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "clb/host/font.h"
 #include "clb/host/graphics_device.h"
@@ -26,13 +29,32 @@ class DeferredDrawing {
                                      Single h) = 0;
 };
 
-// A painter that stands for many drawing calls in one record of the canvas. It must draw the
-// same pixels whichever part it is asked for, and must not fail.
+// Whether the ink of the text may reach well beyond the line it starts, to rows above or below
+// it: true for line breaks and other control characters, marks that stack on a letter, and the
+// scripts and planes whose glyphs (or the fonts standing in for them) may stand taller than a
+// line. Looks at the code units alone, so that finding the few such texts among many is cheap.
+bool MayInkBeyondItsLine(std::u16string_view text);
+
+// A painter that stands for many drawing calls in one record of the canvas. It draws parts (the
+// rows of a list, say), each known by a key, in the order of their keys. It must draw the same
+// pixels whichever part of the canvas it is asked for, and must not fail.
+//
+// A text of a single line of plain letters inks little beyond where it is printed, so the painter
+// itself finds the parts near the rows asked for. A text with line breaks or marks stacked on its
+// letters may ink rows far away; the painter names those texts (ForEachTallText), and the canvas
+// measures their ink and names to the painter the parts whose ink meets the rows asked for.
 class DeferredPainter {
  public:
   virtual ~DeferredPainter() = default;
-  // Draws everything of the entry that meets canvas rows y0 <= y < y1 (more is allowed).
-  virtual void Paint(DeferredDrawing& drawing, Long y0, Long y1) const = 0;
+  // Draws, once each and in the order of their keys, every part whose plain text or picture meets
+  // canvas rows y0 <= y < y1 (more is allowed; none when y0 >= y1), and the parts `far` (keys in
+  // increasing order).
+  virtual void Paint(DeferredDrawing& drawing, Long y0, Long y1,
+                     std::span<const Long> far) const = 0;
+  // Calls `visit` with the key, the place and the text of every text the entry prints that may
+  // ink beyond its line (MayInkBeyondItsLine), in the order of their keys.
+  using TextVisitor = std::function<void(Long key, Single x, Single y, const std::u16string& text)>;
+  virtual void ForEachTallText(const TextVisitor& visit) const = 0;
 };
 
 class PictureBox {

@@ -4,7 +4,10 @@
 // To make that cost the same for ten rows as for 32,767, the rows go onto the canvas as one
 // deferred entry: a painter holding snapshots of the texts, their picture indices and the
 // pictures, which draws, whenever a part of the canvas is rasterized, just the rows of that part,
-// with the very steps that PaintItem takes on the canvas.
+// with the very steps that PaintItem takes on the canvas. It names to the canvas the few texts
+// whose ink may reach rows far from their own (line breaks, stacked marks), so that they are
+// drawn wherever that ink lands; which chunks of texts hold any is remembered from redraw to
+// redraw like the picture indices below, so that a redraw after one AddItem reads one chunk.
 //
 // A painter runs long after the redraw and must not fail, while a redraw must raise its errors
 // at the row that causes them. So the redraw first finds the first row whose painting could fail
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "clb/control/CustomListBox.h"
@@ -35,7 +39,9 @@ constexpr Integer kInset = 3;  // pictures, and texts without one, start three p
 constexpr Integer kGap = 3;    // between a picture and its text
 
 using IndexSnapshot = SharedArray<Integer>::Snapshot;
+using TextSnapshot = SharedArray<std::u16string>::Snapshot;
 constexpr std::size_t kChunk = SharedArray<Integer>::kChunk;
+constexpr std::size_t kTextChunk = SharedArray<std::u16string>::kChunk;
 
 Long RowTop(Long index, Long RowHeight) {
   return CheckedMul32(index, RowHeight);
@@ -88,9 +94,12 @@ void PaintRowOnCanvas(PictureBox& canvas, const ControlState& s, Integer index) 
 // was checked at the redraw, so nothing here can fail.
 class RowsPainter final : public DeferredPainter {
  public:
-  RowsPainter(const ControlState& s, IndexSnapshot item_images, Integer first, Integer last)
-      : items_(s.Items.Snap()),
+  // `tall` holds, per stored chunk of the texts, how many of them may ink beyond their line.
+  RowsPainter(const ControlState& s, TextSnapshot items, IndexSnapshot item_images,
+              std::vector<std::uint16_t> tall, Integer first, Integer last)
+      : items_(std::move(items)),
         item_images_(std::move(item_images)),
+        tall_(std::move(tall)),
         images_(s.Images.Snap()),
         row_height_(s.RowHeight),
         size_(PictureSize(s.RowHeight)),
@@ -99,29 +108,74 @@ class RowsPainter final : public DeferredPainter {
         last_(last) {}
 
   // The rows that meet y0 <= y < y1, and one more on each side for letters that reach a little
-  // past their own row.
-  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
+  // past their own row, merged in row order with the far rows the canvas names.
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1, std::span<const Long> far) const override {
     const double height = std::max<Long>(row_height_, 1);
-    const auto from = std::max<std::int64_t>(first_, std::int64_t(std::floor(y0 / height)) - 1);
+    const auto near = std::max<std::int64_t>(first_, std::int64_t(std::floor(y0 / height)) - 1);
     const auto to =
-        std::min<std::int64_t>(last_, std::int64_t(std::floor((y1 - 1.0) / height)) + 1);
-    for (std::int64_t i = from; i <= to; ++i) PaintRow(drawing, Integer(i));
+        y0 < y1 ? std::min<std::int64_t>(last_, std::int64_t(std::floor((y1 - 1.0) / height)) + 1)
+                : near - 1;
+    auto next = near;
+    for (const Long row : far) {
+      if (row < first_ || row > last_) continue;
+      // The near rows up to this far one, then the far one unless it is among them.
+      for (; next <= to && next <= row; ++next) PaintRow(drawing, Integer(next));
+      if (row < near || row > to) PaintRow(drawing, Integer(row));
+    }
+    for (; next <= to; ++next) PaintRow(drawing, Integer(next));
+  }
+
+  // Only the chunks that hold tall texts are read, unless a sort shows the texts in another order
+  // than they are stored.
+  void ForEachTallText(const TextVisitor& visit) const override {
+    if (std::all_of(tall_.begin(), tall_.end(), [](std::uint16_t n) { return n == 0; })) return;
+    if (items_.Arranged()) {
+      for (std::int64_t i = first_; i <= last_; ++i) {
+        if (MayInkBeyondItsLine(items_[i])) VisitText(visit, Integer(i));
+      }
+      return;
+    }
+    for (std::size_t c = 0; c < tall_.size(); ++c) {
+      if (tall_[c] == 0) continue;
+      const auto stored = items_.StoredIn(c);
+      for (std::size_t k = 0; k < stored.size(); ++k) {
+        const std::int64_t row = std::int64_t(c * kTextChunk + k);
+        if (row >= first_ && row <= last_ && MayInkBeyondItsLine(stored[k])) {
+          VisitText(visit, Integer(row));
+        }
+      }
+    }
   }
 
  private:
-  void PaintRow(DeferredDrawing& drawing, Integer index) const {
-    const Single top = ToSingle(RowTop(index, row_height_));
-    Single textX = kInset;
+  // The row's picture, or null when it shows none.
+  const Picture* PictureOf(Integer index) const {
     const Integer image = item_images_[index];
-    if (image >= 0 && std::size_t(image) < images_.Size() && ShowsPicture(images_[image])) {
-      drawing.PaintPictureStretched(*images_[image], kInset, BelowTop(top), size_, size_);
-      textX = picture_text_x_.value_or(kInset);
+    if (image < 0 || std::size_t(image) >= images_.Size() || !ShowsPicture(images_[image])) {
+      return nullptr;
     }
-    drawing.PrintAt(textX, top, items_[index]);
+    return images_[image].get();
   }
 
-  SharedArray<std::u16string>::Snapshot items_;
+  Single TextX(Integer index) const {
+    return PictureOf(index) ? picture_text_x_.value_or(kInset) : Single(kInset);
+  }
+
+  void VisitText(const TextVisitor& visit, Integer index) const {
+    visit(index, TextX(index), ToSingle(RowTop(index, row_height_)), items_[index]);
+  }
+
+  void PaintRow(DeferredDrawing& drawing, Integer index) const {
+    const Single top = ToSingle(RowTop(index, row_height_));
+    if (const Picture* picture = PictureOf(index)) {
+      drawing.PaintPictureStretched(*picture, kInset, BelowTop(top), size_, size_);
+    }
+    drawing.PrintAt(TextX(index), top, items_[index]);
+  }
+
+  TextSnapshot items_;
   IndexSnapshot item_images_;
+  std::vector<std::uint16_t> tall_;
   SharedArray<PictureRef>::Snapshot images_;
   Long row_height_;
   Integer size_;
@@ -129,6 +183,24 @@ class RowsPainter final : public DeferredPainter {
   Integer first_;
   Integer last_;
 };
+
+// For every stored chunk of texts, how many may ink beyond their line, reading only the slots that
+// have changed since the memo's snapshot: after one AddItem, the one new slot.
+void UpdateTallPerChunk(const TextSnapshot& texts, const TextSnapshot& seen,
+                        std::vector<std::uint16_t>& tall) {
+  const std::size_t same = texts.SameSlots(seen);
+  const std::size_t first = same / kTextChunk;
+  // The chunk that `same` falls in keeps its count when everything the memo read is the same.
+  const bool grown = same == seen.Size() && first < tall.size();
+  tall.resize(texts.ChunkCount());
+  for (std::size_t c = first; c < tall.size(); ++c) {
+    const auto stored = texts.StoredIn(c);
+    const std::size_t from = c == first && grown ? same - c * kTextChunk : 0;
+    std::uint16_t count = from > 0 ? tall[c] : 0;
+    for (std::size_t k = from; k < stored.size(); ++k) count += MayInkBeyondItsLine(stored[k]);
+    tall[c] = count;
+  }
+}
 
 // For every stored chunk, the largest picture index in it and all chunks before it, reading only
 // the slots that have changed since the memo's snapshot: after one AddItem, the one new slot.
@@ -190,6 +262,8 @@ Long FirstDoubtfulRow(const ControlState& s, const IndexSnapshot& indices, Integ
 struct CustomListBox::RowCheckMemo {
   IndexSnapshot seen;
   std::vector<Integer> largest;  // per chunk of `seen`: the largest index up to its end
+  TextSnapshot seen_texts;
+  std::vector<std::uint16_t> tall;  // per chunk of `seen_texts`: how many texts may ink far
 };
 
 void CustomListBox::PaintItem(Integer index) {
@@ -216,8 +290,13 @@ void CustomListBox::Redraw() {
       FirstDoubtfulRow(state_, indices, last, row_checks_->seen, row_checks_->largest);
   if (doubtful > 0) {
     const Integer lastSure = Integer(doubtful - 1);
-    TheList.PaintDeferred(0, ToSingle(RowTop(Long(lastSure) + 1, state_.RowHeight)),
-                          std::make_shared<RowsPainter>(state_, std::move(indices), 0, lastSure));
+    TextSnapshot texts = state_.Items.Snap();
+    UpdateTallPerChunk(texts, row_checks_->seen_texts, row_checks_->tall);
+    row_checks_->seen_texts = texts;
+    TheList.PaintDeferred(
+        0, ToSingle(RowTop(Long(lastSure) + 1, state_.RowHeight)),
+        std::make_shared<RowsPainter>(state_, std::move(texts), std::move(indices),
+                                      row_checks_->tall, 0, lastSure));
   }
   for (Long i = doubtful; i <= last; ++i) PaintRowOnCanvas(TheList, state_, Integer(i));
 

@@ -109,6 +109,163 @@ TEST(Redraw, DeferredRowsLookExactlyLikeRowsPaintedAtOnce) {
                          Band(direct.TheList(), 2 * rh + 3, 4 * rh + 1)));
 }
 
+// Texts whose ink reaches rows far from their own, each in a list of its own: marks stacked
+// under a letter on the last row, marks stacked over one in the middle of the list, and nine lines
+// on row 2 of a list that scrolls. Every way of reading the canvas must show the ink where rows
+// painted one by one put it, whatever part was read first, also once a bucket of rows is folded.
+struct TallInkCase {
+  const char* name;
+  std::vector<std::u16string> texts;
+  Long y0, y1;  // a band of rows that only the far ink reaches
+};
+
+std::vector<TallInkCase> TallInkCases() {
+  const std::u16string empty;
+  std::vector<TallInkCase> cases;
+  cases.push_back({"marks below the last row", std::vector<std::u16string>(5, empty), 84, 140});
+  cases.back().texts.push_back(u"a" + std::u16string(12, u'\u0323'));
+  cases.push_back({"marks above a middle row", std::vector<std::u16string>(5, empty), 42, 56});
+  cases.back().texts.push_back(u"A" + std::u16string(14, u'\u0301'));
+  cases.back().texts.resize(11);
+  cases.push_back({"nine lines on row 2", {}, 101, 145});
+  for (int i = 0; i < 30; ++i)
+    cases.back().texts.push_back(u"Item " + std::u16string(1, u'a' + i % 26));
+  cases.back().texts[2] = u"Line1\nLine2\nLine3\nLine4\nLine5\nLine6\nLine7\nLine8\nLine9";
+  return cases;
+}
+
+// Many tiny texts on the rows of the first bucket, beside the items, which fold that bucket into
+// a snapshot of its pixels.
+void CrowdFirstBucket(raster::RasterPictureBox& canvas) {
+  for (int i = 0; i < 300; ++i) {
+    canvas.SetCurrentX(Single(150 + i % 60));
+    canvas.SetCurrentY(Single(i % 250));
+    canvas.Print(u".");
+  }
+}
+
+TEST(Redraw, FarInkOfTallTextsShowsInEveryPartAsWhenPaintedAtOnce) {
+  for (const TallInkCase& c : TallInkCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<TestItem> items;
+    for (const auto& text : c.texts) items.push_back({text, -1});
+    const auto fill = [&](ControlFixture& f) {
+      PutItems(f.state(), items);
+      f.state().CurIndex = -1;
+      Access::Redraw(f.control());
+    };
+    ControlFixture direct;  // the rows painted one by one, each text with its own ink box
+    fill(direct);
+    direct.TheList().Cls();
+    for (Integer i = 0; i <= direct.state().LastItem; ++i) Access::PaintItem(direct.control(), i);
+    const Long height = Long(direct.TheList().Height());
+    const raster::Image want = Band(direct.TheList(), 0, height);
+    ASSERT_GT(CountColour(Band(direct.TheList(), c.y0, c.y1), kWhite), 0);
+    ASSERT_LT(CountColour(Band(direct.TheList(), c.y0, c.y1), kWhite),
+              want.Width * int(c.y1 - c.y0));  // the band has ink of the tall text
+
+    // The band read first, then the whole canvas, every row alone and single pixels.
+    ControlFixture band_first;
+    fill(band_first);
+    EXPECT_TRUE(
+        SamePixels(Band(band_first.TheList(), c.y0, c.y1), Band(direct.TheList(), c.y0, c.y1)));
+    EXPECT_TRUE(SamePixels(Band(band_first.TheList(), 0, height), want));
+    int wrong_rows = 0, wrong_pixels = 0;
+    for (Long y = 0; y < height; ++y) {
+      wrong_rows +=
+          !SamePixels(Band(band_first.TheList(), y, y + 1), Band(direct.TheList(), y, y + 1));
+      for (Long x = 0; x < 40; x += 3) {
+        wrong_pixels += band_first.TheList().PixelAt(x, y) != want.At(int(x), int(y));
+      }
+    }
+    EXPECT_EQ(wrong_rows, 0);
+    EXPECT_EQ(wrong_pixels, 0);
+
+    // The control as shown, scrolled by a press on the track when the list scrolls.
+    ControlFixture shown;
+    fill(shown);
+    shown.form().Composite();  // pixels kept from a frame before the scroll
+    for (ControlFixture* f : {&shown, &direct}) {
+      Integer button = 1, shift = 0;
+      Single x = 224, y = 30;
+      f->control().UserControl_MouseDown(button, shift, x, y);
+    }
+    EXPECT_TRUE(SamePixels(shown.form().Composite(), direct.form().FreshComposite()));
+
+    // A crowded first bucket folded into a snapshot keeps the far ink.
+    ControlFixture folded;
+    fill(folded);
+    const std::size_t entries = folded.TheList().RecordCount();
+    CrowdFirstBucket(folded.TheList());
+    CrowdFirstBucket(direct.TheList());
+    EXPECT_LT(folded.TheList().RecordCount(), entries + 300);
+    EXPECT_TRUE(SamePixels(Band(folded.TheList(), 0, height), Band(direct.TheList(), 0, height)));
+  }
+}
+
+// The list's texts as they are now against the same rows painted one by one on a canvas of
+// their own.
+void ExpectLikeRowsPaintedOneByOne(ControlFixture& f) {
+  std::vector<TestItem> items;
+  for (Integer i = 0; i <= f.state().LastItem; ++i) items.push_back({f.state().Items.At(i), -1});
+  ControlFixture direct;
+  PutItems(direct.state(), items);
+  direct.state().CurIndex = -1;
+  Access::Redraw(direct.control());
+  direct.TheList().Cls();
+  for (Integer i = 0; i <= direct.state().LastItem; ++i) Access::PaintItem(direct.control(), i);
+  // Row by row, so that rows far from the tall text are not painted for their own sake.
+  const Long rh = f.state().RowHeight;
+  int wrong_rows = 0;
+  for (Long y = 0; y < Long(f.TheList().Height()); y += rh) {
+    wrong_rows += !SamePixels(Band(f.TheList(), y, y + rh), Band(direct.TheList(), y, y + rh));
+  }
+  EXPECT_EQ(wrong_rows, 0);
+}
+
+// Which texts may ink far is remembered from redraw to redraw, chunk by chunk of the stored texts;
+// every change of the texts must still find them: additions that leave their chunk alone, one at
+// the end, a removal that moves every text, and a sort that shows them in another order.
+TEST(Redraw, FarInkFollowsEveryChangeOfTheTexts) {
+  const std::u16string lines = u"Line1\nLine2\nLine3\nLine4\nLine5\nLine6\nLine7\nLine8\nLine9";
+  const std::u16string marks = u"A" + std::u16string(14, u'\u0301');
+  ControlFixture f;
+  CustomListBox& c = f.control();
+  for (int i = 0; i < 5; ++i) c.AddItem(u"zz");
+  for (int i = 0; i < 300; ++i) c.AddItem(u"");
+  c.AddItem(lines);
+  for (int i = 0; i < 300; ++i) c.AddItem(u"");
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.AddItem(marks);
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.RemoveItem(0);
+  ExpectLikeRowsPaintedOneByOne(f);
+  c.SortTheList();
+  ExpectLikeRowsPaintedOneByOne(f);
+}
+
+// Finding the far ink lays out only the texts that may have it: a full list of plain items with
+// one of nine lines among them, redrawn and shown, lays out what the frame shows and that one.
+TEST(Redraw, FindingFarInkLaysOutOnlyTextsThatMayHaveIt) {
+  ControlFixture f;
+  std::vector<TestItem> items;
+  for (int i = 0; i < 32767; ++i) {
+    const std::string text = "Plain item " + std::to_string(i);
+    items.push_back({std::u16string(text.begin(), text.end()), -1});
+  }
+  items[20000].text = u"Line1\nLine2\nLine3\nLine4\nLine5\nLine6\nLine7\nLine8\nLine9";
+  PutItems(f.state(), items);
+  f.state().CurIndex = -1;
+  const std::uint64_t before = raster::LayoutsMade();
+  Access::Redraw(f.control());
+  f.form().Composite();
+  EXPECT_LT(raster::LayoutsMade() - before, 40u);
+  // And the ink of those nine lines is where it lands.
+  const Long rh = f.state().RowHeight;
+  EXPECT_LT(CountColour(Band(f.TheList(), 20008 * rh, 20009 * rh), kWhite),
+            int(f.TheList().Width()) * int(rh));
+}
+
 std::vector<TestItem> ManyItems(int count) {
   std::vector<TestItem> items;
   for (int i = 0; i < count; ++i) {

@@ -49,20 +49,40 @@ void PrintAt(PictureBox& box, Single x, Single y, const std::u16string& text) {
   box.Print(text);
 }
 
-// Paints one row of text per `row` pixels, and a picture at the start of every third row.
+// Paints one row of text per `row` pixels down to `rows` rows, and a picture at the start of
+// every third row; `texts`, when given, are the rows' texts in turn.
 class RowPainter : public DeferredPainter {
  public:
-  RowPainter(Long row, PictureRef picture) : row_(row), picture_(std::move(picture)) {}
-  void Paint(DeferredDrawing& drawing, Long y0, Long y1) const override {
-    for (Long i = y0 / row_; i * row_ < y1; ++i) {
+  RowPainter(Long row, PictureRef picture, Long rows = 100, std::vector<std::u16string> texts = {})
+      : row_(row), rows_(rows), picture_(std::move(picture)), texts_(std::move(texts)) {}
+  void Paint(DeferredDrawing& drawing, Long y0, Long y1, std::span<const Long> far) const override {
+    std::vector<Long> parts(far.begin(), far.end());
+    for (Long i = std::max<Long>(y0 / row_, 0); i * row_ < y1 && i < rows_; ++i) {
+      parts.push_back(i);
+    }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    for (const Long i : parts) {
       if (i % 3 == 0) drawing.PaintPictureStretched(*picture_, 3, Single(i * row_ + 1), 12, 12);
-      drawing.PrintAt(18, Single(i * row_), u"Row " + std::u16string(1, u'A' + char16_t(i % 26)));
+      drawing.PrintAt(18, Single(i * row_), Text(i));
+    }
+  }
+  void ForEachTallText(const TextVisitor& visit) const override {
+    for (Long i = 0; i < rows_; ++i) {
+      if (MayInkBeyondItsLine(Text(i))) visit(i, 18, Single(i * row_), Text(i));
     }
   }
 
  private:
+  std::u16string Text(Long i) const {
+    if (!texts_.empty()) return texts_[std::size_t(i) % texts_.size()];
+    return u"Row " + std::u16string(1, u'A' + char16_t(i % 26));
+  }
+
   Long row_;
+  Long rows_;
   PictureRef picture_;
+  std::vector<std::u16string> texts_;
 };
 
 // One box keeps a record, the other a full raster; every call goes to both.
@@ -173,6 +193,54 @@ TEST_F(RecordAgainstRaster, CrowdedRowsAreFoldedWithoutChangingPixels) {
   ExpectSamePixels();
 }
 
+// Texts of many lines and letters under stacks of marks ink rows far from their own, across
+// bucket edges and over the pictures and texts of the rows between; every strip must show that
+// ink as the raster does, drawn once and in row order, also after a crowded bucket is folded.
+TEST_F(RecordAgainstRaster, FarInkOfADeferredEntryShowsInEveryStrip) {
+  const std::vector<std::u16string> texts = {u"Row",
+                                             u"Four\nlines\nof\ntext",
+                                             u"A" + std::u16string(14, u'\u0301'),
+                                             u"gy",
+                                             u"a" + std::u16string(12, u'\u0323'),
+                                             u"Tab\tand\rreturn"};
+  const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16), 80, texts);
+  Both([&](PictureBox& box) {
+    box.Cls();
+    box.PaintDeferred(0, 80 * 14, painter);
+  });
+  ExpectSamePixelsRowByRow();
+  ExpectSamePixels();
+  Both([](PictureBox& box) {
+    for (int i = 0; i < 300; ++i) PrintAt(box, Single(100 + i % 20), Single(256 + i % 250), u".");
+  });
+  EXPECT_LT(record_.RecordCount(), 200u);  // the bucket was folded
+  ExpectSamePixels();
+  ExpectSamePixelsRowByRow();
+}
+
+// Which texts are measured for far ink: only the scan of the code units decides, and plain texts
+// of the common scripts are never laid out for it.
+TEST(FarInk, OnlyTextsThatMayInkBeyondTheirLineAreMeasured) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"", false},
+      {u"Item 00001", false},
+      {u"Éclair, façade, Ærø", false},
+      {u"Ελληνικά и кириллица", false},
+      {u"漢字かなカナ한국어", false},
+      {u"two\nlines", true},
+      {u"carriage\rreturn", true},
+      {u"line\u2028separator", true},
+      {u"a\u0323", true},       // a combining mark
+      {u"\u0E01\u0E34", true},  // Thai with a vowel mark
+      {u"\U0001F600", true},    // another plane
+      {u"\uFDFD", true},        // an Arabic ligature that stands tall
+      {u"\u0417\u0483", true},  // Cyrillic with a combining titlo
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(MayInkBeyondItsLine(cases[i].first), cases[i].second) << "case " << i;
+  }
+}
+
 // Copies of `tile` laid column by column from (x0, y0) up to and including the bounds, as the
 // tiled background lays them; `between(box, n)` runs before the n-th copy.
 template <typename Between>
@@ -271,7 +339,8 @@ TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
   list.SetBackColor(kWhite);
   list.SetForeColor(0);
   list.Cls();
-  list.PaintDeferred(0, Single(kRows * kRow), std::make_shared<RowPainter>(kRow, Gradient(16, 16)));
+  list.PaintDeferred(0, Single(kRows * kRow),
+                     std::make_shared<RowPainter>(kRow, Gradient(16, 16), kRows));
 
   auto move = [&](Long from, Long to) {
     FillBox(list, 0, to * kRow, 150, (to + 1) * kRow, kBlue);

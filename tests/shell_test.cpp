@@ -420,6 +420,42 @@ TEST_F(ShellTest, TextsKeepEveryCodeUnitOnTheWayInAndOut) {
   EXPECT_EQ(run.lines[4], "{\"Items\": [" + escaped + "], \"ItemImages\": [-1]}");
 }
 
+// Marks stacked under a letter on the last row, and over one in the middle of the list, ink rows
+// of their neighbours: after a band of those rows was read first, the control as shown and its
+// canvas show the same ink there, pixel by pixel down a column.
+TEST_F(ShellTest, TallInkShowsTheSameInTheFrameAndTheCanvasWhateverWasReadFirst) {
+  struct Case {
+    std::string tall;
+    int rows_before, rows_after, y0, y1;
+  };
+  const auto marks = [](const char* base, int count, const char* mark) {
+    std::string text = base;
+    for (int i = 0; i < count; ++i) text += mark;
+    return text;
+  };
+  const Case cases[] = {{marks("a", 12, "\\u0323"), 5, 0, 84, 99},
+                        {marks("A", 14, "\\u0301"), 5, 5, 42, 56}};
+  for (const Case& c : cases) {
+    std::string script = "new\n";
+    for (int i = 0; i < c.rows_before; ++i) script += "call AddItem \"\"\n";
+    script += "call AddItem \"" + c.tall + "\"\n";
+    for (int i = 0; i < c.rows_after; ++i) script += "call AddItem \"\"\n";
+    script += "canvas band.png " + std::to_string(c.y0) + " " + std::to_string(c.y1) + "\n";
+    for (int y = c.y0; y < c.y1; ++y) {
+      script += "pixel 6 " + std::to_string(y) + "\ncanvaspixel 6 " + std::to_string(y) + "\n";
+    }
+    const ShellRun run = Run(script);
+    const std::size_t first = std::size_t(c.rows_before + c.rows_after + 3);
+    ASSERT_EQ(run.lines.size(), first + 2 * std::size_t(c.y1 - c.y0));
+    int inked = 0;
+    for (std::size_t i = first; i < run.lines.size(); i += 2) {
+      EXPECT_EQ(run.lines[i], run.lines[i + 1]) << "y " << c.y0 + int(i - first) / 2;
+      inked += run.lines[i] != "#FFFFFF";
+    }
+    EXPECT_GT(inked, 0) << c.tall;
+  }
+}
+
 TEST_F(ShellTest, EventsCarryTheirArgumentsAsRaisedAndWhatTheirHandlersPrinted) {
   const ShellRun run =
       Run("new\non MouseDown get BackColor\nmouse down list 1 0 10 30.5\n"

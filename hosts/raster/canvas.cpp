@@ -309,17 +309,42 @@ void Canvas::Entry::Draw(cairo_t* cr, const PixelRect& strip) const {
     case Kind::Tiles:
       DrawTiles(cr, clip);
       break;
-    case Kind::Deferred: {
-      ReplayDrawing drawing(cr, *font, colour, clip);
-      try {
-        painter->Paint(drawing, Long(clip.y0), Long(clip.y1));
-      } catch (...) {
-        // A painter must not fail; if one does, the rest of its band stays as it is.
-      }
+    case Kind::Deferred:
+      DrawDeferred(cr, clip);
       break;
-    }
   }
   cairo_restore(cr);
+}
+
+namespace {
+
+// The painter's texts that may ink far from where they are printed, each laid out to measure its
+// ink.
+std::vector<Canvas::Entry::FarText> FindFarTexts(const DeferredPainter& painter,
+                                                 const FontSpec& font) {
+  std::vector<Canvas::Entry::FarText> found;
+  painter.ForEachTallText([&](Long key, Single x, Single y, const std::u16string& text) {
+    found.push_back({key, TextBoxAt(*SharedLayout(font, ToUtf8(text)), x, y)});
+  });
+  return found;
+}
+
+}  // namespace
+
+// The painter draws the parts near the clip's rows itself; the far texts whose ink meets the clip
+// are named to it.
+void Canvas::Entry::DrawDeferred(cairo_t* cr, const PixelRect& clip) const {
+  ReplayDrawing drawing(cr, *font, colour, clip);
+  try {
+    if (!far_texts) far_texts = FindFarTexts(*painter, *font);
+    std::vector<Long> far;
+    for (const FarText& text : *far_texts) {
+      if (text.ink.Meets(clip)) far.push_back(text.key);
+    }
+    painter->Paint(drawing, Long(clip.y0), Long(clip.y1), far);
+  } catch (...) {
+    // A painter must not fail; if one does, the rest of its band stays as it is.
+  }
 }
 
 Canvas::Canvas(ImageKeeping keeping) : keeping_(keeping) {}
@@ -492,8 +517,10 @@ void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredP
                       std::shared_ptr<const FontSpec> font, Rgb colour) {
   if (!painter) return;
   Entry entry;
+  // Its texts may ink any row of the canvas, which is found out only when it is first drawn.
+  if (RowsOf(top, bottom).Empty()) return;
   entry.kind = Entry::Kind::Deferred;
-  entry.box = RowsOf(top, bottom);
+  entry.box = bounds_;
   entry.painter = std::move(painter);
   entry.font = std::move(font);
   entry.colour = colour;

@@ -16,6 +16,12 @@
 // fills up (drawings that no single later fill covers) is folded into one opaque snapshot of its
 // rows, which keeps the record bounded by the rows touched.
 //
+// A deferred entry's texts may ink rows far from their own (line breaks, marks stacked on a
+// letter), which is known only once they are looked at, so its box is the whole canvas. When it
+// is first drawn, the texts that its painter names as tall are measured, and every later drawing of
+// any part of the canvas draws those whose ink meets it: no part depends on what was drawn before,
+// nor on a bucket folded into a snapshot.
+//
 // The same canvas can instead keep one full raster and draw each entry into it at once; the
 // record is checked against that, and small surfaces may use it.
 //
@@ -28,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +117,13 @@ class Canvas {
     std::string text;
     PicturePlacement placement;
     std::shared_ptr<const DeferredPainter> painter;
+    // A deferred entry's texts whose ink may reach far from where they are printed, with the
+    // pixels their ink may touch: found when the entry is first drawn.
+    struct FarText {
+      Long key = 0;
+      PixelRect ink;
+    };
+    mutable std::optional<std::vector<FarText>> far_texts;
     // A tile grid: copies of the placement's picture at its own size, laid column by column
     // from the placement's place, each column `column_rows` copies (the first column, while it
     // is the only one, and the last column so far, `last_rows`).
@@ -125,6 +139,7 @@ class Canvas {
 
     void Draw(cairo_t* cr, const PixelRect& strip) const;
     void DrawTiles(cairo_t* cr, const PixelRect& clip) const;
+    void DrawDeferred(cairo_t* cr, const PixelRect& clip) const;
   };
 
  private:

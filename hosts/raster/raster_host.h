@@ -39,6 +39,10 @@ void WritePng(const Image& image, const std::string& path);
 inline constexpr const char* kDefaultFontName = "DejaVu Sans";
 inline constexpr double kDefaultFontSize = 8.0;
 
+// How many layouts have been made so far, in the whole process: what a redraw of plain rows must
+// not spend on finding far ink.
+std::uint64_t LayoutsMade();
+
 // The real clock of a host: seconds since local midnight, with the fraction of the second.
 double SecondsSinceLocalMidnight();
 

@@ -171,7 +171,18 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+std::uint64_t layouts_made = 0;
+
+}  // namespace
+
+std::uint64_t LayoutsMade() {
+  return layouts_made;
+}
+
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8) : layout_(NewLayout(font)) {
+  ++layouts_made;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
   pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));
