@@ -19,7 +19,7 @@
 // greater than all others starts a group of its own at the end, and every other group turns once.
 // GroupedOrder keeps the list as those groups with their owed turns, so that each addition costs a
 // few groups' worth of work, and hands the result to the item arrays as an arrangement, moving no
-// text. The tests hold both ways to a literal copy of the procedure.
+// text. The tests hold both ways to the procedure itself (exchange_sort.h).
 #include "control/sorting.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The order in which the control's exchange sort leaves the items, worked out without making its
-// n² comparisons. Internal to the control; the tests hold both routines to a literal copy of the
-// exchange procedure.
+// n² comparisons. Internal to the control; the tests hold both routines to the exchange
+// procedure itself (exchange_sort.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The sort's order held to a literal copy of the exchange procedure: the order worked out for a
-// whole list, and the grouped order kept while a sorted list is filled one item at a time.
+// The sort's order held to the exchange procedure itself: the order worked out for a whole list,
+// and the grouped order kept while a sorted list is filled one item at a time.
 #include "control/sorting.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "control/exchange_sort.h"
 #include "control/lower_case.h"
 #include "host/numbers.h"
-#include "tests/exchange_oracle.h"
 
 namespace clb {
 namespace {
@@ -95,7 +95,7 @@ TEST(ExchangeOrder, EdgeCasesMatchTheProcedure) {
     SCOPED_TRACE(row.name);
     Texts oracle = row.before;
     Images oracle_images = Numbered(oracle.size());
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     EXPECT_EQ(oracle, row.after);
     EXPECT_EQ(SortedByOrder(row.before, Numbered(row.before.size())).first, row.after);
   }
@@ -116,7 +116,7 @@ TEST(ExchangeOrder, MatchesTheProcedureOnRandomLists) {
     for (std::size_t i = 0; i < count; ++i) texts.push_back(source.Next());
     Texts oracle = texts;
     Images oracle_images = Numbered(count);
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     const auto [sorted, images] = SortedByOrder(texts, Numbered(count));
     ASSERT_EQ(sorted, oracle) << "list " << list;
     ASSERT_EQ(images, oracle_images) << "list " << list;
@@ -149,7 +149,7 @@ TEST(GroupedOrder, FillingASortedListMatchesTheProcedureAfterEachAdd) {
       images.push_back(Integer(k));
       oracle.push_back(pool.back());
       oracle_images.push_back(Integer(k));
-      ExchangeSortOracle(oracle, oracle_images);
+      ExchangeSort(oracle, oracle_images);
       order = order->WithAppended(LowerCase(pool.back()), std::uint32_t(k));
       const auto [texts, shown_images] = Shown(*order, pool, images);
       ASSERT_EQ(texts, oracle) << "run " << run << ", add " << k;
@@ -165,7 +165,7 @@ TEST(GroupedOrder, AddingToAListSortedOnceMatchesTheProcedure) {
     Texts oracle;
     for (std::size_t i = source.Count(60); i > 0; --i) oracle.push_back(source.Next());
     Images oracle_images = Numbered(oracle.size());
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     // The pool holds the items by slot; the sorted list shows slot oracle_images[p] at p.
     Texts pool(oracle.size());
     std::vector<std::uint32_t> slots;
@@ -180,7 +180,7 @@ TEST(GroupedOrder, AddingToAListSortedOnceMatchesTheProcedure) {
       images.push_back(Integer(pool.size() - 1));
       oracle.push_back(pool.back());
       oracle_images.push_back(images.back());
-      ExchangeSortOracle(oracle, oracle_images);
+      ExchangeSort(oracle, oracle_images);
       order = order->WithAppended(LowerCase(pool.back()), std::uint32_t(pool.size() - 1));
       const auto [texts, shown_images] = Shown(*order, pool, images);
       ASSERT_EQ(texts, oracle) << "run " << run;
@@ -228,7 +228,7 @@ TEST(GroupedOrder, ManyGroupsMatchTheWholeListOrder) {
   Images oracle_images(images_before_last);
   oracle.push_back(pool.back());
   oracle_images.push_back(images.back());
-  ExchangeSortOracle(oracle, oracle_images);
+  ExchangeSort(oracle, oracle_images);
   EXPECT_EQ(Shown(*order, pool, images).first, oracle);
   EXPECT_EQ(Shown(*order, pool, images).second, oracle_images);
 }
@@ -251,7 +251,7 @@ TEST(GroupedOrder, EarlierOrdersAreUnchangedByLaterAdds) {
   branch_pool[3] = pool[4];
   Texts oracle{pool[0], pool[1], pool[2], pool[4]};
   Images oracle_images{0, 1, 2, 3};
-  ExchangeSortOracle(oracle, oracle_images);
+  ExchangeSort(oracle, oracle_images);
   EXPECT_EQ(Shown(*branch, branch_pool, images).first, oracle);
   for (std::size_t k = 0; k < versions.size(); ++k) {
     EXPECT_EQ(Shown(*versions[k], pool, images).first, seen[k]) << "version " << k;
