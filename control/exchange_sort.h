@@ -1,7 +1,7 @@
 // The control's exchange sort written out as the procedure itself: every pass over every pair,
 // over plain copies of the two item arrays. It makes (n + 1) × n comparisons, so the control
-// never runs it; it is the reference that the fast ways of reaching the same order (sorting.h)
-// are held to.
+// never runs it; it is the reference that the fast ways of reaching the same order
+// (exchange_order.h for a whole list, grouped_order.h for a sorted list that grows) are held to.
 //
 // The procedure is an exchange sort that is not stable: for each position i it walks every other
 // position j and exchanges the two items when the lower-cased text at i is less than the one at j,

@@ -1,7 +1,5 @@
 // The sort's order held to the exchange procedure itself: the order worked out for a whole list,
 // and the grouped order kept while a sorted list is filled one item at a time.
-#include "control/sorting.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "control/exchange_order.h"
 #include "control/exchange_sort.h"
+#include "control/grouped_order.h"
 #include "control/lower_case.h"
 #include "host/numbers.h"
 
