@@ -20,6 +20,8 @@
 
 namespace clb {
 
+class GroupedOrder;
+
 // The one record of every instance. Every field starts as zero, false or empty; Initialize then
 // sets the values that need it.
 struct ControlState {
@@ -43,6 +45,9 @@ struct ControlState {
   FontRef TheFont;                    // the object behind FontInfo
   Long LastWidth = 0;                 // inner width at the end of the previous resize handling
   Long LastHeight = 0;                // inner height likewise
+  // The order the last sort laid over Items and ItemImages; a later sort that finds it still laid
+  // over both places only the item added since. Weak, so a dropped order is not kept alive.
+  std::weak_ptr<const GroupedOrder> SortOrder;
 };
 
 class CustomListBox {

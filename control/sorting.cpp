@@ -8,6 +8,8 @@
 //    one item at a time, the last sort's grouped order takes that item (grouped_order.h);
 //  - otherwise the whole list's order is worked out afresh (exchange_order.h) and kept as a
 //    grouped order for the next time.
+// The state records which order the last sort laid, so that the first way is taken only while
+// both arrays still show it.
 #include <string>
 #include <vector>
 
@@ -19,14 +21,15 @@
 namespace clb {
 namespace {
 
-// The grouped order laid over both arrays, when the item at `last` is the only one added since
-// it was made; null otherwise.
-const GroupedOrder* OrderBeforeLast(const ControlState& state, Long last) {
-  const auto* grouped = dynamic_cast<const GroupedOrder*>(state.Items.Arranged());
-  if (!grouped || state.ItemImages.Arranged() != grouped) return nullptr;
+// The last sort's order, when it is still laid over both arrays and the item at `last` is the
+// only one added since; null otherwise.
+std::shared_ptr<const GroupedOrder> OrderBeforeLast(const ControlState& state, Long last) {
+  auto order = state.SortOrder.lock();
+  if (!order || state.Items.Arranged() != order.get()) return nullptr;
+  if (state.ItemImages.Arranged() != order.get()) return nullptr;
   const auto count = std::size_t(last) + 1;
   if (state.Items.Size() != count || state.ItemImages.Size() != count) return nullptr;
-  return grouped->Count() + 1 == count ? grouped : nullptr;
+  return order->Count() + 1 == count ? order : nullptr;
 }
 
 // The order of the whole list, from the texts as the arrays show them now.
@@ -54,10 +57,11 @@ std::shared_ptr<const GroupedOrder> OrderOfWholeList(ControlState& state, Long l
   return GroupedOrder::FromOrdered(sorted_keys, slots);
 }
 
-// Lays the order over both arrays.
+// Lays the order over both arrays and records it as the last sort's.
 void Lay(ControlState& state, const std::shared_ptr<const GroupedOrder>& order) {
   state.Items.Arrange(order);
   state.ItemImages.Arrange(order);
+  state.SortOrder = order;
 }
 
 }  // namespace
