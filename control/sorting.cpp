@@ -37,8 +37,8 @@ std::shared_ptr<const GroupedOrder> OrderOfWholeList(ControlState& state, Long l
   const auto count = std::size_t(last) + 1;
   // Both arrays must show their slots in the same order for one arrangement to serve both.
   if (state.Items.Arranged() != state.ItemImages.Arranged()) {
-    state.Items.Settle();
-    state.ItemImages.Settle();
+    state.Items.Materialize();
+    state.ItemImages.Materialize();
   }
   // Work out where the exchange sort takes each position.
   std::vector<std::u16string> keys(count);
