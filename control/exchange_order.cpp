@@ -40,13 +40,13 @@ std::pair<std::vector<std::uint32_t>, std::size_t> Ranks(const std::vector<std::
 }
 
 // A run of equal texts in its current order, and the number of smaller insertions that had been
-// counted when it was last rotated: the rotations it still owes are the count now minus that.
+// counted when it was last rotated: its pending rotations are the count now minus that.
 struct EqualRun {
   std::deque<std::uint32_t> members;
   std::int64_t smaller_at_rotation = 0;
 };
 
-// Rotates the members left `rotations` times, taking the shorter way round. The rotations owed are
+// Rotates the members left `rotations` times, taking the shorter way round. Pending rotations are
 // never negative: the count of smaller insertions only grows.
 void RotateLeft(std::deque<std::uint32_t>& members, std::int64_t rotations) {
   if (members.size() < 2) return;
@@ -71,8 +71,9 @@ void FirstPass(const std::vector<std::u16string>& keys, std::vector<std::uint32_
   }
 }
 
-// Every later pass: the item at i joins the end of its run after the run's owed rotations; the
-// runs of greater texts owe one more rotation each, which the tree's count records.
+// Every later pass: the item at i joins the end of its run once the run's pending rotations are
+// applied; the runs of greater texts gain one pending rotation each, which the tree's count
+// records.
 void LaterPasses(const std::vector<std::u16string>& keys, std::vector<std::uint32_t>& at) {
   const auto [rank, ranks] = Ranks(keys);
   std::vector<EqualRun> runs(ranks);
@@ -87,7 +88,7 @@ void LaterPasses(const std::vector<std::u16string>& keys, std::vector<std::uint3
     own.smaller_at_rotation = smaller;
     inserted.Add(r);
   }
-  // Lay out the runs in ascending order, each with the rotations it still owes.
+  // Lay out the runs in ascending order, each with its pending rotations applied.
   std::size_t p = 0;
   for (std::size_t r = 0; r < ranks; ++r) {
     RotateLeft(runs[r].members, inserted.SumBelow(r) - runs[r].smaller_at_rotation);

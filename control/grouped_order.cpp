@@ -12,7 +12,7 @@
 // So every group below the greatest rotates once whatever the text (one increment of the global
 // lazy tag), the greatest once unless it takes the text, and the groups above the new text once
 // more (one increment per later block, and per later group within the text's own block). Only
-// the group that takes the text has its members rotated for real, and only when it owes a
+// the group that takes the text has its members rotated for real, and only when it has a pending
 // rotation or another version has appended to its members.
 #include "control/grouped_order.h"
 
@@ -94,10 +94,10 @@ GroupedOrder::Group GroupedOrder::NewGroup(const std::u16string& key, std::uint3
 // is left to the caller.
 GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t rotations,
                                               std::uint32_t slot) {
-  const std::size_t turns = Within(rotations, group.size);
+  const std::size_t shift = Within(rotations, group.size);
   // Nothing to rotate and no later version appended here: the members are appended to in place,
   // which earlier versions, reading only their own `size`, never see.
-  if (turns == 0 && group.members->slots.size() == group.size) {
+  if (shift == 0 && group.members->slots.size() == group.size) {
     group.members->slots.push_back(slot);
     return Group{group.members, group.size + 1, 0};
   }
@@ -105,7 +105,7 @@ GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t r
   members->key = group.Key();
   members->slots.reserve(group.size + 1);
   for (std::size_t k = 0; k < group.size; ++k) {
-    members->slots.push_back(group.members->slots[(k + turns) % group.size]);
+    members->slots.push_back(group.members->slots[(k + shift) % group.size]);
   }
   members->slots.push_back(slot);
   return Group{std::move(members), group.size + 1, 0};

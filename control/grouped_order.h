@@ -5,14 +5,15 @@
 // The structure is a persistent blocked list (a square-root decomposition) of groups:
 //  - a group is one run of equal texts, stored as its members' slots with a lazy rotation: its
 //    k-th member is slots[(k + r) mod size], where r is the group's rotation count;
-//  - the groups below the greatest lie in blocks of 64 to 128 groups, each block with the prefix
-//    sums of its groups' sizes, and the blocks with the prefix sums of theirs, so a position is
-//    found by two binary searches;
+//  - the groups below the greatest lie in blocks of at most 128 groups (a fuller block is split
+//    in two), each block with the prefix sums of its groups' sizes, and the blocks with the
+//    prefix sums of theirs, so a position is found by two binary searches;
 //  - rotation counts are held as lazy tags: one for every group below the greatest, one per
 //    block, and the group's own part, so that rotating every group above a point costs one
 //    increment per block;
 //  - blocks are immutable and shared between versions (copy-on-write, path copying): appending
-//    copies the one block it changes, and a version once made keeps showing the same list.
+//    copies the table of blocks and the one block it changes, and a version once made keeps
+//    showing the same list.
 #pragma once
 
 #include <cstdint>
