@@ -10,6 +10,8 @@
 //    grouped order for the next time.
 // The state records which order the last sort laid, so that the first way is taken only while
 // both arrays still show it.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "control/grouped_order.h"
 #include "control/lower_case.h"
 #include "host/numbers.h"
+#include "tests/control_fixture.h"
 
 namespace clb {
 namespace {
@@ -256,6 +257,23 @@ TEST(GroupedOrder, EarlierOrdersAreUnchangedByLaterAdds) {
   for (std::size_t k = 0; k < versions.size(); ++k) {
     EXPECT_EQ(Shown(*versions[k], pool, images).first, seen[k]) << "version " << k;
   }
+}
+
+// The state records the order that a sort laid over the arrays, which is what lets the next
+// sorted add place one item instead of ordering the whole list; the record keeps no order alive
+// that the arrays have dropped, so a cleared list holds no copy of the texts sorted before.
+TEST(SortTheList, TheRecordOfTheLastOrderIsTheOneLaidAndHoldsNoDroppedOrder) {
+  ControlFixture f;
+  f.state().Sorted = kTrue;
+  for (const char16_t* text : {u"b", u"a", u"B", u"c"}) f.control().AddItem(text);
+  const std::weak_ptr<const GroupedOrder> laid = f.state().SortOrder;
+  ASSERT_FALSE(laid.expired());
+  EXPECT_EQ(laid.lock().get(), f.state().Items.Arranged());
+  EXPECT_EQ(laid.lock().get(), f.state().ItemImages.Arranged());
+  EXPECT_EQ(laid.lock()->Count(), 4u);
+
+  f.control().Clear();
+  EXPECT_TRUE(laid.expired());
 }
 
 struct LowerCaseCase {
