@@ -1,17 +1,19 @@
-// An array with a lower bound of 0 whose storage may not exist yet, kept in fixed-size chunks that
-// are shared until written. A snapshot costs a pointer, so a full redraw can keep the items it
-// paints without copying them, and the next change copies only what it touches.
+// The item arrays' storage: a copy-on-write chunked array, with a lower bound of 0 and storage
+// that may not exist yet. The values lie in fixed-size chunks behind a table of shared pointers;
+// a snapshot shares the table and so costs a pointer, which makes the array persistent: a full
+// redraw keeps the items it paints without copying them, and the next change copies only the
+// chunk it touches.
 //
 // Three things keep a long run of additions cheap, each redraw taking a snapshot:
-//  - a snapshot shares the array's table of chunks; appending a chunk to the table is invisible to
-//    the snapshots, which read no further than their own size, so the table is copied only when
-//    a chunk that a snapshot could see is replaced;
+//  - appending a chunk to the shared table is invisible to the snapshots, which read no further
+//    than their own size, so the table is copied only when a chunk that a snapshot could see is
+//    replaced;
 //  - a slot that no snapshot can see (at or past the size of every snapshot taken) is written in
 //    place, so appending one item does not copy the chunk that the last snapshot holds;
-//  - an arrangement can be laid over the first slots: position p then shows slot SlotAt(p). A
-//    sort hands over a new order without moving a single value, and a snapshot keeps the order
-//    it was taken with. Writing a position inside the arrangement, or shrinking into it, first
-//    settles the values into their shown order.
+//  - an arrangement, a permutation view, can be laid over the first slots: position p then shows
+//    slot SlotAt(p). A sort hands over a new order without moving a single value, and a snapshot
+//    keeps the order it was taken with. Writing a position inside the arrangement, or shrinking
+//    into it, first materializes it: the values are moved into their shown order.
 #pragma once
 
 #include <algorithm>
@@ -119,7 +121,7 @@ class SharedArray {
   }
   void Set(Long index, T value) {
     if (!InBounds(index)) RaiseSubscriptOutOfRange();
-    if (arrangement_ && std::size_t(index) < arrangement_->Count()) Settle();
+    if (arrangement_ && std::size_t(index) < arrangement_->Count()) Materialize();
     Writable(std::size_t(index)) = std::move(value);
   }
   void Swap(Long i, Long j) {
@@ -132,7 +134,7 @@ class SharedArray {
   // slots hold T().
   void RedimPreserve(Long upper) {
     const std::size_t size = std::size_t(upper) + 1;
-    if (arrangement_ && size < arrangement_->Count()) Settle();
+    if (arrangement_ && size < arrangement_->Count()) Materialize();
     const std::size_t chunk_count = (size + kChunk - 1) / kChunk;
     // Slots dropped now must read as T() if the storage grows again.
     for (std::size_t i = size; i < size_ && i < chunk_count * kChunk; ++i) Writable(i) = T();
@@ -160,15 +162,15 @@ class SharedArray {
   }
   // The order laid over the slots, or null when every position shows its own slot.
   const Arrangement* Arranged() const { return arrangement_.get(); }
-  // Moves the values into their shown order and drops the arrangement.
-  void Settle() {
+  // Materializes the arrangement: moves the values into their shown order and drops it.
+  void Materialize() {
     if (!arrangement_) return;
-    auto settled = std::make_shared<Table>(table_->size());
-    for (auto& chunk : *settled) chunk = std::make_shared<Chunk>();
+    auto moved = std::make_shared<Table>(table_->size());
+    for (auto& chunk : *moved) chunk = std::make_shared<Chunk>();
     for (std::size_t p = 0; p < size_; ++p) {
-      (*(*settled)[p / kChunk])[p % kChunk] = SlotIn(*table_, Shown(arrangement_.get(), p));
+      (*(*moved)[p / kChunk])[p % kChunk] = SlotIn(*table_, Shown(arrangement_.get(), p));
     }
-    table_ = std::move(settled);
+    table_ = std::move(moved);
     arrangement_.reset();
     seen_below_ = 0;
   }

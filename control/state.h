@@ -4,6 +4,7 @@
 // the values that need it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "clb/control/shared_array.h"
@@ -12,6 +13,8 @@
 #include "clb/host/picture.h"
 
 namespace clb {
+
+class GroupedOrder;
 
 struct ControlState {
   SharedArray<std::u16string> Items;  // item texts, in list order; no storage at first
@@ -34,6 +37,9 @@ struct ControlState {
   FontRef TheFont;                    // the object behind FontInfo
   Long LastWidth = 0;                 // inner width at the end of the previous resize handling
   Long LastHeight = 0;                // inner height likewise
+  // The order the last sort laid over Items and ItemImages; a later sort that finds it still laid
+  // over both places only the item added since. Weak, so a dropped order is not kept alive.
+  std::weak_ptr<const GroupedOrder> SortOrder;
 };
 
 }  // namespace clb

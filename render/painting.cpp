@@ -288,11 +288,13 @@ void CustomListBox::Redraw() {
   if (!row_checks_) row_checks_ = std::make_shared<RowCheckMemo>();
   const Long doubtful =
       FirstDoubtfulRow(state_, indices, last, row_checks_->seen, row_checks_->largest);
+  // The memo always follows the texts as they are now, so that it keeps no texts alive that the
+  // list has dropped.
+  TextSnapshot texts = state_.Items.Snap();
+  UpdateTallPerChunk(texts, row_checks_->seen_texts, row_checks_->tall);
+  row_checks_->seen_texts = texts;
   if (doubtful > 0) {
     const Integer lastSure = Integer(doubtful - 1);
-    TextSnapshot texts = state_.Items.Snap();
-    UpdateTallPerChunk(texts, row_checks_->seen_texts, row_checks_->tall);
-    row_checks_->seen_texts = texts;
     TheList.PaintDeferred(
         0, ToSingle(RowTop(Long(lastSure) + 1, state_.RowHeight)),
         std::make_shared<RowsPainter>(state_, std::move(texts), std::move(indices),

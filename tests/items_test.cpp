@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "clb/control/exchange_sort.h"
 #include "tests/control_fixture.h"
-#include "tests/exchange_oracle.h"
 #include "tests/scroll_fixture.h"
 
 namespace clb {
@@ -255,7 +255,7 @@ TEST(ItemStore, TextsKeepEveryCodeUnit) {
       for (const auto& text : texts) {
         model.push_back(text);
         images.push_back(-1);
-        ExchangeSortOracle(model, images);
+        ExchangeSort(model, images);
       }
       expected = model;
     }
@@ -394,7 +394,7 @@ TEST(SortTheList, AnEmptyListIsRedrawn) {
 struct Model {
   Texts items;
   Images images;
-  void Sort() { ExchangeSortOracle(items, images); }
+  void Sort() { ExchangeSort(items, images); }
 };
 
 // Random runs of every change to the items, with Sorted switched on and off between them, held

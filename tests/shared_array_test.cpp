@@ -1,5 +1,6 @@
-// The item arrays: a snapshot keeps showing what it was taken of, whatever the array does next,
-// while appends write in place and a sort hands over an order without moving values.
+// The copy-on-write chunked array: a snapshot keeps showing what it was taken of, whatever the
+// array does next, while appends write in place and a sort hands over an order without moving
+// values.
 #include "clb/control/shared_array.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST(SharedArray, BoundsAndStorage) {
   EXPECT_THROW(array.Set(1, u"x"), RuntimeError);
 }
 
-TEST(SharedArray, AnArrangementShowsSlotsInItsOrderAndSettlesWhenWrittenInside) {
+TEST(SharedArray, AnArrangementShowsSlotsInItsOrderAndIsMaterializedWhenWrittenInside) {
   Texts array = Filled(4);  // a b c d
   array.Arrange(std::make_shared<FixedOrder>(std::vector<std::size_t>{2, 0, 1}));
   EXPECT_EQ(Contents(array), (std::vector<std::u16string>{u"c", u"a", u"b", u"d"}));
@@ -106,13 +107,13 @@ TEST(SharedArray, AnArrangementShowsSlotsInItsOrderAndSettlesWhenWrittenInside) 
   EXPECT_NE(array.Arranged(), nullptr);
   EXPECT_EQ(Contents(array), (std::vector<std::u16string>{u"c", u"a", u"b", u"D", u"e"}));
 
-  // A write inside it settles the values in their shown order.
+  // A write inside it moves the values into their shown order.
   array.Set(0, u"C");
   EXPECT_EQ(array.Arranged(), nullptr);
   EXPECT_EQ(Contents(array), (std::vector<std::u16string>{u"C", u"a", u"b", u"D", u"e"}));
   EXPECT_EQ(Contents(arranged), (std::vector<std::u16string>{u"c", u"a", u"b", u"d"}));
 
-  // Shrinking into an arrangement settles it too.
+  // Shrinking into an arrangement materializes it too.
   array.Arrange(std::make_shared<FixedOrder>(std::vector<std::size_t>{1, 0, 2}));
   array.RedimPreserve(1);
   EXPECT_EQ(Contents(array), (std::vector<std::u16string>{u"a", u"C"}));

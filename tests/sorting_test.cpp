@@ -1,7 +1,5 @@
-// The sort's order held to a literal copy of the exchange procedure: the order worked out for a
-// whole list, and the grouped order kept while a sorted list is filled one item at a time.
-#include "clb/control/sorting.h"
-
+// The sort's order held to the exchange procedure itself: the order worked out for a whole list,
+// and the grouped order kept while a sorted list is filled one item at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "clb/control/exchange_order.h"
+#include "clb/control/exchange_sort.h"
+#include "clb/control/grouped_order.h"
 #include "clb/control/lower_case.h"
 #include "clb/core/numbers.h"
-#include "tests/exchange_oracle.h"
+#include "tests/control_fixture.h"
 
 namespace clb {
 namespace {
@@ -95,7 +96,7 @@ TEST(ExchangeOrder, EdgeCasesMatchTheProcedure) {
     SCOPED_TRACE(row.name);
     Texts oracle = row.before;
     Images oracle_images = Numbered(oracle.size());
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     EXPECT_EQ(oracle, row.after);
     EXPECT_EQ(SortedByOrder(row.before, Numbered(row.before.size())).first, row.after);
   }
@@ -116,7 +117,7 @@ TEST(ExchangeOrder, MatchesTheProcedureOnRandomLists) {
     for (std::size_t i = 0; i < count; ++i) texts.push_back(source.Next());
     Texts oracle = texts;
     Images oracle_images = Numbered(count);
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     const auto [sorted, images] = SortedByOrder(texts, Numbered(count));
     ASSERT_EQ(sorted, oracle) << "list " << list;
     ASSERT_EQ(images, oracle_images) << "list " << list;
@@ -149,7 +150,7 @@ TEST(GroupedOrder, FillingASortedListMatchesTheProcedureAfterEachAdd) {
       images.push_back(Integer(k));
       oracle.push_back(pool.back());
       oracle_images.push_back(Integer(k));
-      ExchangeSortOracle(oracle, oracle_images);
+      ExchangeSort(oracle, oracle_images);
       order = order->WithAppended(LowerCase(pool.back()), std::uint32_t(k));
       const auto [texts, shown_images] = Shown(*order, pool, images);
       ASSERT_EQ(texts, oracle) << "run " << run << ", add " << k;
@@ -165,7 +166,7 @@ TEST(GroupedOrder, AddingToAListSortedOnceMatchesTheProcedure) {
     Texts oracle;
     for (std::size_t i = source.Count(60); i > 0; --i) oracle.push_back(source.Next());
     Images oracle_images = Numbered(oracle.size());
-    ExchangeSortOracle(oracle, oracle_images);
+    ExchangeSort(oracle, oracle_images);
     // The pool holds the items by slot; the sorted list shows slot oracle_images[p] at p.
     Texts pool(oracle.size());
     std::vector<std::uint32_t> slots;
@@ -180,7 +181,7 @@ TEST(GroupedOrder, AddingToAListSortedOnceMatchesTheProcedure) {
       images.push_back(Integer(pool.size() - 1));
       oracle.push_back(pool.back());
       oracle_images.push_back(images.back());
-      ExchangeSortOracle(oracle, oracle_images);
+      ExchangeSort(oracle, oracle_images);
       order = order->WithAppended(LowerCase(pool.back()), std::uint32_t(pool.size() - 1));
       const auto [texts, shown_images] = Shown(*order, pool, images);
       ASSERT_EQ(texts, oracle) << "run " << run;
@@ -228,7 +229,7 @@ TEST(GroupedOrder, ManyGroupsMatchTheWholeListOrder) {
   Images oracle_images(images_before_last);
   oracle.push_back(pool.back());
   oracle_images.push_back(images.back());
-  ExchangeSortOracle(oracle, oracle_images);
+  ExchangeSort(oracle, oracle_images);
   EXPECT_EQ(Shown(*order, pool, images).first, oracle);
   EXPECT_EQ(Shown(*order, pool, images).second, oracle_images);
 }
@@ -251,11 +252,28 @@ TEST(GroupedOrder, EarlierOrdersAreUnchangedByLaterAdds) {
   branch_pool[3] = pool[4];
   Texts oracle{pool[0], pool[1], pool[2], pool[4]};
   Images oracle_images{0, 1, 2, 3};
-  ExchangeSortOracle(oracle, oracle_images);
+  ExchangeSort(oracle, oracle_images);
   EXPECT_EQ(Shown(*branch, branch_pool, images).first, oracle);
   for (std::size_t k = 0; k < versions.size(); ++k) {
     EXPECT_EQ(Shown(*versions[k], pool, images).first, seen[k]) << "version " << k;
   }
+}
+
+// The state records the order that a sort laid over the arrays, which is what lets the next
+// sorted add place one item instead of ordering the whole list; the record keeps no order alive
+// that the arrays have dropped, so a cleared list holds no copy of the texts sorted before.
+TEST(SortTheList, TheRecordOfTheLastOrderIsTheOneLaidAndHoldsNoDroppedOrder) {
+  ControlFixture f;
+  f.state().Sorted = kTrue;
+  for (const char16_t* text : {u"b", u"a", u"B", u"c"}) f.control().AddItem(text);
+  const std::weak_ptr<const GroupedOrder> laid = f.state().SortOrder;
+  ASSERT_FALSE(laid.expired());
+  EXPECT_EQ(laid.lock().get(), f.state().Items.Arranged());
+  EXPECT_EQ(laid.lock().get(), f.state().ItemImages.Arranged());
+  EXPECT_EQ(laid.lock()->Count(), 4u);
+
+  f.control().Clear();
+  EXPECT_TRUE(laid.expired());
 }
 
 struct LowerCaseCase {
