@@ -144,8 +144,8 @@ struct GtkListBoxHost::State {
         this, nullptr);
   }
 
-  // One piece of the user's input: a run-time error stops it and is reported, and what it had
-  // changed by then is shown.
+  // One piece of the user's input: a failure stops it and is reported, and what it had changed
+  // by then is shown.
   template <typename F>
   void Deliver(F&& input) {
     try {
