@@ -5,8 +5,14 @@
 #include "clb/core/errors.h"
 
 namespace clb {
+namespace {
+
+constexpr const char* kUnknown = "an unknown failure";
+
+}  // namespace
 
 Failure DescribeFailure(std::exception_ptr thrown) {
+  if (!thrown) return {std::nullopt, kUnknown};
   try {
     std::rethrow_exception(thrown);
   } catch (const RuntimeError& e) {
@@ -16,7 +22,7 @@ Failure DescribeFailure(std::exception_ptr thrown) {
   } catch (const std::exception& e) {
     return {std::nullopt, e.what()};
   } catch (...) {
-    return {std::nullopt, "an unknown failure"};
+    return {std::nullopt, kUnknown};
   }
 }
 

@@ -16,7 +16,8 @@ struct Failure {
   std::string Message;
 };
 
-// What was thrown, told as a number (for a run-time error) and a message.
+// What was thrown, told as a number (for a run-time error) and a message; an empty `thrown` is
+// told as an unknown failure.
 Failure DescribeFailure(std::exception_ptr thrown);
 
 // The failure on one line: "run-time error 9: Subscript out of range" for a run-time error, the

@@ -34,6 +34,7 @@ TEST(FailureText, TellsEveryKindOfFailureOnOneLine) {
        "stoi"},
       {"out of memory", std::make_exception_ptr(std::bad_alloc()), std::nullopt, "out of memory"},
       {"not an exception", std::make_exception_ptr(42), std::nullopt, "an unknown failure"},
+      {"nothing thrown", nullptr, std::nullopt, "an unknown failure"},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);

@@ -1,5 +1,6 @@
-// Line lexing and the UTF-8/UTF-16 conversions the shell needs; strict both ways, so that a
-// script never feeds the control a text other than the one it shows.
+// Line lexing, with the strict UTF-8 and UTF-16 readings both ways, so that a script never feeds
+// the control a text other than the one it shows: a line must be well-formed UTF-8, and a text
+// the shell hands on as UTF-8 must hold no unpaired surrogate.
 #include "apps/shell/lexer.h"
 
 #include "apps/shell/failure.h"
