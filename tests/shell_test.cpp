@@ -123,6 +123,9 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
       {"png /nonexistent-dir/x.png", ""},
       {"\"new\"", "command name"},
       {"new \xff\xfe", "UTF-8"},
+      // A text handed on as UTF-8 (a font name, a file name) cannot carry a lone code unit.
+      {"set FontInfo \"\\uD800\" 11", "unpaired surrogate"},
+      {"png \"a\\uDC00.png\"", "unpaired surrogate"},
   };
   std::string script = "new\n";
   for (const auto& c : cases) script += std::string(c.line) + "\nstate\n";

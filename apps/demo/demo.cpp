@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "clb/core/errors.h"
+#include "clb/core/failure.h"
 
 namespace demo {
 
@@ -12,11 +12,8 @@ bool Demo::Call(const std::string& what, const std::function<void(clb::CustomLis
   bool done = true;
   try {
     call(list.control());
-  } catch (const clb::RuntimeError& e) {
-    log.Add(what + ": run-time error " + std::to_string(e.Number()) + ": " + e.what());
-    done = false;
-  } catch (const std::exception& e) {
-    log.Add(what + ": " + e.what());
+  } catch (...) {
+    log.Add(what + ": " + clb::FailureText(std::current_exception()));
     done = false;
   }
   list.Refresh();

@@ -34,7 +34,8 @@ struct Demo {
   // Brings the property sheet's widgets in line with the control (after a restore).
   std::function<void()> sync_sheet;
 
-  // Runs one call into the control; a run-time error is logged and false returned.
+  // Runs one call into the control; a failure (a run-time error with its number) is logged and
+  // false returned.
   bool Call(const std::string& what, const std::function<void(clb::CustomListBox&)>& call);
   // Updates the status line and prints the state line when asked to.
   void ActionDone();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "apps/demo/demo.h"
+#include "clb/core/text_encoding.h"
 #include "clb/hosts/raster/picture_io.h"
 
 namespace demo {
@@ -13,12 +14,9 @@ constexpr int kMostItems = 32767;
 // Each slice of a fill runs for about this long before GTK gets the window back.
 constexpr auto kFillSlice = std::chrono::milliseconds(40);
 
+// A text GTK gives (always UTF-8) as the control's; empty should it not be UTF-8 after all.
 std::u16string ToUtf16(const char* utf8) {
-  glong written = 0;
-  gunichar2* text = g_utf8_to_utf16(utf8, -1, nullptr, &written, nullptr);
-  std::u16string result = text ? std::u16string(reinterpret_cast<char16_t*>(text), written) : u"";
-  g_free(text);
-  return result;
+  return clb::Utf16FromUtf8(utf8).value_or(u"");
 }
 
 GtkWidget* Row(std::initializer_list<GtkWidget*> widgets) {

@@ -9,6 +9,7 @@
 #include "apps/demo/demo.h"
 #include "clb/control/design.h"
 #include "clb/core/colours.h"
+#include "clb/core/failure.h"
 #include "clb/hosts/raster/property_file.h"
 
 namespace demo {
@@ -160,8 +161,8 @@ void ChoosePicture(Sheet& sheet) {
   if (path.empty()) return;
   try {
     WritePicture(sheet, sheet.demo.list.Services().LoadPicture(path));
-  } catch (const std::exception& e) {
-    sheet.demo.log.Add(std::string("Picture: ") + e.what());
+  } catch (...) {
+    sheet.demo.log.Add("Picture: " + clb::DescribeFailure(std::current_exception()).Message);
   }
 }
 
@@ -194,8 +195,8 @@ void Save(Demo& demo) {
     demo.list.control().WriteProperties(bag);
     bag.Save(path);
     demo.log.Add("Saved the settings to " + path);
-  } catch (const std::exception& e) {
-    demo.log.Add(std::string("Save: ") + e.what());
+  } catch (...) {
+    demo.log.Add("Save: " + clb::DescribeFailure(std::current_exception()).Message);
   }
 }
 
@@ -208,8 +209,8 @@ void Open(Demo& demo) {
     if (demo.Call("ReadProperties", [&](CustomListBox& c) { c.ReadProperties(bag); })) {
       demo.log.Add("Read the settings from " + path);
     }
-  } catch (const std::exception& e) {
-    demo.log.Add(std::string("Open: ") + e.what());
+  } catch (...) {
+    demo.log.Add("Open: " + clb::DescribeFailure(std::current_exception()).Message);
   }
   demo.sync_sheet();
 }

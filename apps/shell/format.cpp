@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "apps/shell/lexer.h"
+#include "clb/core/text_encoding.h"
 
 namespace shell {
 namespace {
@@ -24,48 +24,6 @@ std::string FormatFloating(T value) {
   return std::string(buffer, result.ptr);
 }
 
-}  // namespace
-
-std::u16string TextFromUtf8(std::string_view s) {
-  std::u16string out;
-  std::size_t i = 0;
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const auto continuation = [&](std::size_t k) { return k < s.size() && (at(k) & 0xC0) == 0x80; };
-  while (i < s.size()) {
-    const unsigned char lead = at(i);
-    char32_t c = 0xFFFD;
-    std::size_t length = 1;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0 && continuation(i + 1)) {
-      c = ((lead & 0x1F) << 6) | (at(i + 1) & 0x3F);
-      length = 2;
-      if (c < 0x80) c = 0xFFFD;
-    } else if ((lead & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-      c = ((lead & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
-      length = 3;
-      if (c < 0x800) c = 0xFFFD;
-    } else if ((lead & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) &&
-               continuation(i + 3)) {
-      c = ((lead & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) |
-          (at(i + 3) & 0x3F);
-      length = 4;
-      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-    }
-    i += length;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-  }
-  return out;
-}
-
-namespace {
-
 void WriteJsonTo(const Json& value, std::string& out) {
   switch (value.type()) {
     case Json::value_t::object: {
@@ -74,7 +32,7 @@ void WriteJsonTo(const Json& value, std::string& out) {
       for (const auto& [key, member] : value.items()) {
         if (!first) out += ", ";
         first = false;
-        out += QuoteText(TextFromUtf8(key));
+        out += QuoteText(clb::Utf16FromWtf8(key));
         out += ": ";
         WriteJsonTo(member, out);
       }
@@ -93,7 +51,7 @@ void WriteJsonTo(const Json& value, std::string& out) {
       break;
     }
     case Json::value_t::string:
-      out += QuoteText(TextFromUtf8(value.get_ref<const std::string&>()));
+      out += QuoteText(clb::Utf16FromWtf8(value.get_ref<const std::string&>()));
       break;
     case Json::value_t::number_float: {
       const float single = static_cast<float>(value.get<double>());
@@ -177,26 +135,6 @@ std::string DescribePicture(const clb::PictureRef& picture) {
   return std::to_string(picture->Width()) + "x" + std::to_string(picture->Height());
 }
 
-std::string JsonText(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] <= 0xDFFF;
-    if (pair) {
-      out += Utf16ToUtf8(text.substr(i, 2));
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out += Utf16ToUtf8(text.substr(i, 1));
-    }
-  }
-  return out;
-}
-
 std::string WriteJson(const Json& value) {
   std::string out;
   WriteJsonTo(value, out);
@@ -204,7 +142,7 @@ std::string WriteJson(const Json& value) {
 }
 
 std::string OneLine(std::string_view message) {
-  std::u16string text = TextFromUtf8(message);
+  std::u16string text = clb::Utf16FromWtf8(message);
   for (char16_t& c : text) {
     if (c < 0x20 || c == 0x7F) c = u' ';
   }

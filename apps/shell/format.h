@@ -34,15 +34,8 @@ std::string QuoteText(std::u16string_view text);
 // A picture as `get Picture` prints it: nothing (no object), empty (no image) or 16x16.
 std::string DescribePicture(const clb::PictureRef& picture);
 
-// A UTF-16 text kept in a JSON string without loss: as UTF-8, with unpaired surrogates encoded
-// as three bytes of their own (as WriteJson reads them back).
-std::string JsonText(std::u16string_view text);
-
-// UTF-8 as UTF-16, taking encoded surrogates (as JsonText writes them) as the code units they
-// stand for and any other ill-formed byte as U+FFFD.
-std::u16string TextFromUtf8(std::string_view bytes);
-
-// The value on one line. Strings are escaped as texts are; floating-point numbers are singles
+// The value on one line. Strings are read as WTF-8 (so a text kept with clb::Wtf8FromUtf16 comes
+// back whole) and escaped as texts are; floating-point numbers are singles
 // (every position and size the shell reports is one) and print as FormatSingle does, null when
 // not finite.
 std::string WriteJson(const Json& value);

@@ -26,13 +26,7 @@ bool IsSilentLine(std::string_view line);
 // that are not UTF-8.
 std::vector<Token> Tokenize(std::string_view line);
 
-// UTF-8 to UTF-16; ShellFailure for bytes that are not well-formed UTF-8.
-std::u16string Utf8ToUtf16(std::string_view bytes);
-
 // UTF-16 to UTF-8; ShellFailure for an unpaired surrogate, which UTF-8 cannot carry.
 std::string Utf16ToUtf8(std::u16string_view text);
-
-// True when the bytes are well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
 #include "clb/control/design.h"
+#include "clb/core/text_encoding.h"
 
 namespace shell {
 namespace {
@@ -139,7 +140,7 @@ Property BooleanProperty(clb::Boolean (CustomListBox::*get)() const,
 
 std::string DescribeFont(const clb::FontRef& font) {
   if (!font) return "nothing";
-  return QuoteText(TextFromUtf8(font->Name)) + " " + FormatDouble(font->Size);
+  return QuoteText(clb::Utf16FromWtf8(font->Name)) + " " + FormatDouble(font->Size);
 }
 
 // Font sizes the shell hands over; the host draws text at this many points and no more.

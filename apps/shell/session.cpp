@@ -5,12 +5,11 @@
 #include "apps/shell/session.h"
 
 #include <cmath>
-#include <new>
 
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/lexer.h"
-#include "clb/core/errors.h"
+#include "clb/core/failure.h"
 
 namespace shell {
 namespace {
@@ -24,6 +23,14 @@ constexpr clb::Long kWindowY = 100;
 
 Outcome Failed(std::string_view message) {
   return {.text = "fail: " + OneLine(message), .printed = true, .failed = true};
+}
+
+// A run-time error is the control's or the host's answer to the line; any other failure is the
+// shell's own.
+Outcome Answer(const clb::Failure& failure) {
+  if (!failure.ErrorNumber) return Failed(failure.Message);
+  return {.text = "error " + std::to_string(*failure.ErrorNumber) + ": " + OneLine(failure.Message),
+          .printed = true};
 }
 
 Json EventEntry(clb::ControlEvent event, const clb::EventArguments& a) {
@@ -71,15 +78,8 @@ Outcome Session::Dispatch(std::string_view line) {
     const std::optional<std::string> result = command->second(*this, Arguments(line, tokens));
     if (!result) return {};
     return {.text = *result, .printed = true};
-  } catch (const clb::RuntimeError& e) {
-    return {.text = "error " + std::to_string(e.Number()) + ": " + OneLine(e.what()),
-            .printed = true};
-  } catch (const std::bad_alloc&) {
-    return Failed("out of memory");
-  } catch (const std::exception& e) {
-    return Failed(e.what());
   } catch (...) {
-    return Failed("an unknown failure");
+    return Answer(clb::DescribeFailure(std::current_exception()));
   }
 }
 

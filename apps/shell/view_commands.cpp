@@ -9,6 +9,7 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
+#include "clb/core/text_encoding.h"
 
 namespace shell {
 namespace {
@@ -98,7 +99,7 @@ std::optional<std::string> Items(Session& session, const Arguments& args) {
   if (s.Items.HasStorage()) {
     items = Json::array();
     for (std::size_t i = 0; i < s.Items.Size(); ++i) {
-      items.push_back(JsonText(s.Items.At(clb::Long(i))));
+      items.push_back(clb::Wtf8FromUtf16(s.Items.At(clb::Long(i))));
     }
   }
   Json images = nullptr;

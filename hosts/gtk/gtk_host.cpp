@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "clb/core/errors.h"
+#include "clb/core/failure.h"
 #include "clb/hosts/gtk/gtk_services.h"
 #include "clb/hosts/gtk/input_router.h"
 #include "clb/hosts/gtk/key_codes.h"
@@ -118,8 +118,8 @@ struct GtkListBoxHost::State {
     raster::Image next;
     try {
       next = form.Composite();
-    } catch (const std::exception& e) {
-      Report(e.what());
+    } catch (...) {
+      Report(DescribeFailure(std::current_exception()).Message);
       return;
     }
     GdkRectangle changed;
@@ -144,16 +144,14 @@ struct GtkListBoxHost::State {
         this, nullptr);
   }
 
-  // One piece of the user's input: a run-time error stops it and is reported, and what it had
-  // changed by then is shown.
+  // One piece of the user's input: a failure stops it and is reported, and what it had changed
+  // by then is shown.
   template <typename F>
   void Deliver(F&& input) {
     try {
       input(*router);
-    } catch (const RuntimeError& e) {
-      Report("run-time error " + std::to_string(e.Number()) + ": " + e.what());
-    } catch (const std::exception& e) {
-      Report(e.what());
+    } catch (...) {
+      Report(FailureText(std::current_exception()));
     }
     Show();
     if (done_sink) done_sink();

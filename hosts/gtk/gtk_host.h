@@ -44,8 +44,9 @@ class GtkListBoxHost {
   // The control's raised events and property-changed notices, as they come.
   void OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
   void OnPropertyChanged(std::function<void(const std::string&)> sink);
-  // A run-time error raised while the user's input was delivered (by the control, or by an
-  // event handler it raised to); by default it is logged with g_warning. The host goes on.
+  // A failure raised while the user's input was delivered (by the control, or by an event
+  // handler it raised to), as clb::FailureText tells it; by default it is logged with g_warning.
+  // The host goes on.
   void OnInputError(std::function<void(const std::string&)> sink);
   // Called after each piece of input has been delivered and shown.
   void OnInputDone(std::function<void()> sink);

@@ -20,8 +20,6 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace clb::raster {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // The one context every layout is made from: its own font map, 96 DPI, fixed font options.
 PangoContext* Context() {
   static PangoContext* context = [] {
@@ -39,31 +37,6 @@ PangoContext* Context() {
     return made;
   }();
   return context;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-bool IsHigh(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 // Sums in double: a text wide enough makes Pango's own extents wrap, and their sum must not
@@ -152,23 +125,6 @@ FontSpec SpecOf(const Font& font) {
   spec.Underline = font.Underline;
   spec.Strikethrough = font.Strikethrough;
   return spec;
-}
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (IsHigh(c) || IsLow(c) || c == 0) {
-      AppendUtf8(out, kReplacement);
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
 }
 
 namespace {
