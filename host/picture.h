@@ -29,7 +29,9 @@ class Picture {
   // what lies beneath it.
   bool IsOpaque() const { return opaque_; }
   const std::vector<std::uint32_t>& Pixels() const { return *pixels_; }
-  std::uint32_t PixelAt(int x, int y) const { return (*pixels_)[std::size_t(y) * width_ + x]; }
+  std::uint32_t PixelAt(int x, int y) const {
+    return (*pixels_)[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+  }
 
   Picture(Long handle, int width, int height,
           std::shared_ptr<const std::vector<std::uint32_t>> pixels);

@@ -26,7 +26,9 @@ struct Image {
   int Width = 0;
   int Height = 0;
   std::vector<std::uint32_t> Pixels;
-  std::uint32_t At(int x, int y) const { return Pixels[std::size_t(y) * Width + x]; }
+  std::uint32_t At(int x, int y) const {
+    return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)];
+  }
 };
 
 // Writes the image as a PNG file; throws std::runtime_error with a clear message on failure.
