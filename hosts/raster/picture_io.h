@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "clb/host/picture.h"
-#include "clb/hosts/raster/raster_host.h"
+#include "clb/hosts/raster/image.h"
+#include "clb/hosts/raster/limits.h"
 
 namespace clb::raster {
 
