@@ -34,6 +34,9 @@ struct DecodeReport {
   int jpeg_scans_read = 0;
 };
 
+// Whether the data begins with the eight bytes that begin every PNG file.
+bool HasPngSignature(std::span<const std::uint8_t> data);
+
 // A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
 // message that says what is wrong when the data is neither, is damaged or is too large.
 PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options = {},
