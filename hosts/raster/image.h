@@ -1,6 +1,7 @@
 // What the built-in host shows: an opaque image of packed 0x00RRGGBB pixels, row by row, the form
-// in which composed frames are compared and saved. Its PNG writer is the only way out of the
-// process for a frame (the shell's screenshots, the documentation's sample).
+// in which composed frames are compared and saved. Its PNG writer, which lives with the other PNG
+// code in picture_io.cpp, is how a frame leaves the process (the shell's screenshots, the
+// documentation's sample).
 #pragma once
 
 #include <cstdint>

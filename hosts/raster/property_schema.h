@@ -11,6 +11,8 @@
 // The parser is kept on a short leash as it goes: no lists, a few levels of nesting, a bounded
 // number of members, each member once. A picture's size is checked against its PNG header, and
 // the pixels of all the pictures a file brings against a budget, before any pixel is decoded.
+//
+// The property file's own part, not for applications: they include property_file.h.
 #pragma once
 
 #include <cstdint>
