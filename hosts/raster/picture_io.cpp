@@ -55,11 +55,6 @@ std::uint8_t Unpremultiply(std::uint32_t c, std::uint32_t a) {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
 }
 
-bool IsPng(std::span<const std::uint8_t> data) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
-}
-
 bool IsJpeg(std::span<const std::uint8_t> data) {
   return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
@@ -243,10 +238,15 @@ PictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& o
 
 }  // namespace
 
+bool HasPngSignature(std::span<const std::uint8_t> data) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
+}
+
 PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
                          DecodeReport* report) {
   DecodeReport unused;
-  if (IsPng(data)) return DecodePng(data, options);
+  if (HasPngSignature(data)) return DecodePng(data, options);
   if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
   if (data.empty()) RaiseInvalid("the data is empty");
   RaiseInvalid("the data is neither a PNG nor a JPEG image");

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "clb/host/picture.h"
-#include "clb/hosts/raster/raster_host.h"
+#include "clb/hosts/raster/image.h"
+#include "clb/hosts/raster/limits.h"
 
 namespace clb::raster {
 
@@ -32,6 +33,9 @@ struct DecodeReport {
   // The JPEG scans begun: all of a good file's, or up to the first one past the limit.
   int jpeg_scans_read = 0;
 };
+
+// Whether the data begins with the eight bytes that begin every PNG file.
+bool HasPngSignature(std::span<const std::uint8_t> data);
 
 // A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
 // message that says what is wrong when the data is neither, is damaged or is too large.

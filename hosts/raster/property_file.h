@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clb/host/property_bag.h"
-#include "clb/hosts/raster/raster_host.h"
 #include "clb/host/services.h"
+#include "clb/hosts/raster/limits.h"
 
 namespace clb::raster {
 

@@ -1,48 +1,22 @@
 // The built-in host's services and its form. The services are plain and deterministic where a
-// test needs them to be: the clock can stand still and move on by a fixed step at each yield, and
-// the yield runs exactly the events that were pending when it was called. Each picture decoded
-// here counts its pixels until its last reference goes, so that a budget bounds what all pictures
-// hold together and not only each one's size. The form composes what it shows from the surfaces'
-// own rasterizing, asking each box only for the part in view.
+// test needs them to be: the host's clock can stand still and move on by a fixed step at each
+// yield, and the yield runs exactly the events that were pending when it was called. Each picture
+// decoded here is held against the host's picture budget until its last reference goes. The form
+// composes what it shows from the surfaces' own rasterizing, asking each box only for the part in
+// view.
 #include "clb/hosts/raster/raster_host.h"
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <ctime>
-#include <stdexcept>
 
 #include "clb/core/errors.h"
 #include "clb/hosts/raster/picture_box.h"
+#include "clb/hosts/raster/picture_budget.h"
 #include "clb/hosts/raster/picture_io.h"
 
 namespace clb::raster {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr std::int64_t kMaxCompositePixels = 64ll * 1024 * 1024;
-
-double WrapToDay(double seconds) {
-  if (!std::isfinite(seconds)) return 0;
-  double wrapped = std::fmod(seconds, kSecondsPerDay);
-  if (wrapped < 0) wrapped += kSecondsPerDay;
-  return wrapped;
-}
-
-// Throws when a clock at `start` moved on by `step` at each yield could keep a wait from ending.
-// The reading is a single, so a step too small for its precision at `start` would not show.
-void RefuseStandingStep(double start, double step) {
-  if (!(std::isfinite(step) && step > 0)) {
-    throw std::invalid_argument("the clock step must be a positive number of seconds");
-  }
-  if (step < kShortestClockStep) {
-    throw std::invalid_argument(
-        "the clock step is too small: a tenth of a second would take more than 100000 yields");
-  }
-  if (Single(WrapToDay(start + step)) == Single(start)) {
-    throw std::invalid_argument("the clock step would leave the clock's reading unchanged");
-  }
-}
 
 // A place rounded to a whole pixel, halves to the even neighbour; false for NaN or a place so far
 // away that nothing of the surface could show.
@@ -111,57 +85,10 @@ class ShapeImpl final : public RasterShape {
 
 }  // namespace
 
-double SecondsSinceLocalMidnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&whole, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-}
-
 // --- the services ---
 
-namespace {
-
-// The pixels held by the live pictures of one host, against their budget. Pictures share it with
-// the host and may outlive it.
-struct PictureLedger {
-  std::uint64_t budget = kDefaultPictureBudget;
-  std::atomic<std::uint64_t> held{0};
-
-  // Raises error 7 when a picture of this size would take the held pixels past the budget.
-  void Admit(int width, int height) const {
-    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    const std::uint64_t now = held;
-    if (pixels <= budget && now <= budget - pixels) return;
-    throw RuntimeError(kOutOfMemory, "Out of memory: a picture of " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels does not fit in the " +
-                              std::to_string(budget) + " pixels that pictures may hold (" +
-                              std::to_string(now) + " held)");
-  }
-};
-
-// The picture, counted in the ledger until its last reference goes. The count is taken first:
-// should making the reference fail, its deleter runs at once and gives the count back.
-PictureRef Held(PictureRef picture, const std::shared_ptr<PictureLedger>& ledger) {
-  if (!picture->HasImage()) return picture;
-  const std::uint64_t pixels = std::uint64_t(picture->Width()) * picture->Height();
-  ledger->held += pixels;
-  Picture* const shown = picture.get();
-  return PictureRef(shown, [picture = std::move(picture), ledger, pixels](Picture*) mutable {
-    picture.reset();
-    ledger->held -= pixels;
-  });
-}
-
-}  // namespace
-
 struct RasterHost::State {
-  bool stepped = false;
-  double now = 0;
-  double step = 0;
+  HostClock clock;
   std::uint64_t next_event = 0;
   std::deque<std::pair<std::uint64_t, std::function<void()>>> events;
   CursorPoint cursor;
@@ -209,12 +136,12 @@ FontRef RasterHost::NewFont() {
 }
 
 Single RasterHost::Timer() {
-  return Single(state_->stepped ? state_->now : SecondsSinceLocalMidnight());
+  return Single(state_->clock.Now());
 }
 
 // The stepped clock moves on first, so the events run see the new time.
 void RasterHost::DoEvents() {
-  if (state_->stepped) state_->now = WrapToDay(state_->now + state_->step);
+  state_->clock.Step();
   const std::uint64_t limit = state_->next_event;
   while (!state_->events.empty() && state_->events.front().first < limit) {
     std::function<void()> event = std::move(state_->events.front().second);
@@ -234,15 +161,11 @@ void RasterHost::GetWindowRect(Long hWnd, WindowRect& rect) {
 }
 
 void RasterHost::UseRealClock() {
-  state_->stepped = false;
+  state_->clock.UseReal();
 }
 
 void RasterHost::UseSteppedClock(double start_seconds, double step_seconds) {
-  const double start = WrapToDay(start_seconds);
-  RefuseStandingStep(start, step_seconds);
-  state_->stepped = true;
-  state_->now = start;
-  state_->step = step_seconds;
+  state_->clock.UseStepped(start_seconds, step_seconds);
 }
 
 void RasterHost::Post(std::function<void()> event) {

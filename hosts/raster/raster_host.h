@@ -1,6 +1,8 @@
 // The built-in host: real pixels through cairo, text through Pango and fontconfig at 96 DPI,
 // pictures decoded by libpng and libjpeg, a clock, a queue of pending events, and a screen with a
 // cursor and window positions. A RasterForm is one form of this host with one control on it.
+// This is the one header an application of the host includes; the image, the clock, the default
+// font and the picture limits have headers of their own, included here.
 //
 // The list canvas keeps what is drawn as a compact record instead of a raster: a canvas that
 // holds 32,767 rows is hundreds of thousands of pixels tall, and nearly all of it is never looked
@@ -18,47 +20,16 @@
 #include <vector>
 
 #include "clb/host/site.h"
+#include "clb/hosts/raster/clock.h"
+#include "clb/hosts/raster/default_font.h"
+#include "clb/hosts/raster/image.h"
+#include "clb/hosts/raster/limits.h"
 
 namespace clb::raster {
 
-// An RGBA image as shown: 0x00RRGGBB per pixel, opaque, row by row.
-struct Image {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Pixels;
-  std::uint32_t At(int x, int y) const {
-    return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)];
-  }
-};
-
-// Writes the image as a PNG file; throws std::runtime_error with a clear message on failure.
-void WritePng(const Image& image, const std::string& path);
-
-// The host's default font for a new picture box and for a control surface: DejaVu Sans at 8 points,
-// a font that every machine with fontconfig's core fonts has (a line of "M" is 13 pixels high at
-// 96 DPI). A font name that is not installed, "Verdana" say, draws in fontconfig's substitute
-// and keeps its name; with DejaVu Sans as that substitute, "Verdana" 7 gives lines 12 pixels high.
-inline constexpr const char* kDefaultFontName = "DejaVu Sans";
-inline constexpr double kDefaultFontSize = 8.0;
-
-// How many layouts have been made so far, in the whole process: what a redraw of plain rows must
-// not spend on finding far ink.
+// How many text layouts have been made so far, in the whole process: what a redraw of plain rows
+// must not spend on finding far ink.
 std::uint64_t LayoutsMade();
-
-// The real clock of a host: seconds since local midnight, with the fraction of the second.
-double SecondsSinceLocalMidnight();
-
-// The smallest step of a stepped clock: with it, a wait of a tenth of a second (the control's drag
-// pause) ends within 100,000 yields.
-inline constexpr double kShortestClockStep = 1e-6;
-
-// Pictures larger than this many pixels on a side are refused when decoded.
-inline constexpr int kMaxPictureSide = 8192;
-
-// The pixels that the pictures a host decodes may hold in all while they live, unless the host is
-// given another budget: 128 Mi pixels (512 MiB). A list's pictures never come near it, and a few
-// large files cannot take the machine's memory.
-inline constexpr std::uint64_t kDefaultPictureBudget = std::uint64_t(128) << 20;
 
 class RasterHost : public HostServices {
  public:
