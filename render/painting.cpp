@@ -184,11 +184,35 @@ bool RowsCannotFail(const ControlState& s, Integer last) {
   return last <= stored && TextBesideAPictureFits(s.RowHeight);
 }
 
+// Rows 0 to last: as one deferred entry when the canvas offers that and no row can fail, else
+// row by row with the canvas's own calls, where an error stops at its row.
+void PaintEveryRow(PictureBox& canvas, const ControlState& s, TallTextCounts& tall_texts,
+                   Integer last) {
+  // Count the tall texts where the texts changed, so that the counts follow the list as it is.
+  TextSnapshot texts = s.Items.Snap();
+  const TallTextCounts::PerChunk& tall = tall_texts.Update(texts);
+
+  // All rows as one entry, drawn when the canvas is rasterized.
+  DeferredCanvas* deferred = canvas.Deferred();
+  if (deferred && RowsCannotFail(s, last)) {
+    if (last < 0) return;
+    deferred->PaintDeferred(0, ToSingle(RowTop(Long(last) + 1, s.RowHeight)),
+                            std::make_shared<RowsPainter>(s, std::move(texts), tall, last));
+    return;
+  }
+
+  // Or each row with the canvas's own calls.
+  CanvasTarget target{canvas};
+  for (Long i = 0; i <= last; ++i) PaintRow(StateRows{s}, target, s.RowHeight, Integer(i));
+}
+
 }  // namespace
 
 void CustomListBox::PaintItem(Integer index) {
-  // Measure the rows, then paint the row's picture and text over what is there.
+  // Measure the rows.
   MeasureRows();
+
+  // Paint the row's picture and text over what is there.
   CanvasTarget canvas{TheList};
   PaintRow(StateRows{state_}, canvas, state_.RowHeight, index);
 }
@@ -203,26 +227,11 @@ void CustomListBox::Redraw() {
   // Tile the background in graphical mode.
   if (IsTrue(state_.Graphical)) TileBackground();
 
-  // Paint every row, LastItem read once: as one deferred entry when the canvas offers that,
-  // otherwise row by row, where an error stops at its row.
-  const Integer last = state_.LastItem;
+  // Paint every row, LastItem read once.
   if (!tall_texts_) tall_texts_ = std::make_shared<TallTextCounts>();
-  TextSnapshot texts = state_.Items.Snap();
-  const TallTextCounts::PerChunk& tall = tall_texts_->Update(texts);
-  DeferredCanvas* deferred = TheList.Deferred();
-  if (deferred && RowsCannotFail(state_, last)) {
-    if (last >= 0) {
-      deferred->PaintDeferred(0, ToSingle(RowTop(Long(last) + 1, state_.RowHeight)),
-                              std::make_shared<RowsPainter>(state_, std::move(texts), tall, last));
-    }
-  } else {
-    CanvasTarget canvas{TheList};
-    for (Long i = 0; i <= last; ++i) {
-      PaintRow(StateRows{state_}, canvas, state_.RowHeight, Integer(i));
-    }
-  }
+  PaintEveryRow(TheList, state_, *tall_texts_, state_.LastItem);
 
-  // The clearing removed the box.
+  // No row carries the box now: the clearing wiped it.
   state_.ShownIndex = -1;
 
   // Box the selected row and paint it again over the box.

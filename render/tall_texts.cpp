@@ -1,3 +1,4 @@
+// Keeping the tall-text counts per chunk and reading the texts they point at.
 #include "tall_texts.h"
 
 #include <algorithm>
