@@ -25,6 +25,8 @@
 
 namespace clb {
 
+class TallTextCounts;
+
 class CustomListBox {
  public:
   // ---- The application's face ----
@@ -131,10 +133,9 @@ class CustomListBox {
   void DragSelection(Single y);
 
   ControlState state_;
-  // What the last full redraw learned about the rows' picture indices, so that the next one looks
-  // again only at the parts of the list that changed since (render/painting.cpp).
-  struct RowCheckMemo;
-  std::shared_ptr<RowCheckMemo> row_checks_;
+  // Which texts of the list may ink far beyond their row, as the last full redraw counted them,
+  // so that the next one counts again only where the texts changed (render/tall_texts.h).
+  std::shared_ptr<TallTextCounts> tall_texts_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;

@@ -1,61 +1,20 @@
 // The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
 // hidden measuring box), the rectangle shape of the track, and the control's own surface.
-// Places and sizes are singles in the parent's pixels; every surface works in pixels.
+// Places and sizes are singles in the parent's pixels; every surface works in pixels. A picture
+// box gives the drawing calls every host must have, and may offer more (deferred drawing, in
+// host/deferred_drawing.h).
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 
+#include "clb/core/numbers.h"
+#include "clb/host/deferred_drawing.h"
 #include "clb/host/font.h"
 #include "clb/host/graphics_device.h"
-#include "clb/core/numbers.h"
 #include "clb/host/picture.h"
 
 namespace clb {
-
-// What a deferred painter may draw with when its part of the canvas is rasterized: the canvas's
-// own text and picture calls, exactly as if they had been made at once, in the font and fore
-// colour that the canvas had when the entry was recorded.
-class DeferredDrawing {
- public:
-  virtual ~DeferredDrawing() = default;
-  // Print with the text's top-left corner at (x, y).
-  virtual void PrintAt(Single x, Single y, const std::u16string& text) = 0;
-  // The whole picture stretched to w × h at (x, y).
-  virtual void PaintPictureStretched(const Picture& picture, Single x, Single y, Single w,
-                                     Single h) = 0;
-};
-
-// Whether the ink of the text may reach well beyond the line it starts, to rows above or below
-// it: true for line breaks and other control characters, marks that stack on a letter, and the
-// scripts and planes whose glyphs (or the fonts standing in for them) may stand taller than a
-// line. Looks at the code units alone, so that finding the few such texts among many is cheap.
-bool MayInkBeyondItsLine(std::u16string_view text);
-
-// A painter that stands for many drawing calls in one record of the canvas. It draws parts (the
-// rows of a list, say), each known by a key, in the order of their keys. It must draw the same
-// pixels whichever part of the canvas it is asked for, and must not fail.
-//
-// A text of a single line of plain letters inks little beyond where it is printed, so the painter
-// itself finds the parts near the rows asked for. A text with line breaks or marks stacked on its
-// letters may ink rows far away; the painter names those texts (ForEachTallText), and the canvas
-// measures their ink and names to the painter the parts whose ink meets the rows asked for.
-class DeferredPainter {
- public:
-  virtual ~DeferredPainter() = default;
-  // Draws, once each and in the order of their keys, every part whose plain text or picture meets
-  // canvas rows y0 <= y < y1 (more is allowed; none when y0 >= y1), and the parts `far` (keys in
-  // increasing order).
-  virtual void Paint(DeferredDrawing& drawing, Long y0, Long y1,
-                     std::span<const Long> far) const = 0;
-  // Calls `visit` with the key, the place and the text of every text the entry prints that may
-  // ink beyond its line (MayInkBeyondItsLine), in the order of their keys.
-  using TextVisitor = std::function<void(Long key, Single x, Single y, const std::u16string& text)>;
-  virtual void ForEachTallText(const TextVisitor& visit) const = 0;
-};
 
 class PictureBox {
  public:
@@ -116,12 +75,12 @@ class PictureBox {
   // The part at (x2, y2) of size w2 × h2, stretched to w1 × h1 at (x1, y1).
   virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
                             Single x2, Single y2, Single w2, Single h2) = 0;
-  // A band of rows top <= y < bottom that a painter draws into when that part is rasterized.
-  virtual void PaintDeferred(Single top, Single bottom,
-                             std::shared_ptr<const DeferredPainter> painter) = 0;
-
   // The graphics device on the persistent image.
   virtual DeviceContext& hDC() = 0;
+
+  // The capabilities a box may offer beyond the calls above, which every box gives; null for
+  // one it does not offer. A caller paints with the calls above when a capability is missing.
+  virtual DeferredCanvas* Deferred() { return nullptr; }
 };
 
 // A windowless rectangle drawn on the control's own surface: filled with BackColor when BackStyle

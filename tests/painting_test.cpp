@@ -3,7 +3,9 @@
 // record, and that a redraw raises its errors itself, at the failing row.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "control_fixture.h"
 #include "painting_support.h"
@@ -355,6 +357,88 @@ TEST(Redraw, AnEmptyListIsClearedAndHasNoBox) {
   EXPECT_EQ(CountColour(image, kWhite), image.Width * image.Height);
 }
 
+// A canvas without deferred drawing gets every row with its own calls, and the same pixels: the
+// box, the pictures stretched and left out, the texts beside them.
+TEST(Redraw, ACanvasWithoutDeferredDrawingGetsTheRowsAtOnceAndTheSamePixels) {
+  const auto redrawn = [](RecordingFixture& f) {
+    PutImages(f.state(), {QuarteredPicture(6, kRed, kGreen, kBlue, kYellow), Picture::Empty()});
+    PutItems(f.state(), {{u"Apple", 0}, {u"banana", -1}, {u"Cherry", 1}, {u"d", 0}, {u"e", -3}});
+    f.state().SelBoxColor = 0x0000FF00;
+    f.state().CurIndex = 3;
+    f.log().clear();
+    Access::Redraw(f.control());
+  };
+  RecordingFixture deferred;
+  redrawn(deferred);
+  RecordingFixture direct;
+  direct.RecordedList().offers_deferred = false;
+  redrawn(direct);
+
+  const auto painted = [](RecordingFixture& f, const char* name) {
+    return CallsNamed(f.log(), "TheList", {name}).size();
+  };
+  EXPECT_EQ(painted(deferred, "PaintDeferred"), 1u);
+  EXPECT_EQ(painted(deferred, "Print"), 1u);  // the selected row, over its box
+  EXPECT_EQ(painted(direct, "PaintDeferred"), 0u);
+  EXPECT_EQ(painted(direct, "Print"), 6u);
+  EXPECT_EQ(painted(direct, "PaintPicture"), 3u);  // rows 0 and 3, and row 3 over its box
+  const Long bottom = 6 * deferred.state().RowHeight;
+  EXPECT_TRUE(SamePixels(Band(deferred.TheList(), 0, bottom), Band(direct.TheList(), 0, bottom)));
+  EXPECT_EQ(direct.state().ShownIndex, 3);
+}
+
+// What keeps a deferred redraw from failing: whatever the application does, each item's picture
+// index is -1, below -1 or a picture that exists, the pictures stay, and every item has its slot.
+TEST(Redraw, PublicCallsStoreOnlyPictureIndicesThatNameAPictureOrNone) {
+  ControlFixture f;
+  CustomListBox& c = f.control();
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an index before any picture", [&] { c.AddItem(u"a", 0); }},
+      {"the largest index", [&] { c.AddItem(u"b", 32767); }},
+      {"a picture", [&] { c.AddImage(SolidPicture(4, 4, kRed)); }},
+      {"its index", [&] { c.AddItem(u"c", 0); }},
+      {"the next index", [&] { c.AddItem(u"d", 1); }},
+      {"an index below -1", [&] { c.AddItem(u"e", -7); }},
+      {"no object as a picture", [&] { c.AddImage(nullptr); }},
+      {"its index", [&] { c.AddItem(u"f", 1); }},
+      {"the first item removed", [&] { c.RemoveItem(0); }},
+      {"sorted additions", [&] { c.SetSorted(kTrue), c.AddItem(u"0", 1), c.AddItem(u"z", 2); }},
+      {"a sort", [&] { c.SortTheList(); }},
+      {"the last item removed", [&] { c.RemoveItem(c.LCount() - 1); }},
+      {"the list cleared", [&] { c.Clear(); }},
+      {"an item after clearing", [&] { c.AddItem(u"g", 2); }},
+      {"the only item removed", [&] { c.RemoveItem(0); }},
+  };
+  Integer pictures = f.state().LastImage;
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    const ControlState& s = f.state();
+    EXPECT_GE(s.LastImage, pictures);
+    pictures = s.LastImage;
+    EXPECT_EQ(s.Images.UpperBound(), s.LastImage);
+    EXPECT_GE(s.Items.UpperBound(), s.LastItem);
+    EXPECT_GE(s.ItemImages.UpperBound(), s.LastItem);
+    for (Integer i = 0; i <= s.LastItem; ++i) EXPECT_LE(s.ItemImages.At(i), s.LastImage) << i;
+  }
+}
+
+// The font sizes that a property file and the shell take go up to 2048 points: rows of that
+// font are far below the height that puts a text beside its picture past 32,767, so the redraw
+// stays one deferred entry.
+TEST(Redraw, RowsOfTheLargestFontAFileTakesStayDeferred) {
+  RecordingFixture f;
+  PutImages(f.state(), {SolidPicture(4, 4, kBlue)});
+  PutItems(f.state(), {{u"a", 0}, {u"b"}});
+  f.state().CurIndex = -1;
+  f.state().TheFont->Size = 2048;
+  f.log().clear();
+  Access::Redraw(f.control());
+  EXPECT_LT(f.state().RowHeight, 32764 / 4);
+  EXPECT_EQ(CallsNamed(f.log(), "TheList", {"PaintDeferred"}).size(), 1u);
+  EXPECT_EQ(CallsNamed(f.log(), "TheList", {"Print", "PaintPicture"}).size(), 0u);
+}
+
 struct RedrawErrorCase {
   const char* name;
   std::vector<TestItem> items;
@@ -363,8 +447,9 @@ struct RedrawErrorCase {
   int failing_row;
 };
 
-// The rows before the failing one are painted, that row and the later ones are not, ShownIndex
-// keeps its value and no box is drawn; rasterizing afterwards raises nothing.
+// On a canvas that paints its rows at once, the rows before the failing one are painted, that row
+// and the later ones are not, ShownIndex keeps its value and no box is drawn. A list longer than
+// its storage fails so on a canvas with deferred drawing as well.
 TEST(Redraw, RaisesSubscriptOutOfRangeAtTheRowThatNamesNoPicture) {
   const RedrawErrorCase cases[] = {
       {"index past the pictures", {{u"a"}, {u"b", 0}, {u"c", 1}, {u"d"}, {u"e", 0}}, -1, 9, 2},
@@ -372,35 +457,40 @@ TEST(Redraw, RaisesSubscriptOutOfRangeAtTheRowThatNamesNoPicture) {
       {"first row", {{u"a", 5}, {u"b"}}, -1, 9, 0},
       {"list longer than its storage", {{u"a"}, {u"b"}, {u"c"}, {u"d"}}, 1, 9, 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ControlFixture f;
-    ControlState& s = f.state();
-    PutImages(s, {SolidPicture(4, 4, kBlue)});
-    PutItems(s, c.items);
-    if (c.stored_upper >= 0) {
-      s.Items.RedimPreserve(c.stored_upper);
-      s.ItemImages.RedimPreserve(c.stored_upper);
-    }
-    s.SelBoxColor = 0x000000FF;
-    s.CurIndex = 0;
-    s.ShownIndex = 3;
-    EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), c.error);
-    EXPECT_EQ(s.ShownIndex, 3);
+  for (const bool offers_deferred : {false, true}) {
+    for (const auto& c : cases) {
+      if (offers_deferred && c.stored_upper < 0) continue;
+      SCOPED_TRACE(c.name);
+      RecordingFixture f;
+      f.RecordedList().offers_deferred = offers_deferred;
+      ControlState& s = f.state();
+      PutImages(s, {SolidPicture(4, 4, kBlue)});
+      PutItems(s, c.items);
+      if (c.stored_upper >= 0) {
+        s.Items.RedimPreserve(c.stored_upper);
+        s.ItemImages.RedimPreserve(c.stored_upper);
+      }
+      s.SelBoxColor = 0x000000FF;
+      s.CurIndex = 0;
+      s.ShownIndex = 3;
+      EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), c.error);
+      EXPECT_EQ(s.ShownIndex, 3);
 
-    const Long rh = s.RowHeight;
-    const Long rows = Long(c.items.size());
-    for (Long row = 0; row < rows; ++row) {
-      SCOPED_TRACE(row);
-      const raster::Image band = Band(f.TheList(), row * rh, (row + 1) * rh);
-      EXPECT_EQ(CountColour(band, kRed), 0);
-      EXPECT_EQ(CountColour(band, kWhite) == band.Width * band.Height, row >= c.failing_row);
+      const Long rh = s.RowHeight;
+      const Long rows = Long(c.items.size());
+      for (Long row = 0; row < rows; ++row) {
+        SCOPED_TRACE(row);
+        const raster::Image band = Band(f.TheList(), row * rh, (row + 1) * rh);
+        EXPECT_EQ(CountColour(band, kRed), 0);
+        EXPECT_EQ(CountColour(band, kWhite) == band.Width * band.Height, row >= c.failing_row);
+      }
     }
   }
 }
 
-// A row height of 32,764 or more puts the text beside a picture past 32,767: the first row with a
-// picture fails after its picture is painted and before its text.
+// A row height of 32,764 or more puts the text beside a picture past 32,767: the rows are painted
+// at once, and the first row with a picture fails after its picture is painted and before its
+// text.
 TEST(Redraw, RaisesOverflowAtTheFirstRowWithAPictureWhenRowsAreHuge) {
   RecordingFixture f;
   ControlState& s = f.state();
@@ -416,33 +506,38 @@ TEST(Redraw, RaisesOverflowAtTheFirstRowWithAPictureWhenRowsAreHuge) {
 
   const auto calls =
       CallsNamed(f.log(), "TheList", {"PaintDeferred", "PaintPicture", "Print", "Rectangle"});
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].name, "PaintDeferred");  // rows 0 and 1, which have no picture to show
-  EXPECT_EQ(calls[0].args, (std::vector<double>{0, 2 * 32764.0}));
-  EXPECT_EQ(calls[1].name, "PaintPicture");  // row 2's picture; then the overflow
-  EXPECT_EQ(calls[1].args, (std::vector<double>{3, 2 * 32764.0 + 1, 32762, 32762}));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].name, "Print");  // rows 0 and 1, which have no picture to show
+  EXPECT_EQ(calls[0].args, (std::vector<double>{3, 0}));
+  EXPECT_EQ(calls[1].name, "Print");
+  EXPECT_EQ(calls[1].args, (std::vector<double>{3, 32764}));
+  EXPECT_EQ(calls[2].name, "PaintPicture");  // row 2's picture; then the overflow
+  EXPECT_EQ(calls[2].args, (std::vector<double>{3, 2 * 32764.0 + 1, 32762, 32762}));
 
-  // Just below the limit nothing fails.
+  // Just below the limit nothing fails, and the rows are one deferred entry.
   f.RecordedList().text_height = 32761;
+  f.log().clear();
   EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), std::nullopt);
+  EXPECT_EQ(CallsNamed(f.log(), "TheList", {"PaintDeferred"}).size(), 1u);
 }
 
-// The checks of a redraw remember what they read: changing one index after a redraw must still
-// be caught by the next one.
-TEST(Redraw, CatchesAnIndexChangedSinceTheLastRedraw) {
+// An application may give the font any size; the built-in canvas measures a font past the sizes
+// it draws in proportion, so rows that tall are reached through the public calls alone.
+TEST(Redraw, AFontSoTallThatTheTextBesideAPictureOverflowsRaisesAtThatRow) {
   ControlFixture f;
-  ControlState& s = f.state();
-  PutImages(s, {SolidPicture(4, 4, kBlue)});
-  PutItems(s, ManyItems(600));
-  s.CurIndex = -1;
-  Access::Redraw(f.control());
-  s.ItemImages.Set(517, 1);
-  EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), kSubscriptOutOfRange);
-  s.ItemImages.Set(517, 0);
-  EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), std::nullopt);
-  s.Images.Redim(-1);  // pictures gone from under the indices
-  s.LastImage = -1;
-  EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), kSubscriptOutOfRange);
+  CustomListBox& c = f.control();
+  c.AddImage(SolidPicture(4, 4, kBlue));
+  c.AddItem(u"a");
+  c.AddItem(u"b", 0);
+  FontRef font = std::make_shared<Font>(*c.FontInfo());
+  font->Size = 2000;
+  c.SetFontInfo(font);
+  const double height = f.TheList().TextHeight(u"M");
+  font->Size = 2000 * (32763.5 / height);  // a row height of 32,764 to 32,767
+  EXPECT_EQ(ErrorOf([&] { c.SetFontInfo(font); }), kOverflow);
+  EXPECT_GE(f.state().RowHeight, 32764);
+  const Long rh = f.state().RowHeight;
+  EXPECT_LT(CountColour(Band(f.TheList(), 0, rh), kWhite), int(f.TheList().Width()) * int(rh));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
     box.Cls();
     box.PaintPicture(opaque, 0, 0);
     for (int y = 0; y < 600; y += 30) box.PaintPicture(opaque, 80, Single(y));  // tiles
-    box.PaintDeferred(0, Single(kHeight), painter);
+    box.Deferred()->PaintDeferred(0, Single(kHeight), painter);
     box.SetForeColor(kRed);  // the painter keeps the colour it was recorded with
     box.Font()->Bold = true;
     FillBox(box, 0, 252, kWidth, 266, kBlue);  // across a bucket edge
@@ -174,7 +174,7 @@ TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
     box.SetBackColor(0x00C0C0);
     box.Cls();
     box.SetForeColor(0);
-    box.PaintDeferred(14, 600, painter);
+    box.Deferred()->PaintDeferred(14, 600, painter);
     PrintAt(box, -4, 1180, u"Cut at the left and bottom edges");
   });
   ExpectSamePixels();
@@ -206,7 +206,7 @@ TEST_F(RecordAgainstRaster, FarInkOfADeferredEntryShowsInEveryStrip) {
   const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16), 80, texts);
   Both([&](PictureBox& box) {
     box.Cls();
-    box.PaintDeferred(0, 80 * 14, painter);
+    box.Deferred()->PaintDeferred(0, 80 * 14, painter);
   });
   ExpectSamePixelsRowByRow();
   ExpectSamePixels();
@@ -339,8 +339,8 @@ TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
   list.SetBackColor(kWhite);
   list.SetForeColor(0);
   list.Cls();
-  list.PaintDeferred(0, Single(kRows * kRow),
-                     std::make_shared<RowPainter>(kRow, Gradient(16, 16), kRows));
+  list.Deferred()->PaintDeferred(0, Single(kRows * kRow),
+                                 std::make_shared<RowPainter>(kRow, Gradient(16, 16), kRows));
 
   auto move = [&](Long from, Long to) {
     FillBox(list, 0, to * kRow, 150, (to + 1) * kRow, kBlue);
@@ -467,10 +467,10 @@ TEST_F(RasterText, AbsurdValuesDrawNothingAndRaiseOnlyForMissingPictures) {
     box_.PaintPicture(picture, v, 0);
     box_.PaintPicture(picture, 0, 0, v, 10);
     box_.PaintPicture(picture, 0, 0, 10, 10, 0, 0, v, 8);
-    box_.PaintDeferred(v, v, std::make_shared<RowPainter>(14, picture));
+    box_.Deferred()->PaintDeferred(v, v, std::make_shared<RowPainter>(14, picture));
   }
-  box_.PaintDeferred(nan, 100, std::make_shared<RowPainter>(14, picture));
-  box_.PaintDeferred(0, nan, std::make_shared<RowPainter>(14, picture));
+  box_.Deferred()->PaintDeferred(nan, 100, std::make_shared<RowPainter>(14, picture));
+  box_.Deferred()->PaintDeferred(0, nan, std::make_shared<RowPainter>(14, picture));
   box_.Font()->Size = std::nan("");
   PrintAt(box_, 10, 10, u"");
   box_.Font()->Size = 1e30;

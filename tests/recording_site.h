@@ -65,13 +65,16 @@ class RecordingDeviceContext : public DeviceContext {
   FaultHook& fault_;
 };
 
-class RecordingPictureBox : public PictureBox {
+class RecordingPictureBox : public PictureBox, public DeferredCanvas {
  public:
   RecordingPictureBox(std::string name, PictureBox& inner, CallLog& log, FaultHook& fault)
       : name_(name), inner_(inner), log_(log), fault_(fault), dc_(name, inner, log, fault) {}
 
   // When set, TextHeight answers this instead of measuring.
   std::optional<Single> text_height;
+  // Whether the box offers deferred drawing when the real one does; off, it offers none, as a
+  // host may.
+  bool offers_deferred = true;
 
   Single Left() const override { return Noted("Left"), inner_.Left(); }
   void SetLeft(Single v) override { Noted("SetLeft", {v}), inner_.SetLeft(v); }
@@ -133,11 +136,15 @@ class RecordingPictureBox : public PictureBox {
     Noted("PaintPicture", {x1, y1, w1, h1, x2, y2, w2, h2});
     inner_.PaintPicture(p, x1, y1, w1, h1, x2, y2, w2, h2);
   }
+  DeviceContext& hDC() override { return dc_; }
+  DeferredCanvas* Deferred() override {
+    return offers_deferred && inner_.Deferred() ? this : nullptr;
+  }
   void PaintDeferred(Single top, Single bottom,
                      std::shared_ptr<const DeferredPainter> painter) override {
-    Noted("PaintDeferred", {top, bottom}), inner_.PaintDeferred(top, bottom, std::move(painter));
+    Noted("PaintDeferred", {top, bottom});
+    inner_.Deferred()->PaintDeferred(top, bottom, std::move(painter));
   }
-  DeviceContext& hDC() override { return dc_; }
 
  private:
   int Noted(const char* name, std::vector<double> args = {}) const {

@@ -53,7 +53,8 @@ class BoxDevice : public DeviceContext {
   Long brush_ = 0;
 };
 
-class RasterPictureBoxImpl final : public RasterPictureBox {
+// Offers deferred drawing: a painter becomes one entry of the record, drawn when rasterized.
+class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanvas {
  public:
   RasterPictureBoxImpl(FontRef font, ImageKeeping keeping);
   ~RasterPictureBoxImpl() override;
@@ -100,9 +101,10 @@ class RasterPictureBoxImpl final : public RasterPictureBox {
   void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1) override;
   void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
                     Single x2, Single y2, Single w2, Single h2) override;
+  DeviceContext& hDC() override { return device_; }
+  DeferredCanvas* Deferred() override { return this; }
   void PaintDeferred(Single top, Single bottom,
                      std::shared_ptr<const DeferredPainter> painter) override;
-  DeviceContext& hDC() override { return device_; }
 
   raster::Image Rasterize(Long y0, Long y1) override;
   std::uint32_t PixelAt(Long x, Long y) override;

@@ -1,0 +1,43 @@
+// Which texts a deferred painter must name to the canvas: a test of code units against the
+// few ranges whose glyphs may ink rows far from their own line.
+#include "clb/host/deferred_drawing.h"
+
+#include <utility>
+
+namespace clb {
+
+namespace {
+
+// The marks outside the ranges that MayInkBeyondItsLine takes whole.
+constexpr std::pair<char16_t, char16_t> kMarkRanges[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x20D0, 0x20FF}, {0x2CEF, 0x2CF1},
+    {0x2D7F, 0x2D7F}, {0x2DE0, 0x2DFF}, {0x302A, 0x302F}, {0x3099, 0x309A},
+    {0xA66F, 0xA67F}, {0xA69E, 0xA69F}, {0xA6F0, 0xA6F1}};
+
+bool MayStandTall(char16_t c) {
+  // Control characters and line breaks.
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) return true;
+  // Hebrew to the combining marks for symbols; the scripts from Syloti Nagri to Meetei Mayek;
+  // the surrogates of the other planes and the private use area; the presentation forms of
+  // Hebrew and Arabic, the variation selectors and the half marks.
+  if ((c >= 0x0590 && c < 0x1E00) || (c >= 0xA800 && c < 0xAC00) || (c >= 0xD800 && c < 0xF900) ||
+      (c >= 0xFB1D && c < 0xFF00)) {
+    return true;
+  }
+  for (const auto& [first, last] : kMarkRanges) {
+    if (c >= first && c <= last) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MayInkBeyondItsLine(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F) continue;  // the common case, plain ASCII
+    if (MayStandTall(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace clb
