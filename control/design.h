@@ -87,15 +87,15 @@ inline constexpr Boolean kGraphical = kTrue;
 
 /// The nine properties, in alphabetical order, which is also the order the store is written in.
 enum class PropertyId {
-  BackColor,
-  FontInfo,
-  ForeColor,
-  Graphical,
-  Picture,
-  ScrollBarBackColor,
-  ScrollBarBorderColor,
-  SelBoxColor,
-  Sorted,
+  BackColor,             ///< the list's background colour
+  FontInfo,              ///< the font object the rows are drawn in
+  ForeColor,             ///< the item text colour
+  Graphical,             ///< whether Picture is tiled behind the rows
+  Picture,               ///< the background tile
+  ScrollBarBackColor,    ///< the track's fill colour
+  ScrollBarBorderColor,  ///< the track's border colour
+  SelBoxColor,           ///< the selection box's colour
+  Sorted,                ///< whether each added item is sorted into place
 };
 
 /// The names of the nine properties, in the order of PropertyId.
