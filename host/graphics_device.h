@@ -8,7 +8,7 @@
 
 namespace clb {
 
-inline constexpr Long kPenSolid = 0;  ///< PS_SOLID
+inline constexpr Long kPenSolid = 0;  ///< the style of a pen that draws a solid line (PS_SOLID)
 
 /// The device calls a one-colour fill makes on a surface's persistent image.
 class DeviceContext {

@@ -46,9 +46,9 @@ class PropertyBag {
 Long ToLongValue(const PropertyValue& value);
 Boolean ToBooleanValue(const PropertyValue& value);
 ///@}
-/// The picture of a value, as ToLongValue converts; null for NothingValue.
+/// The picture a value holds; null for NothingValue, error 13 for a value of any other kind.
 PictureRef ToPictureValue(const PropertyValue& value);
-/// The font of a value, as ToLongValue converts; null for NothingValue.
+/// The font a value holds; null for NothingValue, error 13 for a value of any other kind.
 FontRef ToFontValue(const PropertyValue& value);
 
 }  // namespace clb
