@@ -15,7 +15,7 @@ namespace clb {
 /// A failure told for a person: a run-time error's number, if it is one, and a message.
 struct Failure {
   std::optional<int> ErrorNumber;  ///< a run-time error's number; nothing for any other failure
-  std::string Message;             ///< the error's message, or the exception's own text
+  std::string Message;             ///< what went wrong, in words for a person
 };
 
 /// What was thrown, told as a number (for a run-time error) and a message; an empty `thrown` is
