@@ -1,15 +1,16 @@
-// A CustomListBox in a GTK 3 window. One GtkListBoxHost owns one control, the surfaces it is
-// drawn on and a widget that shows them; an application adds the widget to a container and calls
-// the control through control():
-//
-//   clb::gtk::GtkListBoxHost list;
-//   gtk_container_add(GTK_CONTAINER(box), list.Widget());
-//   list.control().AddItem(u"Apple");
-//
-// The surfaces are the built-in host's, which keep the list canvas as a record of drawing, so the
-// widget shows exactly the pixels every other host of this project shows. The widget rasterizes
-// only the rows in view, compares them with what it showed before and repaints only the part
-// that changed; a 32,767-row list scrolls by its thumb at the cost of the rows on screen.
+/// \file
+/// A CustomListBox in a GTK 3 window. One GtkListBoxHost owns one control, the surfaces it is
+/// drawn on and a widget that shows them; an application adds the widget to a container and calls
+/// the control through control():
+///
+///   clb::gtk::GtkListBoxHost list;
+///   gtk_container_add(GTK_CONTAINER(box), list.Widget());
+///   list.control().AddItem(u"Apple");
+///
+/// The surfaces are the built-in host's, which keep the list canvas as a record of drawing, so the
+/// widget shows exactly the pixels every other host of this project shows. The widget rasterizes
+/// only the rows in view, compares them with what it showed before and repaints only the part
+/// that changed; a 32,767-row list scrolls by its thumb at the cost of the rows on screen.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -22,40 +23,46 @@
 #include "clb/control/design.h"
 #include "clb/hosts/raster/raster_host.h"
 
+/// The desktop host: a control in a GTK 3 widget.
 namespace clb::gtk {
 
+/// One control in a GTK widget, with the surfaces it is drawn on and the desktop's input routed
+/// to it. Make it after gtk_init.
 class GtkListBoxHost {
  public:
-  // A newly placed control, with its first settings.
+  /// A newly placed control, with its first settings.
   GtkListBoxHost();
-  // A control whose settings are restored from the store.
+  /// A control whose settings are restored from the store.
   explicit GtkListBoxHost(PropertyBag& settings);
   ~GtkListBoxHost();
   GtkListBoxHost(const GtkListBoxHost&) = delete;
   GtkListBoxHost& operator=(const GtkListBoxHost&) = delete;
 
-  // The widget that shows the control; the host keeps a reference to it for its whole life.
+  /// The widget that shows the control; the host keeps a reference to it for its whole life.
   GtkWidget* Widget() const;
-  // The control, to call its methods and properties. What those calls change is shown when GTK
-  // next runs its idle work; Refresh shows it at once.
+  /// The control, to call its methods and properties. What those calls change is shown when GTK
+  /// next runs its idle work; Refresh shows it at once.
   CustomListBox& control();
+  /// Shows what the control's calls changed at once, without waiting for GTK's idle work.
   void Refresh();
 
   // The control's raised events and property-changed notices, as they come.
   void OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
   void OnPropertyChanged(std::function<void(const std::string&)> sink);
-  // A failure raised while the user's input was delivered (by the control, or by an event
-  // handler it raised to), as clb::FailureText tells it; by default it is logged with g_warning.
-  // The host goes on.
+  /// A failure raised while the user's input was delivered (by the control, or by an event
+  /// handler it raised to), as clb::FailureText tells it; by default it is logged with g_warning.
+  /// The host goes on.
   void OnInputError(std::function<void(const std::string&)> sink);
-  // Called after each piece of input has been delivered and shown.
+  /// Called after each piece of input has been delivered and shown.
   void OnInputDone(std::function<void()> sink);
 
-  // The host's services (pictures, fonts, clock, yield, cursor, window rectangle) and the form
-  // that holds the surfaces, for applications that read them.
+  /// The host's services (pictures, fonts, clock, yield, cursor, window rectangle) and the form
+  /// that holds the surfaces, for applications that read them.
+  ///@{
   HostServices& Services();
   raster::RasterForm& Form();
-  // The control as last shown, inner width × height pixels.
+  ///@}
+  /// The control as last shown, inner width × height pixels.
   const raster::Image& Shown() const;
 
   struct State;

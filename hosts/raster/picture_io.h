@@ -1,7 +1,8 @@
-// Decoding and encoding of picture files for the built-in host: PNG through libpng, JPEG through
-// libjpeg-turbo. Decoding refuses pictures larger than kMaxPictureSide on a side, and lets its
-// caller refuse a picture by its size, before it allocates their pixels; a JPEG is refused at the
-// scan that passes kMaxJpegScans, before the time its repeated scans would take.
+/// \file
+/// Decoding and encoding of picture files for the built-in host: PNG through libpng, JPEG through
+/// libjpeg-turbo. Decoding refuses pictures larger than kMaxPictureSide on a side, and lets its
+/// caller refuse a picture by its size, before it allocates their pixels; a JPEG is refused at the
+/// scan that passes kMaxJpegScans, before the time its repeated scans would take.
 #pragma once
 
 #include <cstdint>
@@ -16,37 +17,40 @@
 
 namespace clb::raster {
 
-// Real progressive files have about ten scans; each scan of a large picture costs as much time as
-// a whole baseline decode, so a file with more scans than this is taken as damaged.
+/// Real progressive files have about ten scans; each scan of a large picture costs as much time as
+/// a whole baseline decode, so a file with more scans than this is taken as damaged.
 inline constexpr int kMaxJpegScans = 100;
 
-// What a decode may spend beyond the fixed limits.
+/// What a decode may spend beyond the fixed limits.
 struct DecodeOptions {
-  // Called with the picture's size once its header is read and before any pixel is decoded; it
-  // refuses the picture by raising an error, which the decode passes on.
+  /// Called with the picture's size once its header is read and before any pixel is decoded; it
+  /// refuses the picture by raising an error, which the decode passes on. Empty: every picture
+  /// within the fixed limits is admitted.
   std::function<void(int width, int height)> admit;
+  /// The most JPEG scans a file may have; one more and the decode refuses it as damaged.
   int max_jpeg_scans = kMaxJpegScans;
 };
 
-// What a decode did, also when it failed.
+/// What a decode did, also when it failed.
 struct DecodeReport {
-  // The JPEG scans begun: all of a good file's, or up to the first one past the limit.
+  /// The JPEG scans begun: all of a good file's, or up to the first one past the limit.
   int jpeg_scans_read = 0;
 };
 
-// Whether the data begins with the eight bytes that begin every PNG file.
+/// Whether the data begins with the eight bytes that begin every PNG file.
 bool HasPngSignature(std::span<const std::uint8_t> data);
 
-// A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
-// message that says what is wrong when the data is neither, is damaged or is too large.
+/// A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
+/// message that says what is wrong when the data is neither, is damaged or is too large.
+/// A `report`, when given, is filled in also when the decode fails.
 PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options = {},
                          DecodeReport* report = nullptr);
 
-// A picture from a file: RuntimeError 53 when the file is missing or cannot be read, otherwise as
-// DecodePicture.
+/// A picture from a file: RuntimeError 53 when the file is missing or cannot be read, otherwise as
+/// DecodePicture.
 PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options = {});
 
-// PNG bytes of a picture's image (lossless, with its alpha); the picture must have an image.
+/// PNG bytes of a picture's image (lossless, with its alpha); the picture must have an image.
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 
 }  // namespace clb::raster
