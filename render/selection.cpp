@@ -22,21 +22,21 @@ Band RowBand(Integer index, Long RowHeight) {
 }  // namespace
 
 void CustomListBox::UpdateSelection() {
-  // 1. Nothing to draw for an index outside the list, or for the row that has the box already.
+  // Nothing to draw for an index outside the list, or for the row that has the box already.
   if (state_.CurIndex > state_.LastItem || state_.CurIndex < 0 ||
       state_.CurIndex == state_.ShownIndex) {
     return;
   }
 
-  // 2, 3. The new row's band, filled across the whole canvas.
+  // Box the new row: its band, filled across the whole canvas.
   const Band boxed = RowBand(state_.CurIndex, state_.RowHeight);
   FillBox(TheList.hDC(), 0, boxed.top, ToLong(TheList.ScaleWidth()), boxed.bottom,
           state_.SelBoxColor);
 
-  // 4. Its picture and text over the box.
+  // Its picture and text over the box.
   PaintItem(state_.CurIndex);
 
-  // 5. The row that carried the box until now gets its background back, then its item.
+  // The row that carried the box until now gets its background back, then its item.
   if (state_.ShownIndex != -1) {
     const Band old = RowBand(state_.ShownIndex, state_.RowHeight);
     if (IsTrue(state_.Graphical)) {
@@ -48,20 +48,20 @@ void CustomListBox::UpdateSelection() {
     PaintItem(state_.ShownIndex);
   }
 
-  // 6.
+  // The new row carries the box now.
   state_.ShownIndex = state_.CurIndex;
 }
 
 void FillBox(DeviceContext& hDC, Long left, Long top, Long right, Long bottom, Colour colour) {
-  // 1, 2. Outline and inside in the one colour.
+  // A pen for the outline and a brush for the inside, in the one colour.
   const Long pen = hDC.CreatePen(kPenSolid, 1, colour);
   const Long brush = hDC.CreateSolidBrush(colour);
-  // 3.
+  // Both selected into the device.
   const Long oldPen = hDC.SelectObject(pen);
   const Long oldBrush = hDC.SelectObject(brush);
-  // 4. Covers left <= x < right, top <= y < bottom: the device leaves out the right and bottom.
+  // The rectangle covers left <= x < right, top <= y < bottom: the device leaves out the right and bottom.
   hDC.Rectangle(left, top, right, bottom);
-  // 5, 6. The device as it was, and nothing kept.
+  // The device as it was, and nothing kept.
   hDC.SelectObject(oldPen);
   hDC.SelectObject(oldBrush);
   hDC.DeleteObject(pen);

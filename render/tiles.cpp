@@ -59,12 +59,12 @@ double Divide(double numerator, double denominator) {
 }  // namespace
 
 void CustomListBox::MeasureTile() {
-  // 1. Being auto-sizing, ImageSizer takes the picture's size.
+  // Being auto-sizing, ImageSizer takes the picture's size.
   ImageSizer.SetPicture(state_.Picture);
-  // 2, 3.
+  // The tile's size is the measuring box's inner size.
   state_.TileWidth = ToInteger(ImageSizer.ScaleWidth());
   state_.TileHeight = ToInteger(ImageSizer.ScaleHeight());
-  // 4. Handed back empty.
+  // The measuring box is handed back empty.
   ImageSizer.SetPicture(Host.LoadPicture(""));
 }
 
@@ -76,10 +76,10 @@ void CustomListBox::TileBackground() {
   Integer rowBound = 0;
   Integer rowStep = 0;
 
-  // 1. A failure ends MeasureTile where it occurs; the tiling goes on with what it left.
+  // Measure the tile: a failure ends MeasureTile where it occurs; the tiling goes on with what it left.
   StepSucceeded([&] { MeasureTile(); });
 
-  // 2. Column loop head: bound and step taken once, X from 0 while X <= bound.
+  // The column loop's head: bound and step taken once, X from 0 while X <= bound.
   if (!StepSucceeded([&] { columnBound = GridBound(TheList.ScaleWidth()); })) return;
   columnStep = state_.TileWidth;
   if (columnStep <= 0) return;
@@ -87,20 +87,20 @@ void CustomListBox::TileBackground() {
   if (X > columnBound) return;
 
   for (;;) {
-    // 3. Row loop head, anew for every column.
+    // The row loop's head, anew for every column.
     if (!StepSucceeded([&] { rowBound = GridBound(TheList.ScaleHeight()); })) return;
     rowStep = state_.TileHeight;
     if (rowStep <= 0) return;
     Y = 0;
 
     while (Y <= rowBound) {
-      // 4. One tile at its own size; a paint that fails is skipped.
+      // One tile at its own size; a paint that fails is skipped.
       StepSucceeded([&] { TheList.PaintPicture(state_.Picture, ToSingle(X), ToSingle(Y)); });
-      // 5. Next row; an overflow drops the rest of the column.
+      // Next row; an overflow drops the rest of the column.
       if (!StepSucceeded([&] { Y = CheckedAdd16(Y, rowStep); })) break;
     }
 
-    // 6. Next column; an overflow ends the tiling.
+    // Next column; an overflow ends the tiling.
     if (!StepSucceeded([&] { X = CheckedAdd16(X, columnStep); })) return;
     if (X > columnBound) return;
   }
@@ -111,20 +111,20 @@ void CustomListBox::RestoreBackground(const Long& BandTop, const Long& BandRight
   const Integer TW = state_.TileWidth;
   const Integer TH = state_.TileHeight;
 
-  // 1, 2. The first tile row touched, and the one in which the band's bottom edge falls.
+  // The first tile row touched, and the one in which the band's bottom edge falls.
   const Integer a = FloorToInteger(Divide(BandTop, TH));
   const Integer b = FloorToInteger(Divide(BandBottom, TH));
 
-  // 3 to 6. A blank band as wide as the canvas, drawn persistently.
+  // A blank band as wide as the canvas, drawn persistently.
   ImageSizer.Cls();
   ImageSizer.SetAutoRedraw(kTrue);
   ImageSizer.SetWidth(TheList.ScaleWidth());
   ImageSizer.SetHeight(ToSingle(CheckedSub32(BandBottom, BandTop)));
 
-  // 7. How far into tile row a the band begins.
+  // How far into tile row a the band begins.
   const Long d = CheckedSub32(BandTop, CheckedMul16(TH, a));
 
-  // 8. The pieces, one column loop per row of pieces: each piece is TW wide, copied unscaled
+  // The pieces, one column loop per row of pieces: each piece is TW wide, copied unscaled
   // from (0, y2) of the tile to (X, y1) of the band, h high.
   const auto pieces = [&](Long y1, Long h, Long y2) {
     const Integer bound = ToInteger(BandRight);
@@ -153,14 +153,14 @@ void CustomListBox::RestoreBackground(const Long& BandTop, const Long& BandRight
     pieces(CheckedAdd32(CheckedSub32(TH, d), CheckedMul16(rowsAbove, TH)), e, 0);
   }
 
-  // 9, 10. The composed band becomes the box's picture; persistent drawing off again.
+  // The composed band becomes the box's picture; persistent drawing off again.
   ImageSizer.SetPicture(ImageSizer.Image());
   ImageSizer.SetAutoRedraw(kFalse);
 
-  // 11. The band onto the canvas in one paint, at its own size.
+  // The band onto the canvas in one paint, at its own size.
   TheList.PaintPicture(ImageSizer.Picture(), 0, ToSingle(BandTop));
 
-  // 12. Handed back empty.
+  // The measuring box is handed back empty.
   ImageSizer.SetPicture(Host.LoadPicture(""));
 }
 
