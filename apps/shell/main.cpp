@@ -39,7 +39,9 @@ namespace {
 int RunScript(std::istream& input) {
   shell::Session session;
   std::string line;
+  std::size_t number = 0;
   while (!session.QuitRequested() && std::getline(input, line)) {
+    session.SetScriptLine(++number);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const shell::Outcome outcome = session.Run(line);
     if (outcome.printed) std::cout << outcome.text << std::endl;
