@@ -268,6 +268,29 @@ TEST(SelectionChanged, ASubscriberThatMovesTheSelectionLeavesNoStaleNotice) {
   EXPECT_EQ(second, (Changes{{-1, 3}}));
 }
 
+// A call that fails after it moved the selection still tells of the move, and its own error is
+// the one that reaches the caller; a subscriber's error on an ordinary call reaches it too.
+TEST(SelectionChanged, IsToldAlsoWhenTheCallFailsAfterTheMove) {
+  ScrollFixture list;
+  list.PressList(14);
+  Changes changes;
+  list.control().OnSelectionChanged([&](Integer from, Integer to) {
+    changes.push_back({from, to});
+    if (to == 3) throw RuntimeError(kDivisionByZero);
+  });
+  list.OnEvent([](ControlEvent, const EventArguments&) { throw RuntimeError(kOverflow); });
+  Integer key = 40, shift = 0;
+
+  EXPECT_EQ(ErrorOf([&] { list.control().TheList_KeyDown(key, shift); }), kOverflow);
+  EXPECT_EQ(changes, (Changes{{1, 2}}));
+
+  list.OnEvent(nullptr);
+  EXPECT_EQ(ErrorOf([&] { list.control().MoveDown(); }), kDivisionByZero);
+  EXPECT_EQ(changes, (Changes{{1, 2}, {2, 3}}));
+  list.control().MoveDown();
+  EXPECT_EQ(changes, (Changes{{1, 2}, {2, 3}, {3, 4}})) << "told once each, the failed one too";
+}
+
 // ---- Selecting from code -----------------------------------------------------------------------
 
 struct View {
