@@ -13,7 +13,8 @@
 // The class has two faces. An application starts a control with one call, PlaceNew or Restore,
 // and then uses the methods and the nine properties. A host that makes and shows the surfaces
 // uses the other face: the notifications of the control's own surface and the input handlers of
-// its children. The state record lives in control/state.h.
+// its children. The state record lives in control/state.h. A section of its own holds the calls
+// beyond the control's rules that C++ applications may use (control/extensions.cpp).
 #pragma once
 
 #include <concepts>

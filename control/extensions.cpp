@@ -6,6 +6,9 @@
 // from the call it stands beside. Ill-formed UTF-8 is the host's run-time error 5, like every
 // other failure of the control a numbered error, so the one handler an application has for them
 // covers it too.
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "clb/control/CustomListBox.h"
