@@ -13,15 +13,20 @@
 // The class has two faces. An application starts a control with one call, PlaceNew or Restore,
 // and then uses the methods and the nine properties. A host that makes and shows the surfaces
 // uses the other face: the notifications of the control's own surface and the input handlers of
-// its children. The state record lives in control/state.h.
+// its children. The state record lives in control/state.h. A section of its own holds the calls
+// beyond the control's rules that C++ applications may use (control/extensions.cpp).
 #pragma once
 
+#include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "clb/control/state.h"
 #include "clb/host/property_bag.h"
 #include "clb/host/site.h"
+#include "clb/host/subscribers.h"
 
 namespace clb {
 
@@ -107,9 +112,53 @@ class CustomListBox {
   // The state record, read-only: for a host that shows what the control holds, and for tests.
   const ControlState& State() const { return state_; }
 
+  // ---- Extensions beyond the control's rules ----
+  // Calls a C++ application may want and the control's own interface does not have. None of them
+  // acts unless an application calls it: the control's own calls, events and numbers are the same
+  // with or without them.
+
+  /// Graphical from a C++ bool (extension): true stores -1 and false 0. Only a bool argument
+  /// picks this overload; an integer still goes to SetGraphical(Boolean) and is stored as given.
+  template <std::same_as<bool> Bool>
+  void SetGraphical(Bool TheOpinion) {
+    SetGraphical(ToBoolean(TheOpinion));
+  }
+  /// Sorted from a C++ bool (extension): true stores -1, so the next AddItem sorts, and false 0.
+  /// Only a bool argument picks this overload; an integer is stored as given.
+  template <std::same_as<bool> Bool>
+  void SetSorted(Bool TheOpinion) {
+    SetSorted(ToBoolean(TheOpinion));
+  }
+
+  /// Adds an item whose text is UTF-8 (extension), as AddItem does with the same text in UTF-16.
+  /// Ill-formed UTF-8 raises run-time error 5 and changes nothing.
+  void AddItem(std::string_view NewItem, Integer PictureIndex = -1);
+  /// The text of item `index` as UTF-8 (extension); an index List refuses raises error 9 as List
+  /// does, and a text holding an unpaired surrogate, which UTF-8 cannot carry, raises error 5.
+  std::string ListUtf8(Integer index) const;
+
+  /// Selects row `index` from code (extension): the selection box moves there and only the two
+  /// rows concerned are repainted, as a click does. A row above the view is brought in as MoveUp
+  /// brings one (to the top), a row below as MoveDown does (to the bottom). -1 clears the
+  /// selection without scrolling; any other index outside the list raises error 9 and changes
+  /// nothing.
+  void SetListindex(Integer index);
+
+  /// Adds a subscriber to the selection-changed notice (extension): it is called with the old and
+  /// the new index once whenever Listindex differs from what it was last told (or, at first, from
+  /// Listindex when it was added). The control looks at the end of every public call and every
+  /// delivered input, a call made by a handler inside another included, so a handler that moves
+  /// the selection while a drag waits is told at once. No subscriber is there by default.
+  Subscription OnSelectionChanged(
+      std::function<void(Integer old_index, Integer new_index)> subscriber);
+
  private:
   // The tests' way to the private routines and to a writable state record.
   friend struct CustomListBoxTestAccess;
+
+  // Looks for a new selection when a public call ends (control/selection_watch.h).
+  class SelectionWatch;
+  void NotifySelection();
 
   // After a removal or clearing: the list offset follows the thumb while the list scrolls, and
   // otherwise thumb and list go back to the top.
@@ -127,6 +176,9 @@ class CustomListBox {
   // Scroll mapping.
   void ScrollToThumb(Long position);
   void PlaceThumb(Long offset);
+  // Bring the selected row into view from above or below; true when the list moved.
+  bool ScrollUpToSelection();
+  bool ScrollDownToSelection();
   // Input.
   void HandleArrowKey(Integer KeyCode);
   void SelectRowAt(Single y);
@@ -148,6 +200,9 @@ class CustomListBox {
   // Drag selections now waiting in a pause, one inside the other; past a bound a move goes on
   // without waiting, so a pointer held outside the control cannot nest waits without end.
   int waiting_pauses_ = 0;
+
+  // The selection-changed subscribers, each checking Listindex against what it was last told.
+  Subscribers<> selection_watchers_;
 };
 
 // Fills left <= x < right, top <= y < bottom of the device in one colour, outline and inside

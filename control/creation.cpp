@@ -7,6 +7,7 @@
 // FontInfo. PlaceNew and Restore run the three steps in that order as one call.
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 #include "clb/resources/resources.h"
 
 namespace clb {
@@ -84,6 +85,7 @@ CustomListBox::CustomListBox(ControlSite& site)
 }
 
 void CustomListBox::Initialize() {
+  const SelectionWatch watch(*this);
   state_.TheFont = Host.NewFont();
   TheList.SetTop(0);
   state_.TheFont->Name = design::kFontName;

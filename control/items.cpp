@@ -9,6 +9,7 @@
 // writes past what any snapshot sees, so an addition costs the same whatever the number of items.
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -20,6 +21,7 @@ constexpr Integer kNoPicture = -1;
 }  // namespace
 
 void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex) {
+  const SelectionWatch watch(*this);
   if (state_.LastItem == kLastPossibleItem) RaiseOverflow();
   state_.LastItem = CheckedAdd16(state_.LastItem, 1);
   state_.Items.RedimPreserve(state_.LastItem);
@@ -38,6 +40,7 @@ void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex)
 }
 
 void CustomListBox::AddImage(const PictureRef& LaPic) {
+  const SelectionWatch watch(*this);
   if (state_.LastImage == kLastPossibleImage) RaiseOverflow();
   state_.LastImage = CheckedAdd16(state_.LastImage, 1);
   state_.Images.RedimPreserve(state_.LastImage);
@@ -58,6 +61,7 @@ std::u16string CustomListBox::List(Integer index) const {
 }
 
 void CustomListBox::RemoveItem(Integer index) {
+  const SelectionWatch watch(*this);
   if (index > state_.LastItem || index == -1) return;
   // Below -1 names no item either: nothing changes and nothing is reported.
   if (index < -1) return;
@@ -99,6 +103,7 @@ void CustomListBox::FollowTheThumb() {
 }
 
 void CustomListBox::Clear() {
+  const SelectionWatch watch(*this);
   state_.LastItem = -1;
   // One fresh slot: the empty text, image index 0.
   state_.Items.Redim(0);

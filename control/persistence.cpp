@@ -8,6 +8,7 @@
 // restore at its key, and what was applied before it stays.
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -48,6 +49,7 @@ Long HandleOf(const PictureRef& picture) {
 }  // namespace
 
 void CustomListBox::WriteProperties(PropertyBag& PropBag) {
+  const SelectionWatch watch(*this);
   Write(PropBag, PropertyId::BackColor, ColourValue(TheList.BackColor()));
   Write(PropBag, PropertyId::FontInfo, FontValue(FontInfo()));
   Write(PropBag, PropertyId::ForeColor, ColourValue(TheList.ForeColor()));
@@ -60,6 +62,7 @@ void CustomListBox::WriteProperties(PropertyBag& PropBag) {
 }
 
 void CustomListBox::ReadProperties(PropertyBag& PropBag) {
+  const SelectionWatch watch(*this);
   TheList.SetBackColor(
       ReadColour(PropBag, PropertyId::BackColor, ColourValue(restore_default::kBackColor)));
   TheList.SetForeColor(ReadColour(PropBag, PropertyId::ForeColor, restore_default::kForeColor));

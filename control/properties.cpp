@@ -7,6 +7,7 @@
 // has changed. No write compares the new value with the old one.
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 
@@ -15,6 +16,7 @@ Boolean CustomListBox::Graphical() const {
 }
 
 void CustomListBox::SetGraphical(Boolean TheOpinion) {
+  const SelectionWatch watch(*this);
   state_.Graphical = TheOpinion;
   Redraw();
   UserControl.PropertyChanged(PropertyName(PropertyId::Graphical));
@@ -25,6 +27,7 @@ PictureRef CustomListBox::Picture() const {
 }
 
 void CustomListBox::SetPicture(const PictureRef& LaPic) {
+  const SelectionWatch watch(*this);
   state_.Picture = LaPic;
   Redraw();
   UserControl.PropertyChanged(PropertyName(PropertyId::Picture));
@@ -35,6 +38,7 @@ FontRef CustomListBox::FontInfo() const {
 }
 
 void CustomListBox::SetFontInfo(const FontRef& NewFont) {
+  const SelectionWatch watch(*this);
   state_.TheFont = NewFont;
   TheList.SetFont(NewFont);
   Redraw();
@@ -46,6 +50,7 @@ Colour CustomListBox::SelBoxColor() const {
 }
 
 void CustomListBox::SetSelBoxColor(Colour NewColor) {
+  const SelectionWatch watch(*this);
   state_.SelBoxColor = NewColor;
   Redraw();
   UserControl.PropertyChanged(PropertyName(PropertyId::SelBoxColor));
@@ -56,6 +61,7 @@ Colour CustomListBox::ForeColor() const {
 }
 
 void CustomListBox::SetForeColor(Colour NewColor) {
+  const SelectionWatch watch(*this);
   TheList.SetForeColor(NewColor);
   Redraw();
   UserControl.PropertyChanged(PropertyName(PropertyId::ForeColor));
@@ -66,6 +72,7 @@ Colour CustomListBox::ScrollBarBorderColor() const {
 }
 
 void CustomListBox::SetScrollBarBorderColor(Colour NewColor) {
+  const SelectionWatch watch(*this);
   VScrollBar.SetBorderColor(NewColor);
   UserControl.PropertyChanged(PropertyName(PropertyId::ScrollBarBorderColor));
 }
@@ -75,6 +82,7 @@ Colour CustomListBox::ScrollBarBackColor() const {
 }
 
 void CustomListBox::SetScrollBarBackColor(Colour NewColor) {
+  const SelectionWatch watch(*this);
   VScrollBar.SetBackColor(NewColor);
   UserControl.PropertyChanged(PropertyName(PropertyId::ScrollBarBackColor));
 }
@@ -85,6 +93,7 @@ Colour CustomListBox::BackColor() const {
 
 // The rows take the new colour at the next redraw; until then the canvas keeps what it shows.
 void CustomListBox::SetBackColor(Colour NewColor) {
+  const SelectionWatch watch(*this);
   TheList.SetBackColor(NewColor);
   UserControl.PropertyChanged(PropertyName(PropertyId::BackColor));
 }
@@ -95,6 +104,7 @@ Boolean CustomListBox::Sorted() const {
 
 // Only records the choice: the list is sorted at the next AddItem.
 void CustomListBox::SetSorted(Boolean TheOpinion) {
+  const SelectionWatch watch(*this);
   state_.Sorted = TheOpinion;
   UserControl.PropertyChanged(PropertyName(PropertyId::Sorted));
 }
@@ -102,6 +112,7 @@ void CustomListBox::SetSorted(Boolean TheOpinion) {
 // The canvas gets the font made by Initialize, which redraws the list and sends the one notice;
 // the box colour is stored without either.
 void CustomListBox::InitProperties() {
+  const SelectionWatch watch(*this);
   SetFontInfo(state_.TheFont);
   state_.SelBoxColor = design::kSelBoxColor;
 }

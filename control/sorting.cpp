@@ -19,6 +19,7 @@
 #include "clb/control/exchange_order.h"
 #include "clb/control/grouped_order.h"
 #include "clb/control/lower_case.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -69,6 +70,7 @@ void Lay(ControlState& state, const std::shared_ptr<const GroupedOrder>& order) 
 }  // namespace
 
 void CustomListBox::SortTheList() {
+  const SelectionWatch watch(*this);
   const Long last = state_.LastItem;
   if (last >= 0) {
     // Place only the item appended since the last sort, or else order the whole list.

@@ -9,6 +9,8 @@
 
 namespace clb {
 
+/// Raised by the control's UTF-8 calls for a text that UTF-8 cannot carry or that is not UTF-8.
+inline constexpr int kInvalidProcedureCall = 5;
 inline constexpr int kOverflow = 6;  ///< a number left its range
 /// Raised by a host that cannot make what it is asked for within its memory bounds.
 inline constexpr int kOutOfMemory = 7;

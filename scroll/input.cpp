@@ -22,6 +22,7 @@
 
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -129,28 +130,34 @@ void CustomListBox::HandleArrowKey(Integer KeyCode) {
 // The list canvas.
 
 void CustomListBox::TheList_Click() {
+  const SelectionWatch watch(*this);
   UserControl.RaiseEvent(ControlEvent::Click, {});
 }
 
 void CustomListBox::TheList_DblClick() {
+  const SelectionWatch watch(*this);
   UserControl.RaiseEvent(ControlEvent::DblClick, {});
 }
 
 void CustomListBox::TheList_KeyDown(Integer& KeyCode, Integer& Shift) {
+  const SelectionWatch watch(*this);
   HandleArrowKey(KeyCode);
   UserControl.RaiseEvent(ControlEvent::KeyDown, {.KeyCode = &KeyCode, .Shift = &Shift});
 }
 
 void CustomListBox::TheList_KeyPress(Integer& KeyAscii) {
+  const SelectionWatch watch(*this);
   UserControl.RaiseEvent(ControlEvent::KeyPress, {.KeyAscii = &KeyAscii});
 }
 
 void CustomListBox::TheList_KeyUp(Integer& KeyCode, Integer& Shift) {
+  const SelectionWatch watch(*this);
   UserControl.RaiseEvent(ControlEvent::KeyUp, {.KeyCode = &KeyCode, .Shift = &Shift});
 }
 
 // Any button selects the row under the pointer; the list does not scroll to show it.
 void CustomListBox::TheList_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y) {
+  const SelectionWatch watch(*this);
   MeasureRows();
   SelectRowAt(y);
   UpdateSelection();
@@ -159,12 +166,14 @@ void CustomListBox::TheList_MouseDown(Integer& Button, Integer& Shift, Single& x
 }
 
 void CustomListBox::TheList_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y) {
+  const SelectionWatch watch(*this);
   if (Button == kLeftButton) DragSelection(y);
   UserControl.RaiseEvent(ControlEvent::MouseMove,
                          {.Shift = &Shift, .Button = &Button, .x = &x, .y = &y});
 }
 
 void CustomListBox::TheList_MouseUp(Integer& Button, Integer& Shift, Single& x, Single& y) {
+  const SelectionWatch watch(*this);
   UserControl.RaiseEvent(ControlEvent::MouseUp,
                          {.Shift = &Shift, .Button = &Button, .x = &x, .y = &y});
 }
@@ -172,11 +181,13 @@ void CustomListBox::TheList_MouseUp(Integer& Button, Integer& Shift, Single& x, 
 // The thumb.
 
 void CustomListBox::ScrollBox_KeyDown(Integer& KeyCode, Integer&) {
+  const SelectionWatch watch(*this);
   HandleArrowKey(KeyCode);
 }
 
 // Any button starts a drag: where the cursor was on the screen, and where the thumb was.
 void CustomListBox::ScrollBox_MouseDown(Integer&, Integer&, Single&, Single&) {
+  const SelectionWatch watch(*this);
   state_.DragY = PositionToInteger(CursorY(Host));
   state_.DragTop = ToInteger(ScrollBox.Top());
 }
@@ -185,6 +196,7 @@ void CustomListBox::ScrollBox_MouseDown(Integer&, Integer&, Single&, Single&) {
 // own x and y are relative to the moving thumb and are not used. A cursor so far from the press
 // that the distance leaves the 32-bit range fails with the overflow error, the thumb unmoved.
 void CustomListBox::ScrollBox_MouseMove(Integer& Button, Integer&, Single&, Single&) {
+  const SelectionWatch watch(*this);
   if (Button == kLeftButton && IsTrue(state_.Scrolling)) {
     const Long cursor_y = CursorY(Host);
     const Long n = CheckedSub32(state_.DragTop, CheckedSub32(state_.DragY, cursor_y));
@@ -199,12 +211,14 @@ void CustomListBox::ScrollBox_MouseMove(Integer& Button, Integer&, Single&, Sing
 // The control's own surface: the track lies on it.
 
 void CustomListBox::UserControl_KeyDown(Integer& KeyCode, Integer&) {
+  const SelectionWatch watch(*this);
   HandleArrowKey(KeyCode);
 }
 
 // A press right of the canvas brings the thumb's top edge to the pressed point. The one-pixel
 // column between canvas and track does not count.
 void CustomListBox::UserControl_MouseDown(Integer&, Integer&, Single& x, Single& y) {
+  const SelectionWatch watch(*this);
   const Integer press_x = PositionToInteger(x);
   const Integer press_y = PositionToInteger(y);
   if (!(press_x > TheList.ScaleWidth())) return;

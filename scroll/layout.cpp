@@ -3,6 +3,7 @@
 // control shows a part of what the canvas already holds.
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -18,6 +19,7 @@ bool GrewBeyond(Single size, Long last) {
 }  // namespace
 
 void CustomListBox::Resize() {
+  const SelectionWatch watch(*this);
   UserControl.SetScaleMode(design::kPixels);
 
   const Single W = UserControl.ScaleWidth();

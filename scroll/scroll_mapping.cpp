@@ -18,6 +18,7 @@
 
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
+#include "clb/control/selection_watch.h"
 
 namespace clb {
 namespace {
@@ -93,28 +94,36 @@ void CustomListBox::PlaceThumb(Long offset) {
   ScrollToThumb(ToLong(ScrollBox.Top()));
 }
 
+// The selected row's top edge above the visible area scrolls the list up to it.
+bool CustomListBox::ScrollUpToSelection() {
+  const Long row_top = CheckedMul32(state_.CurIndex, state_.RowHeight);
+  if (!(std::abs(double(TheList.Top())) > double(row_top))) return false;
+  PlaceThumb(row_top);
+  return true;
+}
+
+// The selected row's bottom edge below the visible area scrolls the list down to it.
+bool CustomListBox::ScrollDownToSelection() {
+  const Long row_bottom = CheckedMul32(CheckedAdd16(state_.CurIndex, 1), state_.RowHeight);
+  const double shown_bottom = std::abs(double(TheList.Top())) + double(UserControl.ScaleHeight());
+  if (!(shown_bottom < double(row_bottom))) return false;
+  PlaceThumb(ToLong(double(row_bottom) - double(UserControl.ScaleHeight())));
+  return true;
+}
+
 void CustomListBox::MoveUp() {
+  const SelectionWatch watch(*this);
   if (state_.CurIndex == -1 || state_.CurIndex == 0) return;
   state_.CurIndex = CheckedSub16(state_.CurIndex, 1);
-
-  // The new row's top edge above the visible area scrolls the list up to it.
-  const Long row_top = CheckedMul32(state_.CurIndex, state_.RowHeight);
-  if (std::abs(double(TheList.Top())) > double(row_top)) PlaceThumb(row_top);
-
+  ScrollUpToSelection();
   UpdateSelection();
 }
 
 void CustomListBox::MoveDown() {
+  const SelectionWatch watch(*this);
   if (state_.CurIndex == -1 || state_.CurIndex == state_.LastItem) return;
   state_.CurIndex = CheckedAdd16(state_.CurIndex, 1);
-
-  // The new row's bottom edge below the visible area scrolls the list down to it.
-  const Long row_bottom = CheckedMul32(CheckedAdd16(state_.CurIndex, 1), state_.RowHeight);
-  const double shown_bottom = std::abs(double(TheList.Top())) + double(UserControl.ScaleHeight());
-  if (shown_bottom < double(row_bottom)) {
-    PlaceThumb(ToLong(double(row_bottom) - double(UserControl.ScaleHeight())));
-  }
-
+  ScrollDownToSelection();
   UpdateSelection();
 }
 

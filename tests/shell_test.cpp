@@ -126,6 +126,14 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
       // A text handed on as UTF-8 (a font name, a file name) cannot carry a lone code unit.
       {"set FontInfo \"\\uD800\" 11", "unpaired surrogate"},
       {"png \"a\\uDC00.png\"", "unpaired surrogate"},
+      {"key down list Frob", "key name"},
+      {"key down list F25", "key name"},
+      {"key down list a", "key name"},
+      {"set BackColor #12345", "#RRGGBB"},
+      {"set BackColor #GG0000", "#RRGGBB"},
+      {"select", "usage"},
+      {"select 40000", "does not fit"},
+      {"help me", "usage"},
   };
   std::string script = "new\n";
   for (const auto& c : cases) script += std::string(c.line) + "\nstate\n";
@@ -144,7 +152,8 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
 TEST_F(ShellTest, CommandsBeforeNewFailForWantOfAControl) {
   for (const char* line : {"state", "items", "png x.png", "resize 100 100", "get BackColor",
                            "call LCount", "mouse down list 1 0 1 1", "window 0 0"}) {
-    EXPECT_EQ(Last(std::string(line) + "\n"), "fail: no control yet (make one with new)") << line;
+    EXPECT_EQ(Last(std::string(line) + "\n"), "fail: line 1: no control yet (make one with new)")
+        << line;
   }
 }
 
@@ -268,7 +277,7 @@ TEST_F(ShellTest, PostedLinesRunAtTheNextYieldAndAreReportedAsEvents) {
   EXPECT_EQ(run.lines[3], "[]") << "nothing runs before the host is yielded to";
   EXPECT_EQ(run.lines[5],
             "[{\"posted\": \"cursor 1 2\", \"printed\": \"ok\"}, {\"posted\": \"frobnicate "
-            "\\\"\\\\u00e9\\\"\", \"printed\": \"fail: unknown command frobnicate\"}]");
+            "\\\"\\\\u00e9\\\"\", \"printed\": \"fail: line 5: unknown command frobnicate\"}]");
   EXPECT_EQ(run.lines[6], "[]") << "events clears the list";
   EXPECT_EQ(run.exit_code, 1) << "a posted line that failed counts";
 }
@@ -301,10 +310,11 @@ TEST_F(ShellTest, AClockStepRefusedDuringAPauseLeavesThePauseToEnd) {
       "events\n";
   const ShellRun run = Run(script);
   ASSERT_EQ(run.lines.size(), 2u + 30 + 6);
-  EXPECT_EQ(run.lines[37],
-            "[{\"posted\": \"clock step 0\", \"printed\": \"fail: the clock step must be a "
-            "positive number of seconds\"}, {\"event\": \"MouseMove\", \"Button\": 1, "
-            "\"Shift\": 0, \"x\": 5, \"y\": -20}]");
+  EXPECT_EQ(
+      run.lines[37],
+      "[{\"posted\": \"clock step 0\", \"printed\": \"fail: line 37: the clock step must be a "
+      "positive number of seconds\"}, {\"event\": \"MouseMove\", \"Button\": 1, "
+      "\"Shift\": 0, \"x\": 5, \"y\": -20}]");
 }
 
 TEST_F(ShellTest, AnItemTooWideForTheTextArithmeticStillDraws) {
@@ -407,8 +417,8 @@ TEST_F(ShellTest, PicturesAndFontsPrintAsGetShowsThem) {
                                       run.lines.at(11), run.lines.at(12)}));
   EXPECT_TRUE(StartsWith(run.lines[9], "error 481: ")) << run.lines[9];
   EXPECT_TRUE(StartsWith(run.lines[10], "error 53: ")) << "a quoted \"empty\" is a file name";
-  EXPECT_TRUE(StartsWith(run.lines[11], "fail: SIZE")) << run.lines[11];
-  EXPECT_TRUE(StartsWith(run.lines[12], "fail: NAME must be a text")) << run.lines[12];
+  EXPECT_TRUE(StartsWith(run.lines[11], "fail: line 12: SIZE")) << run.lines[11];
+  EXPECT_TRUE(StartsWith(run.lines[12], "fail: line 13: NAME must be a text")) << run.lines[12];
 }
 
 TEST_F(ShellTest, TextsKeepEveryCodeUnitOnTheWayInAndOut) {
@@ -472,7 +482,7 @@ TEST_F(ShellTest, EventsCarryTheirArgumentsAsRaisedAndWhatTheirHandlersPrinted) 
             "{\"event\": \"MouseDown\", \"Button\": 2, \"Shift\": 1, \"x\": 10, \"y\": 3, "
             "\"handler\": \"ok\"}, "
             "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 0, \"x\": 0, \"y\": 0, "
-            "\"handler\": \"fail: the running event has no argument KeyAscii\"}, "
+            "\"handler\": \"fail: line 7: the running event has no argument KeyAscii\"}, "
             "{\"event\": \"MouseDown\", \"Button\": 1, \"Shift\": 4, \"x\": 0, \"y\": 0}]");
   EXPECT_EQ(run.lines[10], "[]");
   EXPECT_EQ(run.exit_code, 1) << "the handler that failed counts";
@@ -486,7 +496,7 @@ TEST_F(ShellTest, HandlersThatRaiseTheirOwnEventStopAtTheNestingLimit) {
   const auto events = nlohmann::json::parse(run.lines[3]);
   ASSERT_EQ(events.size(), 16u);
   EXPECT_EQ(events.front()["handler"], "ok");
-  EXPECT_TRUE(StartsWith(events.back()["handler"], "fail: lines nested too deeply"))
+  EXPECT_TRUE(StartsWith(events.back()["handler"], "fail: line 3: lines nested too deeply"))
       << events.back()["handler"];
 }
 
@@ -571,6 +581,119 @@ TEST_F(ShellTest, GarbageNeverCrashesTheShell) {
       ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "every answer is printable ASCII: " << line;
     }
   }
+}
+
+// ---- For a scripting user
+// -------------------------------------------------------------------------
+
+TEST_F(ShellTest, HelpListsEveryCommandWithItsArgumentsOnOneLine) {
+  const ShellRun run = Run("help\n");
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string& help = run.lines[0];
+  for (const char* usage : {"new [W H]",
+                            "restore FILE [W H]",
+                            "save FILE",
+                            "resize W H",
+                            "window X Y",
+                            "cursor X Y",
+                            "clock real | clock step S [START]",
+                            "timer",
+                            "doevents",
+                            "quit",
+                            "state",
+                            "items",
+                            "png FILE",
+                            "canvas FILE [Y0 Y1]",
+                            "pixel X Y",
+                            "canvaspixel X Y",
+                            "call NAME [ARGS]",
+                            "get NAME",
+                            "set NAME VALUE",
+                            "notices",
+                            "select N",
+                            "click list",
+                            "dblclick list",
+                            "mouse down|move|up SURFACE BUTTON SHIFT X Y",
+                            "key down SURFACE KEY [SHIFT]",
+                            "post LINE",
+                            "on EVENT [LINE]",
+                            "events",
+                            "arg NAME VALUE",
+                            "help"}) {
+    EXPECT_NE(help.find(usage), std::string::npos) << usage << " is missing from: " << help;
+  }
+}
+
+// The line number counts every line of the script, blank and comment lines too.
+TEST_F(ShellTest, AFailureNamesItsScriptLine) {
+  const ShellRun run = Run("\n# a comment\nnew\nnothing\ncall Nothing\n  \nselect 0\n");
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_EQ(run.lines[1], "fail: line 4: unknown command nothing");
+  EXPECT_TRUE(StartsWith(run.lines[2], "fail: line 5: no method Nothing; ")) << run.lines[2];
+  EXPECT_EQ(run.lines[3], "error 9: Subscript out of range") << "a run-time error is no failure";
+  EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST_F(ShellTest, KeysAreTakenByNameAsByCode) {
+  const struct {
+    const char* key;
+    int code;
+  } cases[] = {{"Down", 40},   {"Up", 38},       {"Left", 37}, {"A", 65},
+               {"Z", 90},      {"F1", 112},      {"F24", 135}, {"Return", 13},
+               {"Escape", 27}, {"Space", 32},    {"Tab", 9},   {"PageDown", 34},
+               {"Delete", 46}, {"NumPad7", 103}, {"40", 40},   {"0x26", 38}};
+  std::string script = "new\n";
+  for (const auto& c : cases) script += std::string("key down list ") + c.key + "\nevents\n";
+  const ShellRun run = Run(script);
+  ASSERT_EQ(run.lines.size(), 1 + 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].key);
+    EXPECT_EQ(run.lines[1 + 2 * i], "ok");
+    const auto events = nlohmann::json::parse(run.lines[2 + 2 * i]);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["KeyCode"], cases[i].code);
+  }
+
+  // A named arrow key moves the selection as its code does, on every surface.
+  EXPECT_EQ(Run("new\ncall AddItem \"a\"\ncall AddItem \"b\"\ncall AddItem \"c\"\n"
+                "mouse down list 1 0 1 1\nkey down list Down\nkey down thumb Down\n"
+                "key down control Up\ncall Listindex\n")
+                .lines.back(),
+            "1");
+}
+
+// #RRGGBB is the colour the screen shows: it reads back as the pixel it paints.
+TEST_F(ShellTest, ColoursAreTakenAsHashRgbToo) {
+  const ShellRun run =
+      Run("new\nset BackColor #FF8000\nget BackColor\nset SelBoxColor #0000ff\nget SelBoxColor\n"
+          "set BackColor #102030\ncall AddItem \"a\"\npixel 5 100\nset ForeColor 0x000000FF\n"
+          "get ForeColor\n");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "ok", "0x000080FF", "ok", "0x00FF0000", "ok",
+                                                 "ok", "#102030", "ok", "0x000000FF"}));
+}
+
+TEST_F(ShellTest, SelectSelectsARowFromCode) {
+  std::string script = "new\n";
+  for (int i = 0; i < 20; ++i) script += "call AddItem \"Item " + std::to_string(i) + "\"\n";
+  script +=
+      "select 12\ncall Listindex\nstate\nselect -1\ncall Listindex\nstate\nselect 20\n"
+      "select -2\ncall Listindex\n";
+  const ShellRun run = Run(script);
+  ASSERT_EQ(run.lines.size(), 30u);
+  EXPECT_EQ(run.lines[21], "ok");
+  EXPECT_EQ(run.lines[22], "12");
+  const auto selected = nlohmann::json::parse(run.lines[23]);
+  EXPECT_EQ(selected["ShownIndex"], 12);
+  EXPECT_LT(selected["TheList"]["Top"], 0) << "row 12 was brought into view";
+  EXPECT_EQ(run.lines[25], "-1");
+  const auto cleared = nlohmann::json::parse(run.lines[26]);
+  EXPECT_EQ(cleared["ShownIndex"], -1);
+  EXPECT_EQ(cleared["TheList"]["Top"], selected["TheList"]["Top"]) << "clearing does not scroll";
+  EXPECT_EQ(run.lines[27], "error 9: Subscript out of range");
+  EXPECT_EQ(run.lines[28], "error 9: Subscript out of range");
+  EXPECT_EQ(run.lines[29], "-1");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace

@@ -4,14 +4,27 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "apps/shell/failure.h"
+#include "apps/shell/key_names.h"
 
 namespace shell {
 namespace {
 
 std::string Named(std::string_view name) {
   return std::string(name);
+}
+
+// #RRGGBB as the colour value it stands for, 0x00BBGGRR; nothing unless it is written so.
+std::optional<clb::Colour> HashColour(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data() + 1, end, rgb, 16);
+  if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+  return clb::Colour(red | (green << 8) | (blue << 16));
 }
 
 }  // namespace
@@ -83,7 +96,23 @@ clb::Long Arguments::Long(std::size_t i, std::string_view name) const {
 }
 
 clb::Colour Arguments::Colour(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  if (!token.quoted && !token.raw.empty() && token.raw[0] == '#') {
+    if (const std::optional<clb::Colour> colour = HashColour(token.raw)) return *colour;
+    throw ShellFailure(Named(name) + " must be a number or #RRGGBB, not " + token.raw);
+  }
   return clb::Colour(WholeNumber(i, name, 0, 0xFFFFFFFFll, "a colour"));
+}
+
+clb::Integer Arguments::Key(std::size_t i, std::string_view name) const {
+  const Token& token = At(i, name);
+  std::int64_t ignored = 0;
+  if (token.quoted || ParseWholeNumber(token.raw, ignored) != WholeNumberForm::NotANumber) {
+    return Integer(i, name);
+  }
+  if (const std::optional<clb::Integer> code = KeyCodeByName(token.raw)) return *code;
+  throw ShellFailure(Named(name) +
+                     " must be a key code or a key name (Up, Down, A, F1, ...), not " + token.raw);
 }
 
 clb::Boolean Arguments::Boolean(std::size_t i, std::string_view name) const {

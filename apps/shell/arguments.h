@@ -24,7 +24,10 @@ class Arguments {
 
   clb::Integer Integer(std::size_t i, std::string_view name) const;
   clb::Long Long(std::size_t i, std::string_view name) const;
+  // A colour value as a number (0x00BBGGRR, or a system colour), or #RRGGBB.
   clb::Colour Colour(std::size_t i, std::string_view name) const;
+  // A virtual-key code, or a key's name (Up, Down, A, F1, ...).
+  clb::Integer Key(std::size_t i, std::string_view name) const;
   clb::Boolean Boolean(std::size_t i, std::string_view name) const;
   // Decimal with fraction or exponent, or a whole number; finite and within the single range.
   clb::Single Single(std::size_t i, std::string_view name) const;

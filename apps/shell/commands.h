@@ -15,7 +15,12 @@ namespace shell {
 class Session;
 
 using Command = std::function<std::optional<std::string>(Session&, const Arguments&)>;
-using CommandTable = std::map<std::string, Command, std::less<>>;
+// A command's routine and how its line is written, as `help` lists it ("resize W H").
+struct CommandEntry {
+  Command run;
+  std::string usage;
+};
+using CommandTable = std::map<std::string, CommandEntry, std::less<>>;
 
 inline const std::string kOk = "ok";
 
@@ -33,7 +38,7 @@ const CommandTable& Commands();
 // The commands by concern, each adding its own to the table.
 void AddControlCommands(CommandTable& table);  // new resize window cursor clock timer doevents quit
 void AddViewCommands(CommandTable& table);     // state items png canvas pixel canvaspixel
-void AddMemberCommands(CommandTable& table);   // call get set notices
+void AddMemberCommands(CommandTable& table);   // call select get set notices
 void AddInputCommands(CommandTable& table);    // mouse click dblclick key post on events arg
 void AddPersistenceCommands(CommandTable& table);  // save restore
 

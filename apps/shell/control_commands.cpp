@@ -98,14 +98,14 @@ InnerSize InnerSizeArguments(const Arguments& args, std::size_t first) {
 }
 
 void AddControlCommands(CommandTable& table) {
-  table["new"] = New;
-  table["resize"] = Resize;
-  table["window"] = Window;
-  table["cursor"] = Cursor;
-  table["clock"] = Clock;
-  table["timer"] = Timer;
-  table["doevents"] = DoEvents;
-  table["quit"] = Quit;
+  table["new"] = {New, "new [W H]"};
+  table["resize"] = {Resize, "resize W H"};
+  table["window"] = {Window, "window X Y"};
+  table["cursor"] = {Cursor, "cursor X Y"};
+  table["clock"] = {Clock, "clock real | clock step S [START]"};
+  table["timer"] = {Timer, "timer"};
+  table["doevents"] = {DoEvents, "doevents"};
+  table["quit"] = {Quit, "quit"};
 }
 
 }  // namespace shell

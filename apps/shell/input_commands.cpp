@@ -84,7 +84,7 @@ std::optional<std::string> Mouse(Session& session, const Arguments& args) {
 
 std::optional<std::string> Key(Session& session, const Arguments& args) {
   const std::string usage =
-      "key down SURFACE KEYCODE [SHIFT] | key up list KEYCODE [SHIFT] | key press list KEYASCII";
+      "key down SURFACE KEY [SHIFT] | key up list KEY [SHIFT] | key press list KEYASCII";
   const std::string kind = KindArgument(args, usage);
   CustomListBox& control = session.Control();
   if (kind == "press") {
@@ -97,7 +97,7 @@ std::optional<std::string> Key(Session& session, const Arguments& args) {
   if (kind != "down" && kind != "up") throw ShellFailure("usage: " + usage);
   args.ExpectCount(3, 4, usage);
   const Surface surface = SurfaceArgument(args, 1);
-  Integer key_code = args.Integer(2, "KEYCODE");
+  Integer key_code = args.Key(2, "KEY");
   Integer shift = args.Count() == 4 ? args.Integer(3, "SHIFT") : Integer(0);
   if (const KeyHandler handler = KeyHandlerOf(surface, kind)) {
     (control.*handler)(key_code, shift);
@@ -184,14 +184,15 @@ std::optional<std::string> Arg(Session& session, const Arguments& args) {
 }  // namespace
 
 void AddInputCommands(CommandTable& table) {
-  table["mouse"] = Mouse;
-  table["key"] = Key;
-  table["click"] = ListClick<&CustomListBox::TheList_Click>;
-  table["dblclick"] = ListClick<&CustomListBox::TheList_DblClick>;
-  table["post"] = Post;
-  table["on"] = On;
-  table["events"] = Events;
-  table["arg"] = Arg;
+  table["mouse"] = {Mouse, "mouse down|move|up SURFACE BUTTON SHIFT X Y"};
+  table["key"] = {
+      Key, "key down SURFACE KEY [SHIFT] | key up list KEY [SHIFT] | key press list KEYASCII"};
+  table["click"] = {ListClick<&CustomListBox::TheList_Click>, "click list"};
+  table["dblclick"] = {ListClick<&CustomListBox::TheList_DblClick>, "dblclick list"};
+  table["post"] = {Post, "post LINE"};
+  table["on"] = {On, "on EVENT [LINE]"};
+  table["events"] = {Events, "events"};
+  table["arg"] = {Arg, "arg NAME VALUE"};
 }
 
 }  // namespace shell

@@ -28,6 +28,10 @@
 //   - Every printed line is ASCII: texts and JSON strings write other characters as \uXXXX, and
 //     control characters in messages become blanks.
 //   - A posted or handler line that prints fail: counts for the exit code like any other line.
+//   - A fail: names the number of the script line that was running, also for a handler or posted
+//     line that failed inside it; lines are counted from 1, blank and comment lines included.
+//   - Key names are matched exactly as written (Down, not down): the letters A to Z, F1 to F24,
+//     NumPad0 to NumPad9 and the usual names of the other virtual keys; a digit is a code.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -39,7 +43,9 @@ namespace {
 int RunScript(std::istream& input) {
   shell::Session session;
   std::string line;
+  std::size_t number = 0;
   while (!session.QuitRequested() && std::getline(input, line)) {
+    session.SetScriptLine(++number);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const shell::Outcome outcome = session.Run(line);
     if (outcome.printed) std::cout << outcome.text << std::endl;

@@ -219,6 +219,14 @@ std::optional<std::string> Set(Session& session, const Arguments& args) {
   return kOk;
 }
 
+// select N: selects row N from code, through the call the control has beside its methods.
+std::optional<std::string> Select(Session& session, const Arguments& args) {
+  args.ExpectCount(1, 1, "select N");
+  const clb::Integer index = args.Integer(0, "N");
+  session.Control().SetListindex(index);
+  return kOk;
+}
+
 std::optional<std::string> Notices(Session& session, const Arguments& args) {
   args.ExpectCount(0, 0, "notices");
   Json names = Json::array();
@@ -229,10 +237,11 @@ std::optional<std::string> Notices(Session& session, const Arguments& args) {
 }  // namespace
 
 void AddMemberCommands(CommandTable& table) {
-  table["call"] = Call;
-  table["get"] = Get;
-  table["set"] = Set;
-  table["notices"] = Notices;
+  table["call"] = {Call, "call NAME [ARGS]"};
+  table["select"] = {Select, "select N"};
+  table["get"] = {Get, "get NAME"};
+  table["set"] = {Set, "set NAME VALUE"};
+  table["notices"] = {Notices, "notices"};
 }
 
 }  // namespace shell

@@ -47,8 +47,8 @@ std::optional<std::string> Restore(Session& session, const Arguments& args) {
 }  // namespace
 
 void AddPersistenceCommands(CommandTable& table) {
-  table["save"] = Save;
-  table["restore"] = Restore;
+  table["save"] = {Save, "save FILE"};
+  table["restore"] = {Restore, "restore FILE [W H]"};
 }
 
 }  // namespace shell

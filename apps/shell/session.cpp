@@ -21,18 +21,6 @@ constexpr int kDeepestNesting = 16;
 constexpr clb::Long kWindowX = 100;
 constexpr clb::Long kWindowY = 100;
 
-Outcome Failed(std::string_view message) {
-  return {.text = "fail: " + OneLine(message), .printed = true, .failed = true};
-}
-
-// A run-time error is the control's or the host's answer to the line; any other failure is the
-// shell's own.
-Outcome Answer(const clb::Failure& failure) {
-  if (!failure.ErrorNumber) return Failed(failure.Message);
-  return {.text = "error " + std::to_string(*failure.ErrorNumber) + ": " + OneLine(failure.Message),
-          .printed = true};
-}
-
 Json EventEntry(clb::ControlEvent event, const clb::EventArguments& a) {
   Json entry = {{"event", clb::EventName(event)}};
   if (a.KeyCode) entry["KeyCode"] = *a.KeyCode;
@@ -47,6 +35,20 @@ Json EventEntry(clb::ControlEvent event, const clb::EventArguments& a) {
 }  // namespace
 
 Session::Session() : host_(std::make_unique<clb::raster::RasterHost>()) {}
+
+Outcome Session::Failed(std::string_view message) const {
+  const std::string where =
+      script_line_ == 0 ? std::string() : "line " + std::to_string(script_line_) + ": ";
+  return {.text = "fail: " + where + OneLine(message), .printed = true, .failed = true};
+}
+
+// A run-time error is the control's or the host's answer to the line; any other failure is the
+// shell's own.
+Outcome Session::Answer(const clb::Failure& failure) const {
+  if (!failure.ErrorNumber) return Failed(failure.Message);
+  return {.text = "error " + std::to_string(*failure.ErrorNumber) + ": " + OneLine(failure.Message),
+          .printed = true};
+}
 
 Session::~Session() {
   // The control goes before the form that holds its surfaces.
@@ -75,7 +77,7 @@ Outcome Session::Dispatch(std::string_view line) {
     const auto command = Commands().find(name);
     if (command == Commands().end()) throw ShellFailure("unknown command " + name);
     tokens.erase(tokens.begin());
-    const std::optional<std::string> result = command->second(*this, Arguments(line, tokens));
+    const std::optional<std::string> result = command->second.run(*this, Arguments(line, tokens));
     if (!result) return {};
     return {.text = *result, .printed = true};
   } catch (...) {

@@ -15,6 +15,7 @@
 
 #include "apps/shell/format.h"
 #include "clb/control/CustomListBox.h"
+#include "clb/core/failure.h"
 #include "clb/hosts/raster/raster_host.h"
 
 namespace shell {
@@ -34,6 +35,9 @@ class Session {
 
   // Runs one line and gives its answer; never throws.
   Outcome Run(std::string_view line);
+  // The number of the script line now running, from 1; a fail: message names it, also for a
+  // handler or posted line that runs inside it. 0 names none.
+  void SetScriptLine(std::size_t number) { script_line_ = number; }
   bool QuitRequested() const { return quit_; }
   // True once any line, nested ones included, has printed fail:.
   bool AnyFailed() const { return any_failed_; }
@@ -71,6 +75,8 @@ class Session {
   };
 
   Outcome Dispatch(std::string_view line);
+  Outcome Failed(std::string_view message) const;
+  Outcome Answer(const clb::Failure& failure) const;
   void ReplaceForm(clb::Single width, clb::Single height);
   void OnControlEvent(clb::ControlEvent event, const clb::EventArguments& arguments);
   void RunPosted(const std::string& line);
@@ -82,6 +88,7 @@ class Session {
   std::vector<std::shared_ptr<Json>> events_;
   std::vector<RunningEvent> running_;
   std::map<clb::ControlEvent, std::string> handlers_;
+  std::size_t script_line_ = 0;
   int depth_ = 0;
   bool quit_ = false;
   bool any_failed_ = false;

@@ -186,12 +186,12 @@ std::optional<std::string> CanvasPixel(Session& session, const Arguments& args) 
 }  // namespace
 
 void AddViewCommands(CommandTable& table) {
-  table["state"] = State;
-  table["items"] = Items;
-  table["png"] = Png;
-  table["canvas"] = Canvas;
-  table["pixel"] = Pixel;
-  table["canvaspixel"] = CanvasPixel;
+  table["state"] = {State, "state"};
+  table["items"] = {Items, "items"};
+  table["png"] = {Png, "png FILE"};
+  table["canvas"] = {Canvas, "canvas FILE [Y0 Y1]"};
+  table["pixel"] = {Pixel, "pixel X Y"};
+  table["canvaspixel"] = {CanvasPixel, "canvaspixel X Y"};
 }
 
 }  // namespace shell

@@ -300,12 +300,13 @@ void GtkListBoxHost::Refresh() {
   state_->Show();
 }
 
-void GtkListBoxHost::OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink) {
-  state_->form.OnEvent(std::move(sink));
+Subscription GtkListBoxHost::OnEvent(
+    std::function<void(ControlEvent, const EventArguments&)> sink) {
+  return state_->form.OnEvent(std::move(sink));
 }
 
-void GtkListBoxHost::OnPropertyChanged(std::function<void(const std::string&)> sink) {
-  state_->form.OnPropertyChanged(std::move(sink));
+Subscription GtkListBoxHost::OnPropertyChanged(std::function<void(const std::string&)> sink) {
+  return state_->form.OnPropertyChanged(std::move(sink));
 }
 
 void GtkListBoxHost::OnInputError(std::function<void(const std::string&)> sink) {

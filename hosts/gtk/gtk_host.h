@@ -46,9 +46,11 @@ class GtkListBoxHost {
   /// Shows what the control's calls changed at once, without waiting for GTK's idle work.
   void Refresh();
 
-  // The control's raised events and property-changed notices, as they come.
-  void OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
-  void OnPropertyChanged(std::function<void(const std::string&)> sink);
+  /// Adds a subscriber to the control's raised events, as they come (extension: any number of
+  /// them, each removable through the token).
+  Subscription OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
+  /// Adds a subscriber to the control's property-changed notices, likewise.
+  Subscription OnPropertyChanged(std::function<void(const std::string&)> sink);
   /// A failure raised while the user's input was delivered (by the control, or by an event
   /// handler it raised to), as clb::FailureText tells it; by default it is logged with g_warning.
   /// The host goes on.

@@ -206,8 +206,8 @@ class UserControlImpl final : public RasterUserControl {
     Long window = 0;
     FontRef font;
     PictureRef picture;
-    std::function<void(ControlEvent, const EventArguments&)> event_sink;
-    std::function<void(const std::string&)> notice_sink;
+    Subscribers<ControlEvent, const EventArguments&> event_sinks;
+    Subscribers<const std::string&> notice_sinks;
   };
   explicit UserControlImpl(Owner& owner) : owner_(owner) {}
 
@@ -218,11 +218,9 @@ class UserControlImpl final : public RasterUserControl {
   Long hWnd() const override { return owner_.window; }
   FontRef Font() const override { return owner_.font; }
   PictureRef Picture() const override { return owner_.picture; }
-  void PropertyChanged(const std::string& name) override {
-    if (owner_.notice_sink) owner_.notice_sink(name);
-  }
+  void PropertyChanged(const std::string& name) override { owner_.notice_sinks.Call(name); }
   void RaiseEvent(ControlEvent event, const EventArguments& arguments) override {
-    if (owner_.event_sink) owner_.event_sink(event, arguments);
+    owner_.event_sinks.Call(event, arguments);
   }
 
  private:
@@ -328,12 +326,12 @@ RasterUserControl& RasterForm::Surface() {
   return state_->surface;
 }
 
-void RasterForm::OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink) {
-  state_->owner.event_sink = std::move(sink);
+Subscription RasterForm::OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink) {
+  return state_->owner.event_sinks.Add(std::move(sink));
 }
 
-void RasterForm::OnPropertyChanged(std::function<void(const std::string&)> sink) {
-  state_->owner.notice_sink = std::move(sink);
+Subscription RasterForm::OnPropertyChanged(std::function<void(const std::string&)> sink) {
+  return state_->owner.notice_sinks.Add(std::move(sink));
 }
 
 // Places are rounded to whole pixels, halves to the even neighbour (a box at Left 2.5 shows from

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clb/host/site.h"
+#include "clb/host/subscribers.h"
 #include "clb/hosts/raster/clock.h"
 #include "clb/hosts/raster/default_font.h"
 #include "clb/hosts/raster/image.h"
@@ -120,9 +121,11 @@ class RasterForm : public ControlSite {
   RasterShape* FindShape(const std::string& name);
   RasterUserControl& Surface();
 
-  // Where raised events and notices go.
-  void OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
-  void OnPropertyChanged(std::function<void(const std::string&)> sink);
+  /// Adds a subscriber to the control's raised events (extension: any number of them, each
+  /// removable through the token; an empty function is refused with std::invalid_argument).
+  Subscription OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
+  /// Adds a subscriber to the control's property-changed notices, likewise.
+  Subscription OnPropertyChanged(std::function<void(const std::string&)> sink);
 
   // The control as the form shows it, inner width × height pixels: the control's black
   // background, the shapes, then the visible picture boxes in the order they were added, each at
