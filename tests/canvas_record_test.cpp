@@ -30,7 +30,7 @@ class NoteDrawing final : public Drawing {
             const PixelRect&) override {
     notes_.push_back("text " + utf8);
   }
-  void Picture(const clb::Picture&, const PictureArea& area, const PixelRect&) override {
+  void PaintPicture(const Picture&, const PictureArea& area, const PixelRect&) override {
     notes_.push_back("picture " + std::to_string(int(area.x1)) + "," +
                      std::to_string(int(area.y1)));
   }

@@ -172,8 +172,8 @@ void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colou
   DrawText(cr_, font, utf8, colour, x, y, clip);
 }
 
-void CairoDrawing::Picture(const clb::Picture& picture, const PictureArea& area,
-                           const PixelRect& clip) {
+void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
+                                const PixelRect& clip) {
   DrawPictureArea(cr_, picture, area, clip);
 }
 

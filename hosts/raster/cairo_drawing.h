@@ -25,8 +25,8 @@ class CairoDrawing final : public Drawing {
   void Replace(const PixelRect& rect, Rgb colour) override;
   void Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x, double y,
             const PixelRect& clip) override;
-  void Picture(const clb::Picture& picture, const PictureArea& area,
-               const PixelRect& clip) override;
+  void PaintPicture(const Picture& picture, const PictureArea& area,
+                    const PixelRect& clip) override;
   void Raster(const KeptRaster& raster, bool replace) override;
 
  private:

@@ -254,7 +254,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   const int width = int(rows.x1 - rows.x0);
   const int height = int(rows.y1 - rows.y0);
   PicturePlacement snapshot;
-  snapshot.picture = clb::Picture::FromPixels(width, height, raster->Pixels());
+  snapshot.picture = Picture::FromPixels(width, height, raster->Pixels());
   snapshot.x1 = double(rows.x0);
   snapshot.y1 = double(rows.y0);
   snapshot.w1 = snapshot.w2 = width;

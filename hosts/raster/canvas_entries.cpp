@@ -15,7 +15,7 @@ class ReplayDrawing : public DeferredDrawing {
   void PrintAt(Single x, Single y, const std::u16string& text) override {
     drawing_.Text(font_, ToUtf8(text), colour_, x, y, clip_);
   }
-  void PaintPictureStretched(const clb::Picture& picture, Single x, Single y, Single w,
+  void PaintPictureStretched(const Picture& picture, Single x, Single y, Single w,
                              Single h) override {
     PictureArea area;
     area.x1 = x;
@@ -24,7 +24,7 @@ class ReplayDrawing : public DeferredDrawing {
     area.h1 = h;
     area.w2 = picture.Width();
     area.h2 = picture.Height();
-    drawing_.Picture(picture, area, clip_);
+    drawing_.PaintPicture(picture, area, clip_);
   }
 
  private:
@@ -45,7 +45,7 @@ struct DrawWithin {
   }
   void operator()(const PictureEntry& picture) const {
     if (picture.placement.picture) {
-      drawing.Picture(*picture.placement.picture, picture.placement, clip);
+      drawing.PaintPicture(*picture.placement.picture, picture.placement, clip);
     }
   }
   void operator()(const TileGrid& grid) const;
@@ -65,7 +65,7 @@ void DrawWithin::operator()(const TileGrid& grid) const {
     tile.x1 = double(grid.Left() + c * w);
     for (std::int64_t r = top; r <= std::min(grid.RowsIn(c) - 1, bottom); ++r) {
       tile.y1 = double(grid.Top() + r * h);
-      drawing.Picture(*grid.placement.picture, tile, clip);
+      drawing.PaintPicture(*grid.placement.picture, tile, clip);
     }
   }
 }

@@ -33,8 +33,8 @@ class Drawing {
   virtual void Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x, double y,
                     const PixelRect& clip) = 0;
   // A picture placed by `area`, within the clip.
-  virtual void Picture(const clb::Picture& picture, const PictureArea& area,
-                       const PixelRect& clip) = 0;
+  virtual void PaintPicture(const Picture& picture, const PictureArea& area,
+                            const PixelRect& clip) = 0;
   // A raster of the same back end at its place; `replace` takes its pixels as they are, alpha too.
   virtual void Raster(const KeptRaster& raster, bool replace) = 0;
 };
