@@ -27,8 +27,7 @@ bool BucketIndex::Insert(Slot slot) {
 
 // It is the newest entry, so it goes at the end of every list; once it spans too many buckets it
 // leaves theirs for the wide list.
-void BucketIndex::Grow(Slot slot, const PixelRect& was) {
-  const PixelRect& is = entries_[slot].box;
+void BucketIndex::Grow(Slot slot, const PixelRect& was, const PixelRect& is) {
   const std::int64_t first = BucketOf(was.y0);
   const std::int64_t was_last = BucketOf(was.y1 - 1);
   const std::int64_t is_last = BucketOf(is.y1 - 1);

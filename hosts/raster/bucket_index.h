@@ -24,8 +24,9 @@ class BucketIndex {
   static std::int64_t BucketOf(std::int64_t y) { return y >> kBucketShift; }
   // Lists the newest entry, at the end of every list it belongs on; false when it is a wide one.
   bool Insert(Slot slot);
-  // The newest entry's box grew from `was`, at the same top: it is listed where it now reaches.
-  void Grow(Slot slot, const PixelRect& was);
+  // The newest entry's box grew from `was` to `is`, at the same top: it is listed where it now
+  // reaches.
+  void Grow(Slot slot, const PixelRect& was, const PixelRect& is);
   // Unlists an entry, whose box and number are still as they were listed.
   void Erase(Slot slot);
   void Clear();

@@ -128,7 +128,7 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   }
   const PixelRect was = entry.box;
   entry.box = grid->GridRect().Intersect(bounds_);
-  index_.Grow(growing_grid_, was);
+  if (entry.box.y1 != was.y1) index_.Grow(growing_grid_, was, entry.box);
   NoteChanged(box);
   // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
   // all there is.
