@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/cairo_drawing.h"
 
 namespace clb::raster {
 namespace {
@@ -93,7 +94,7 @@ Long BoxDevice::DeleteObject(Long object) {
 RasterPictureBox::~RasterPictureBox() = default;
 
 RasterPictureBoxImpl::RasterPictureBoxImpl(FontRef font, ImageKeeping keeping)
-    : font_(std::move(font)), canvas_(keeping), device_(*this) {}
+    : font_(std::move(font)), canvas_(keeping, CairoBackEnd::Instance()), device_(*this) {}
 
 RasterPictureBoxImpl::~RasterPictureBoxImpl() = default;
 
@@ -217,7 +218,7 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
   area.y2 = y2;
   area.w2 = w2;
   area.h2 = h2;
-  canvas_.Picture(picture, area);
+  canvas_.PaintPicture(picture, area);
 }
 
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
@@ -276,10 +277,11 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
       const int w = int(tile.x1 - tile.x0);
       const int h = int(tile.y1 - tile.y0);
       std::uint32_t* corner = out + std::size_t(ty - rect.y0) * stride + std::size_t(tx - rect.x0);
-      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const CairoSurface surface(cairo_image_surface_create_for_data(
           reinterpret_cast<unsigned char*>(corner), CAIRO_FORMAT_ARGB32, w, h,
-          int(stride * sizeof(std::uint32_t)));
-      cairo_t* cr = cairo_create(surface);
+          int(stride * sizeof(std::uint32_t))));
+      CairoContext context(cairo_create(surface.get()));
+      cairo_t* cr = context.get();
       cairo_translate(cr, -double(tile.x0), -double(tile.y0));
       cairo_rectangle(cr, double(tile.x0), double(tile.y0), w, h);
       cairo_clip(cr);
@@ -294,10 +296,10 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
         own.h1 = own.h2 = picture_->Height();
         DrawPicture(cr, own, tile);
       }
-      canvas_.RenderInto(cr, tile);
-      cairo_destroy(cr);
-      cairo_surface_flush(surface);
-      cairo_surface_destroy(surface);
+      CairoDrawing drawing(cr);
+      canvas_.RenderInto(drawing, tile);
+      context.reset();
+      cairo_surface_flush(surface.get());
       for (int y = 0; y < h; ++y) {
         std::uint32_t* row = corner + std::size_t(y) * stride;
         for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFF;

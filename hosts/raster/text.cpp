@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/raster_host.h"
 
 // Fontconfig keeps its configuration and font patterns for the life of the process and frees
@@ -23,17 +24,15 @@ namespace {
 // The one context every layout is made from: its own font map, 96 DPI, fixed font options.
 PangoContext* Context() {
   static PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* made = pango_font_map_create_context(map);
-    g_object_unref(map);  // the context keeps its font map
+    const GObjectRef<PangoFontMap> map(pango_cairo_font_map_new());
+    PangoContext* made = pango_font_map_create_context(map.get());  // keeps its font map
     pango_cairo_context_set_resolution(made, 96.0);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-    pango_cairo_context_set_font_options(made, options);
-    cairo_font_options_destroy(options);
+    const CairoFontOptions options(cairo_font_options_create());
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_subpixel_order(options.get(), CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    pango_cairo_context_set_font_options(made, options.get());
     return made;
   }();
   return context;
@@ -139,22 +138,21 @@ std::uint64_t LayoutsMade() {
 
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8) : layout_(NewLayout(font)) {
   ++layouts_made;
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, font.Name.c_str());
-  pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));
-  pango_font_description_set_weight(description,
+  const PangoDescription description(pango_font_description_new());
+  pango_font_description_set_family(description.get(), font.Name.c_str());
+  pango_font_description_set_size(description.get(), int(std::lround(font.Size * PANGO_SCALE)));
+  pango_font_description_set_weight(description.get(),
                                     font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description,
+  pango_font_description_set_style(description.get(),
                                    font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout_, description);
-  pango_font_description_free(description);
+  pango_layout_set_font_description(layout_, description.get());
   if (font.Underline || font.Strikethrough) {
-    PangoAttrList* attributes = pango_attr_list_new();
+    const PangoAttributes attributes(pango_attr_list_new());
     if (font.Underline)
-      pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.Strikethrough) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout_, attributes);
-    pango_attr_list_unref(attributes);
+      pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.Strikethrough)
+      pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout_, attributes.get());
   }
   pango_layout_set_text(layout_, utf8.data(), int(utf8.size()));
   PangoRectangle logical;

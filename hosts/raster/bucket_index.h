@@ -1,0 +1,47 @@
+// A bucketed spatial index over the entries of a list canvas's display list. Rows are cut into
+// buckets of 256; each bucket lists, in recording order, the entries whose boxes reach its rows,
+// and an entry spanning more than eight buckets goes on a short list of wide entries instead. So
+// finding what meets some rows, or removing one entry, costs what lies near those rows, however
+// tall the canvas is. The lists hold slots in the entries' vector, which the index reads for
+// the boxes and recording order but never changes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "clb/hosts/raster/canvas_entries.h"
+
+namespace clb::raster {
+
+class BucketIndex {
+ public:
+  using Slot = std::uint32_t;
+  static constexpr int kBucketShift = 8;  // buckets of 256 rows
+
+  explicit BucketIndex(const std::vector<CanvasEntry>& entries) : entries_(entries) {}
+
+  static std::int64_t BucketOf(std::int64_t y) { return y >> kBucketShift; }
+  // Lists the newest entry, at the end of every list it belongs on; false when it is a wide one.
+  bool Insert(Slot slot);
+  // The newest entry's box grew from `was` to `is`, at the same top: it is listed where it now
+  // reaches.
+  void Grow(Slot slot, const PixelRect& was, const PixelRect& is);
+  // Unlists an entry, whose box and number are still as they were listed.
+  void Erase(Slot slot);
+  void Clear();
+  // The slots of the entries whose boxes meet `rect`, in recording order.
+  std::vector<Slot> Meeting(const PixelRect& rect) const;
+  // The slots listed in a bucket, or null for an empty one.
+  const std::vector<Slot>* Bucket(std::int64_t bucket) const;
+
+ private:
+  static bool IsWide(std::int64_t first, std::int64_t last);
+  void EraseFrom(std::vector<Slot>& list, Slot slot) const;
+
+  const std::vector<CanvasEntry>& entries_;
+  std::map<std::int64_t, std::vector<Slot>> buckets_;
+  std::vector<Slot> wide_;
+};
+
+}  // namespace clb::raster

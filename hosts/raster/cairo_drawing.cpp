@@ -1,0 +1,202 @@
+#include "clb/hosts/raster/cairo_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace clb::raster {
+namespace {
+
+void SetColour(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, colour.Red / 255.0, colour.Green / 255.0, colour.Blue / 255.0);
+}
+
+void AddRect(cairo_t* cr, const PixelRect& rect) {
+  cairo_rectangle(cr, double(rect.x0), double(rect.y0), double(rect.x1 - rect.x0),
+                  double(rect.y1 - rect.y0));
+}
+
+void FillRect(cairo_t* cr, const PixelRect& rect, Rgb colour) {
+  SetColour(cr, colour);
+  AddRect(cr, rect);
+  cairo_fill(cr);
+}
+
+// A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
+void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
+              double y, const PixelRect& clip) {
+  if (!NearStrip(x, y, clip)) return;
+  const auto layout = SharedLayout(font, utf8);
+  if (!MayTouch(*layout, x, y, clip)) return;
+  SetColour(cr, colour);
+  layout->Draw(cr, x, y);
+}
+
+// The picture as a cairo pattern mapping canvas (x, y) to source x2 + (x - x1) / kx, and so on.
+CairoPattern PatternOf(const Picture& picture, const PictureArea& p, const VisiblePart& part,
+                       double origin_x, double origin_y) {
+  const int width = picture.Width();
+  const CairoSurface source(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Pixels().data())),
+      CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4));
+  CairoPattern pattern(cairo_pattern_create_for_surface(source.get()));
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, 1 / part.kx, 0, 0, 1 / part.ky, p.x2 - (p.x1 - origin_x) / part.kx,
+                    p.y2 - (p.y1 - origin_y) / part.ky);
+  cairo_pattern_set_matrix(pattern.get(), &matrix);
+  cairo_pattern_set_filter(pattern.get(), part.exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+  return pattern;
+}
+
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern, double x0, double y0, double x1, double y1) {
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+// A stretched picture is scaled first into a surface of its own, anchored on whole pixels, and
+// then copied: cairo samples a scaled pattern at fixed-point offsets, which would make the
+// result depend on which strip of the canvas is being drawn. Larger than this it is drawn
+// directly, and may then differ by a shade between strips.
+constexpr double kMaxScaledArea = 4.0 * 1024 * 1024;
+
+// Scales the visible part into a surface anchored at (cx0, cy0) and copies the pixels of the
+// landing (rx0, ry0)-(rx1, ry1) from it.
+void DrawScaled(cairo_t* cr, const Picture& picture, const PictureArea& p, const VisiblePart& part,
+                double rx0, double ry0, double rx1, double ry1) {
+  const double cx0 = std::floor(part.dx0), cy0 = std::floor(part.dy0);
+  const double cw = std::ceil(part.dx1) - cx0, ch = std::ceil(part.dy1) - cy0;
+  const CairoSurface scaled(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cw), int(ch)));
+  {
+    const CairoContext local(cairo_create(scaled.get()));
+    const CairoPattern pattern = PatternOf(picture, p, part, cx0, cy0);
+    FillWith(local.get(), pattern.get(), part.dx0 - cx0, part.dy0 - cy0, part.dx1 - cx0,
+             part.dy1 - cy0);
+  }
+  cairo_set_source_surface(cr, scaled.get(), cx0, cy0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, std::floor(rx0), std::floor(ry0), std::ceil(rx1) - std::floor(rx0),
+                  std::ceil(ry1) - std::floor(ry0));
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
+                     const PixelRect& clip) {
+  VisiblePart part;
+  if (!FindVisiblePart(picture, p, part)) return;
+  // Keep to the landing's part inside the clip.
+  const double rx0 = std::max(part.dx0, double(clip.x0));
+  const double ry0 = std::max(part.dy0, double(clip.y0));
+  const double rx1 = std::min(part.dx1, double(clip.x1));
+  const double ry1 = std::min(part.dy1, double(clip.y1));
+  if (rx1 <= rx0 || ry1 <= ry0) return;
+  const double cw = std::ceil(part.dx1) - std::floor(part.dx0);
+  const double ch = std::ceil(part.dy1) - std::floor(part.dy0);
+  if (!part.exact && cw * ch <= kMaxScaledArea) {
+    DrawScaled(cr, picture, p, part, rx0, ry0, rx1, ry1);
+    return;
+  }
+  const CairoPattern pattern = PatternOf(picture, p, part, 0, 0);
+  FillWith(cr, pattern.get(), rx0, ry0, rx1, ry1);
+}
+
+// A kept raster as a cairo image surface of its part of the canvas.
+class CairoRaster final : public KeptRaster {
+ public:
+  explicit CairoRaster(const PixelRect& area)
+      : area_(area),
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(area.x1 - area.x0),
+                                            int(area.y1 - area.y0))) {}
+
+  std::unique_ptr<Drawing> Draw() override {
+    CairoContext cr(cairo_create(surface_.get()));
+    if (area_.x0 != 0 || area_.y0 != 0) {
+      cairo_translate(cr.get(), -double(area_.x0), -double(area_.y0));
+    }
+    return std::make_unique<CairoDrawing>(std::move(cr));
+  }
+
+  std::vector<std::uint32_t> Pixels() override;
+
+  // Sets the raster as the source of cr, at its place on the canvas.
+  void SetAsSource(cairo_t* cr) const {
+    cairo_set_source_surface(cr, surface_.get(), double(area_.x0), double(area_.y0));
+  }
+
+ private:
+  PixelRect area_;
+  CairoSurface surface_;
+};
+
+std::vector<std::uint32_t> CairoRaster::Pixels() {
+  cairo_surface_flush(surface_.get());
+  const int width = int(area_.x1 - area_.x0);
+  const int height = int(area_.y1 - area_.y0);
+  std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    std::copy(row, row + width, pixels.begin() + std::size_t(y) * width);
+  }
+  return pixels;
+}
+
+}  // namespace
+
+void CairoDrawing::PushClip(const PixelRect& clip) {
+  cairo_save(cr_);
+  AddRect(cr_, clip);
+  cairo_clip(cr_);
+}
+
+void CairoDrawing::PopClip() {
+  cairo_restore(cr_);
+}
+
+void CairoDrawing::Fill(const PixelRect& rect, Rgb colour) {
+  FillRect(cr_, rect, colour);
+}
+
+void CairoDrawing::Replace(const PixelRect& rect, Rgb colour) {
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  FillRect(cr_, rect, colour);
+  cairo_restore(cr_);
+}
+
+void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x,
+                        double y, const PixelRect& clip) {
+  DrawText(cr_, font, utf8, colour, x, y, clip);
+}
+
+void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
+                                const PixelRect& clip) {
+  DrawPictureArea(cr_, picture, area, clip);
+}
+
+// Rasters come from this back end only, so the raster is one of its cairo surfaces.
+void CairoDrawing::Raster(const KeptRaster& raster, bool replace) {
+  cairo_save(cr_);
+  static_cast<const CairoRaster&>(raster).SetAsSource(cr_);
+  if (replace) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+const CairoBackEnd& CairoBackEnd::Instance() {
+  static const CairoBackEnd instance;
+  return instance;
+}
+
+std::unique_ptr<KeptRaster> CairoBackEnd::MakeRaster(const PixelRect& area) const {
+  return std::make_unique<CairoRaster>(area);
+}
+
+void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip) {
+  if (placement.picture) DrawPictureArea(cr, *placement.picture, placement, clip);
+}
+
+}  // namespace clb::raster

@@ -1,0 +1,47 @@
+// The canvas's drawing primitives in cairo: a Drawing on a cairo context, the rasters kept as
+// cairo image surfaces, and the picture copy that the picture box also uses for its own Picture.
+// Pictures and texts are drawn so that the result does not depend on which strip of the canvas
+// is being drawn: only whole-pixel translations, and a stretched picture scaled once into a
+// surface of its own anchored on whole pixels.
+#pragma once
+
+#include <cairo.h>
+
+#include "clb/hosts/raster/cairo_handles.h"
+#include "clb/hosts/raster/drawing.h"
+
+namespace clb::raster {
+
+// Draws on a cairo context whose user space is in canvas coordinates. The context is borrowed,
+// or owned when given as a handle.
+class CairoDrawing final : public Drawing {
+ public:
+  explicit CairoDrawing(cairo_t* cr) : cr_(cr) {}
+  explicit CairoDrawing(CairoContext owned) : owned_(std::move(owned)), cr_(owned_.get()) {}
+
+  void PushClip(const PixelRect& clip) override;
+  void PopClip() override;
+  void Fill(const PixelRect& rect, Rgb colour) override;
+  void Replace(const PixelRect& rect, Rgb colour) override;
+  void Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x, double y,
+            const PixelRect& clip) override;
+  void PaintPicture(const Picture& picture, const PictureArea& area,
+                    const PixelRect& clip) override;
+  void Raster(const KeptRaster& raster, bool replace) override;
+
+ private:
+  CairoContext owned_;
+  cairo_t* cr_;
+};
+
+// Makes cairo image surfaces for the canvas's kept rasters.
+class CairoBackEnd final : public DrawingBackEnd {
+ public:
+  static const CairoBackEnd& Instance();
+  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const override;
+};
+
+// Draws a placement onto cr (user space in canvas coordinates) within `clip`.
+void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip);
+
+}  // namespace clb::raster

@@ -1,0 +1,119 @@
+#include "clb/hosts/raster/canvas_entries.h"
+
+#include <algorithm>
+
+namespace clb::raster {
+namespace {
+
+// The deferred painter's view of the canvas: the canvas's own text and picture calls, in the
+// font and colour of the entry, within the clip.
+class ReplayDrawing : public DeferredDrawing {
+ public:
+  ReplayDrawing(Drawing& drawing, const FontSpec& font, Rgb colour, const PixelRect& clip)
+      : drawing_(drawing), font_(font), colour_(colour), clip_(clip) {}
+
+  void PrintAt(Single x, Single y, const std::u16string& text) override {
+    drawing_.Text(font_, ToUtf8(text), colour_, x, y, clip_);
+  }
+  void PaintPictureStretched(const Picture& picture, Single x, Single y, Single w,
+                             Single h) override {
+    PictureArea area;
+    area.x1 = x;
+    area.y1 = y;
+    area.w1 = w;
+    area.h1 = h;
+    area.w2 = picture.Width();
+    area.h2 = picture.Height();
+    drawing_.PaintPicture(picture, area, clip_);
+  }
+
+ private:
+  Drawing& drawing_;
+  const FontSpec& font_;
+  Rgb colour_;
+  PixelRect clip_;
+};
+
+// Each entry kind drawn within a clip that lies inside its box.
+struct DrawWithin {
+  Drawing& drawing;
+  const PixelRect& clip;
+
+  void operator()(const FillEntry& fill) const { drawing.Fill(clip, fill.colour); }
+  void operator()(const TextEntry& text) const {
+    drawing.Text(*text.font, text.text, text.colour, text.x, text.y, clip);
+  }
+  void operator()(const PictureEntry& picture) const {
+    if (picture.placement.picture) {
+      drawing.PaintPicture(*picture.placement.picture, picture.placement, clip);
+    }
+  }
+  void operator()(const TileGrid& grid) const;
+  void operator()(const DeferredEntry& deferred) const;
+};
+
+// The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
+// copies do not overlap, so their order among themselves does not matter.
+void DrawWithin::operator()(const TileGrid& grid) const {
+  const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
+  const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - grid.Left(), w));
+  const std::int64_t last = std::min(grid.columns - 1, FloorDiv(clip.x1 - 1 - grid.Left(), w));
+  const std::int64_t top = std::max<std::int64_t>(0, FloorDiv(clip.y0 - grid.Top(), h));
+  const std::int64_t bottom = FloorDiv(clip.y1 - 1 - grid.Top(), h);
+  PictureArea tile = grid.placement;
+  for (std::int64_t c = first; c <= last; ++c) {
+    tile.x1 = double(grid.Left() + c * w);
+    for (std::int64_t r = top; r <= std::min(grid.RowsIn(c) - 1, bottom); ++r) {
+      tile.y1 = double(grid.Top() + r * h);
+      drawing.PaintPicture(*grid.placement.picture, tile, clip);
+    }
+  }
+}
+
+// The painter's texts that may ink far from where they are printed, each laid out to measure its
+// ink.
+std::vector<DeferredEntry::FarText> FindFarTexts(const DeferredPainter& painter,
+                                                 const FontSpec& font) {
+  std::vector<DeferredEntry::FarText> found;
+  painter.ForEachTallText([&](Long key, Single x, Single y, const std::u16string& text) {
+    found.push_back({key, TextBoxAt(*SharedLayout(font, ToUtf8(text)), x, y)});
+  });
+  return found;
+}
+
+// The painter draws the parts near the clip's rows itself; the far texts whose ink meets the clip
+// are named to it.
+void DrawWithin::operator()(const DeferredEntry& deferred) const {
+  ReplayDrawing replay(drawing, *deferred.font, deferred.colour, clip);
+  try {
+    if (!deferred.far_texts) deferred.far_texts = FindFarTexts(*deferred.painter, *deferred.font);
+    std::vector<Long> far;
+    for (const DeferredEntry::FarText& text : *deferred.far_texts) {
+      if (text.ink.Meets(clip)) far.push_back(text.key);
+    }
+    deferred.painter->Paint(replay, Long(clip.y0), Long(clip.y1), far);
+  } catch (...) {
+    // A painter must not fail; if one does, the rest of its band stays as it is.
+  }
+}
+
+}  // namespace
+
+std::int64_t TileGrid::RowsIn(std::int64_t column) const {
+  return column < columns - 1 ? column_rows : last_rows;
+}
+
+PixelRect TileGrid::GridRect() const {
+  const std::int64_t rows = columns > 1 ? column_rows : last_rows;
+  return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};
+}
+
+void CanvasEntry::Draw(Drawing& drawing, const PixelRect& strip) const {
+  const PixelRect clip = box.Intersect(strip);
+  if (clip.Empty()) return;
+  drawing.PushClip(clip);
+  std::visit(DrawWithin{drawing, clip}, call);
+  drawing.PopClip();
+}
+
+}  // namespace clb::raster

@@ -1,0 +1,77 @@
+// The entries of a list canvas's display list: one drawing call as recorded, or a grid of
+// picture copies, each a case of a tagged union (std::variant) beside the box every entry has.
+// An entry draws itself through a back end's primitives, clipped to its box, so that leaving it
+// out where its box misses the rows asked for can never change a pixel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "clb/core/colours.h"
+#include "clb/host/surfaces.h"
+#include "clb/hosts/raster/canvas_geometry.h"
+#include "clb/hosts/raster/drawing.h"
+
+namespace clb::raster {
+
+struct FillEntry {
+  Rgb colour;
+};
+
+struct TextEntry {
+  double x = 0, y = 0;
+  std::shared_ptr<const FontSpec> font;
+  std::string text;
+  Rgb colour;
+};
+
+struct PictureEntry {
+  PicturePlacement placement;
+};
+
+// Copies of the placement's picture at its own size, laid column by column from the placement's
+// place, each column `column_rows` copies (the first column, while it is the only one, and the
+// last column so far, `last_rows`).
+struct TileGrid {
+  PicturePlacement placement;
+  std::int64_t columns = 1, column_rows = 0, last_rows = 1;
+
+  std::int64_t TileWidth() const { return placement.picture->Width(); }
+  std::int64_t TileHeight() const { return placement.picture->Height(); }
+  std::int64_t Left() const { return std::int64_t(placement.x1); }
+  std::int64_t Top() const { return std::int64_t(placement.y1); }
+  std::int64_t RowsIn(std::int64_t column) const;
+  // Every pixel the grid's copies cover, before the canvas's bounds.
+  PixelRect GridRect() const;
+};
+
+// Rows that a painter draws when they are drawn. Its texts may ink rows far from their own (line
+// breaks, marks stacked on a letter), so the ink of the ones its painter names as tall is
+// measured when the entry is first drawn, and each drawing names those that meet it.
+struct DeferredEntry {
+  std::shared_ptr<const DeferredPainter> painter;
+  std::shared_ptr<const FontSpec> font;
+  Rgb colour;
+  struct FarText {
+    Long key = 0;
+    PixelRect ink;
+  };
+  mutable std::optional<std::vector<FarText>> far_texts;
+};
+
+using EntryCall = std::variant<FillEntry, TextEntry, PictureEntry, TileGrid, DeferredEntry>;
+
+struct CanvasEntry {
+  std::uint64_t seq = 0;  // the recording order, from 1; 0 in a free slot
+  PixelRect box;          // every pixel the entry may touch; it is clipped to this box
+  EntryCall call;
+
+  // Draws the entry's part within `strip`.
+  void Draw(Drawing& drawing, const PixelRect& strip) const;
+};
+
+}  // namespace clb::raster

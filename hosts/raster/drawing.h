@@ -1,0 +1,59 @@
+// The back end a list canvas draws with: the few drawing primitives its entries need, on a surface
+// given in canvas coordinates, and the rasters the canvas keeps of its own (a full raster, or the
+// snapshot a crowded bucket is folded into). The canvas record calls these and nothing else, so
+// the same record can be drawn by another back end; a back end knows nothing of the record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clb/core/colours.h"
+#include "clb/hosts/raster/canvas_geometry.h"
+
+namespace clb::raster {
+
+// The widest and tallest raster a back end must be able to make.
+inline constexpr std::int64_t kMaxRasterSide = 32767;
+
+class KeptRaster;
+
+// A surface being drawn on, in canvas coordinates. Each primitive draws over what is there.
+class Drawing {
+ public:
+  virtual ~Drawing() = default;
+  // Later drawing stays within `clip` (and any clip pushed before) until the matching PopClip.
+  virtual void PushClip(const PixelRect& clip) = 0;
+  virtual void PopClip() = 0;
+  virtual void Fill(const PixelRect& rect, Rgb colour) = 0;
+  // Every pixel of `rect` becomes `colour`, whatever it held.
+  virtual void Replace(const PixelRect& rect, Rgb colour) = 0;
+  // A text with its layout's top-left corner at (x, y); nothing when it cannot touch the clip.
+  virtual void Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x, double y,
+                    const PixelRect& clip) = 0;
+  // A picture placed by `area`, within the clip.
+  virtual void PaintPicture(const Picture& picture, const PictureArea& area,
+                            const PixelRect& clip) = 0;
+  // A raster of the same back end at its place; `replace` takes its pixels as they are, alpha too.
+  virtual void Raster(const KeptRaster& raster, bool replace) = 0;
+};
+
+// Pixels of a part of the canvas that the canvas keeps of its own.
+class KeptRaster {
+ public:
+  virtual ~KeptRaster() = default;
+  // A drawing onto the raster, in canvas coordinates; the raster holds its part of them.
+  virtual std::unique_ptr<Drawing> Draw() = 0;
+  // The part's pixels, row by row (premultiplied ARGB).
+  virtual std::vector<std::uint32_t> Pixels() = 0;
+};
+
+class DrawingBackEnd {
+ public:
+  virtual ~DrawingBackEnd() = default;
+  // A raster of the part `area` (at most kMaxRasterSide each way), every pixel transparent.
+  virtual std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const = 0;
+};
+
+}  // namespace clb::raster

@@ -1,0 +1,192 @@
+// The built-in host's canvas record on a back end that only writes down what it is asked to draw:
+// which entries a strip draws, in which order and within which clip, what an opaque entry drops,
+// how copies of a picture join one grid, and when a crowded bucket is folded into a raster.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clb/hosts/raster/canvas.h"
+
+namespace clb::raster {
+namespace {
+
+std::string Rect(const PixelRect& r) {
+  return std::to_string(r.x0) + "," + std::to_string(r.y0) + "-" + std::to_string(r.x1) + "," +
+         std::to_string(r.y1);
+}
+
+// Writes each primitive as a line: "clip 0,0-10,10", "fill ...", "picture x,y", and so on.
+class NoteDrawing final : public Drawing {
+ public:
+  explicit NoteDrawing(std::vector<std::string>& notes) : notes_(notes) {}
+  void PushClip(const PixelRect& clip) override { notes_.push_back("clip " + Rect(clip)); }
+  void PopClip() override { notes_.push_back("end"); }
+  void Fill(const PixelRect& rect, Rgb colour) override {
+    notes_.push_back("fill " + Rect(rect) + " " + std::to_string(colour.Red));
+  }
+  void Replace(const PixelRect& rect, Rgb) override { notes_.push_back("base " + Rect(rect)); }
+  void Text(const FontSpec&, const std::string& utf8, Rgb, double, double,
+            const PixelRect&) override {
+    notes_.push_back("text " + utf8);
+  }
+  void PaintPicture(const Picture&, const PictureArea& area, const PixelRect&) override {
+    notes_.push_back("picture " + std::to_string(int(area.x1)) + "," +
+                     std::to_string(int(area.y1)));
+  }
+  void Raster(const KeptRaster&, bool replace) override {
+    notes_.push_back(replace ? "raster replace" : "raster");
+  }
+
+ private:
+  std::vector<std::string>& notes_;
+};
+
+class NoteRaster final : public KeptRaster {
+ public:
+  NoteRaster(const PixelRect& area, std::vector<std::string>& notes) : area_(area), notes_(notes) {}
+  std::unique_ptr<Drawing> Draw() override { return std::make_unique<NoteDrawing>(notes_); }
+  std::vector<std::uint32_t> Pixels() override {
+    return std::vector<std::uint32_t>(std::size_t(area_.Area()), 0xFF000000);
+  }
+
+ private:
+  PixelRect area_;
+  std::vector<std::string>& notes_;
+};
+
+class NoteBackEnd final : public DrawingBackEnd {
+ public:
+  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const override {
+    rasters.push_back(area);
+    return std::make_unique<NoteRaster>(area, raster_notes);
+  }
+  mutable std::vector<PixelRect> rasters;
+  mutable std::vector<std::string> raster_notes;
+};
+
+PictureRef Solid(int w, int h, std::uint32_t pixel = 0xFF102030) {
+  return Picture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel));
+}
+
+PictureArea OwnSize(const Picture& picture, double x, double y) {
+  PictureArea area;
+  area.x1 = x;
+  area.y1 = y;
+  area.w1 = area.w2 = picture.Width();
+  area.h1 = area.h2 = picture.Height();
+  return area;
+}
+
+class CanvasRecord : public ::testing::Test {
+ protected:
+  CanvasRecord() { canvas_.SetSize(40, 2000); }
+
+  std::vector<std::string> Render(const PixelRect& strip) {
+    std::vector<std::string> notes;
+    NoteDrawing drawing(notes);
+    canvas_.RenderInto(drawing, strip);
+    return notes;
+  }
+
+  NoteBackEnd back_end_;
+  Canvas canvas_{ImageKeeping::Record, back_end_};
+};
+
+using Notes = std::vector<std::string>;
+
+// A strip draws the cleared base, then every entry that meets it, oldest first, each clipped to
+// the part of its box inside the strip; the entries elsewhere are not asked to draw.
+TEST_F(CanvasRecord, StripDrawsTheEntriesMeetingItInRecordingOrderClippedToTheirBoxes) {
+  canvas_.Clear(Rgb{});
+  canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+  canvas_.Fill({5, 600, 15, 620}, Rgb{2, 0, 0});  // far below the strip
+  canvas_.Fill({4, 4, 20, 30}, Rgb{3, 0, 0});
+  EXPECT_EQ(Render({0, 0, 40, 8}), (Notes{"base 0,0-40,8", "clip 0,0-10,8", "fill 0,0-10,8 1",
+                                          "end", "clip 4,4-20,8", "fill 4,4-20,8 3", "end"}));
+  EXPECT_EQ(Render({0, 610, 40, 612}),
+            (Notes{"base 0,610-40,612", "clip 5,610-15,612", "fill 5,610-15,612 2", "end"}));
+}
+
+// An opaque fill or an opaque copy at its own size drops what it covers whole, and nothing more.
+TEST_F(CanvasRecord, OpaqueEntriesDropOnlyWhatTheyCoverWhole) {
+  struct Case {
+    const char* name;
+    bool opaque_picture;  // else a fill
+    std::uint32_t pixel;
+    std::size_t records;  // after the covering entry
+  };
+  const Case cases[] = {
+      {"fill", false, 0, 2},
+      {"opaque copy", true, 0xFF102030, 2},
+      {"translucent copy", true, 0x80102030, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas_.Clear(Rgb{});
+    canvas_.Fill({2, 2, 6, 6}, Rgb{1, 0, 0});
+    canvas_.Fill({12, 2, 16, 6}, Rgb{1, 0, 0});
+    canvas_.Fill({18, 2, 30, 6}, Rgb{1, 0, 0});  // reaches past the cover: stays
+    if (c.opaque_picture) {
+      const PictureRef picture = Solid(20, 10, c.pixel);
+      canvas_.PaintPicture(picture, OwnSize(*picture, 0, 0));
+    } else {
+      canvas_.Fill({0, 0, 20, 10}, Rgb{9, 0, 0});
+    }
+    EXPECT_EQ(canvas_.RecordCount(), c.records);
+  }
+}
+
+// Copies of one picture laid column by column become one grid entry, and a strip draws only the
+// copies that meet it; a copy that breaks the pattern starts an entry of its own.
+TEST_F(CanvasRecord, CopiesContinuingAColumnRunBecomeOneGridDrawnTileByTile) {
+  const PictureRef tile = Solid(8, 4, 0x80102030);  // translucent: nothing is dropped
+  canvas_.Clear(Rgb{});
+  for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row < 50; ++row)
+      canvas_.PaintPicture(tile, OwnSize(*tile, column * 8, row * 4));
+  }
+  EXPECT_EQ(canvas_.RecordCount(), 1u);
+  EXPECT_EQ(Render({10, 101, 11, 106}), (Notes{"base 10,101-11,106", "clip 10,101-11,106",
+                                               "picture 8,100", "picture 8,104", "end"}));
+  canvas_.PaintPicture(tile, OwnSize(*tile, 30, 1));  // not where the grid goes on
+  EXPECT_EQ(canvas_.RecordCount(), 2u);
+}
+
+// A cleared canvas whose bucket fills with entries that no later one covers folds them into one
+// raster of the bucket's rows, drawn by the record itself, and keeps one picture in their place.
+TEST_F(CanvasRecord, CrowdedBucketOfAClearedCanvasIsFoldedIntoARasterOfItsRows) {
+  canvas_.Clear(Rgb{});
+  for (int i = 0; i < 400; ++i) canvas_.Fill({i % 40, i % 250, i % 40 + 1, i % 250 + 2}, Rgb{});
+  ASSERT_FALSE(back_end_.rasters.empty());
+  EXPECT_EQ(Rect(back_end_.rasters.front()), "0,0-40,256");
+  EXPECT_EQ(back_end_.raster_notes.front(), "clip 0,0-40,256");
+  EXPECT_LT(canvas_.RecordCount(), 200u);
+  // An uncleared canvas is never folded: its pixels depend on what lies beneath it.
+  Canvas uncleared(ImageKeeping::Record, back_end_);
+  uncleared.SetSize(40, 2000);
+  back_end_.rasters.clear();
+  for (int i = 0; i < 400; ++i) uncleared.Fill({i % 40, i % 250, i % 40 + 1, i % 250 + 2}, Rgb{});
+  EXPECT_TRUE(back_end_.rasters.empty());
+  EXPECT_EQ(uncleared.RecordCount(), 400u);
+}
+
+// Keeping a full raster, every entry is drawn into it at once and a strip copies from it.
+TEST_F(CanvasRecord, FullRasterDrawsEachEntryAtOnceAndCopiesStripsFromIt) {
+  Canvas full(ImageKeeping::FullRaster, back_end_);
+  full.SetSize(40, 30);
+  full.SetSize(40, 60);  // the new raster takes the old one's pixels
+  EXPECT_EQ(back_end_.raster_notes, Notes{"raster replace"});
+  full.Clear(Rgb{});
+  full.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+  EXPECT_EQ(full.RecordCount(), 0u);
+  EXPECT_EQ(back_end_.raster_notes, (Notes{"raster replace", "base 0,0-40,60", "clip 0,0-10,10",
+                                           "fill 0,0-10,10 1", "end"}));
+  std::vector<std::string> notes;
+  NoteDrawing drawing(notes);
+  full.RenderInto(drawing, {0, 5, 40, 200});
+  EXPECT_EQ(notes, (Notes{"clip 0,5-40,60", "raster", "end"}));
+}
+
+}  // namespace
+}  // namespace clb::raster
