@@ -32,8 +32,8 @@ struct TiledList : ShownList {
 };
 
 // The last AddItem a list takes, its 32,767th: one full redraw and the thumb put in place, on a
-// list filled afresh (untimed) for each.
-void BM_LastAddItem(benchmark::State& state) {
+// list filled afresh (untimed) for each; with `with_frame`, the frame after it too.
+void TimeLastAddItem(benchmark::State& state, bool with_frame) {
   for (auto _ : state) {
     state.PauseTiming();
     auto list = std::make_unique<TiledList>();
@@ -42,29 +42,22 @@ void BM_LastAddItem(benchmark::State& state) {
     list->Show();
     state.ResumeTiming();
     list->control.AddItem(u"Item 32767");
+    if (with_frame) list->Show();
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
   }
 }
+
+void BM_LastAddItem(benchmark::State& state) {
+  TimeLastAddItem(state, false);
+}
 BENCHMARK(BM_LastAddItem)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 // The same AddItem and the frame after it: the first frame after a redraw also looks through
-// every text once for ink that reaches beyond its row.
+// the texts that may ink beyond their row.
 void BM_LastAddItemThenFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto list = std::make_unique<TiledList>();
-    for (int i = 1; i < 32767; ++i) list->control.AddItem(ItemText(i));
-    list->SetGraphical(state.range(0) != 0);
-    list->Show();
-    state.ResumeTiming();
-    list->control.AddItem(u"Item 32767");
-    list->Show();
-    state.PauseTiming();
-    list.reset();
-    state.ResumeTiming();
-  }
+  TimeLastAddItem(state, true);
 }
 BENCHMARK(BM_LastAddItemThenFrame)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
