@@ -34,6 +34,9 @@ namespace clb {
 class TallTextCounts;
 
 /// The list box control: text items with optional pictures, one selection, its own scroll bar.
+///
+/// An application starts one with PlaceNew or Restore; a host starts it in steps and delivers the
+/// input of its surfaces to the handlers.
 class CustomListBox {
  public:
   // ---- The application's face ----
@@ -201,7 +204,7 @@ class CustomListBox {
   ///@}
 
   /// @name Input of the thumb
-  /// The thumb's input moves the thumb and the list and raises no event.
+  /// The thumb's input moves the thumb, the list or the selection and raises no event.
   ///@{
 
   /// A key pressed on the thumb: Up and Down move the selection as on the list.
