@@ -52,8 +52,11 @@ class CustomListBox {
   static std::unique_ptr<CustomListBox> Restore(ControlSite& site, PropertyBag& PropBag);
   ///@}
 
+  ///@{
+  /// A control is not copied: it holds its children on its one site for as long as it lives.
   CustomListBox(const CustomListBox&) = delete;
   CustomListBox& operator=(const CustomListBox&) = delete;
+  ///@}
 
   /// @name The nine properties, in the order of the interface
   /// Each setter stores the value as given, without comparing it with the old one, and then tells
