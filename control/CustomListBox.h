@@ -1,20 +1,21 @@
-// CustomListBox: an owner-drawn, single-selection list box. It draws every row, picture, the
-// selection box and the background itself on one tall list canvas, and carries its own flat
-// scroll bar: a track shape and a picture thumb.
-//
-// The canvas is as tall as all rows together and keeps what is drawn on it, so the control
-// scrolls by moving the canvas up and never repaints for it; moving the selection repaints the
-// two rows concerned; a full redraw runs only after the items, most properties or the size change.
-//
-// The control is one class. Its members are defined by subsystem: the state, item store, sorting,
-// properties and persistence in control/, row metrics and painting in render/, layout, scrolling
-// and input in scroll/. It knows its host only through the interfaces in host/.
-//
-// The class has two faces. An application starts a control with one call, PlaceNew or Restore,
-// and then uses the methods and the nine properties. A host that makes and shows the surfaces
-// uses the other face: the notifications of the control's own surface and the input handlers of
-// its children. The state record lives in control/state.h. A section of its own holds the calls
-// beyond the control's rules that C++ applications may use (control/extensions.cpp).
+/// \file
+/// CustomListBox: an owner-drawn, single-selection list box. It draws every row, picture, the
+/// selection box and the background itself on one tall list canvas, and carries its own flat
+/// scroll bar: a track shape and a picture thumb.
+///
+/// The canvas is as tall as all rows together and keeps what is drawn on it, so the control
+/// scrolls by moving the canvas up and never repaints for it; moving the selection repaints the
+/// two rows concerned; a full redraw runs only after the items, most properties or the size change.
+///
+/// The control is one class. Its members are defined by subsystem: the state, item store, sorting,
+/// properties and persistence in control/, row metrics and painting in render/, layout, scrolling
+/// and input in scroll/. It knows its host only through the interfaces in host/.
+///
+/// The class has two faces. An application starts a control with one call, PlaceNew or Restore,
+/// and then uses the methods and the nine properties. A host that makes and shows the surfaces
+/// uses the other face: the notifications of the control's own surface and the input handlers of
+/// its children. The state record lives in control/state.h. A section of its own holds the calls
+/// beyond the control's rules that C++ applications may use (control/extensions.cpp).
 #pragma once
 
 #include <concepts>
@@ -32,90 +33,204 @@ namespace clb {
 
 class TallTextCounts;
 
+/// The list box control: text items with optional pictures, one selection, its own scroll bar.
+///
+/// An application starts one with PlaceNew or Restore; a host starts it in steps and delivers the
+/// input of its surfaces to the handlers.
 class CustomListBox {
  public:
   // ---- The application's face ----
 
-  // A control newly placed on the site: its children with their design settings, Initialize,
-  // then the first-placement settings.
-  static std::unique_ptr<CustomListBox> PlaceNew(ControlSite& site);
-  // A control on the site, made and initialized likewise, whose settings are then restored from
-  // the store. A value in the store that does not convert raises its error; no control is made.
-  static std::unique_ptr<CustomListBox> Restore(ControlSite& site, PropertyBag& PropBag);
+  /// @name Starting a control
+  ///@{
 
+  /// A control newly placed on the site: its children with their design settings, Initialize,
+  /// then the first-placement settings.
+  static std::unique_ptr<CustomListBox> PlaceNew(ControlSite& site);
+  /// A control on the site, made and initialized likewise, whose settings are then restored from
+  /// the store. A value in the store that does not convert raises its error; no control is made.
+  static std::unique_ptr<CustomListBox> Restore(ControlSite& site, PropertyBag& PropBag);
+  ///@}
+
+  ///@{
+  /// A control is not copied: it holds its children on its one site for as long as it lives.
   CustomListBox(const CustomListBox&) = delete;
   CustomListBox& operator=(const CustomListBox&) = delete;
+  ///@}
 
-  // The nine properties, in the order of the interface.
+  /// @name The nine properties, in the order of the interface
+  /// Each setter stores the value as given, without comparing it with the old one, and then tells
+  /// the host that the property changed.
+  ///@{
+
+  /// Whether the rows lie on the tiled Picture (-1) or on BackColor (0).
   Boolean Graphical() const;
+  /// Sets Graphical and redraws the list; only -1 tiles the rows.
   void SetGraphical(Boolean TheOpinion);
+  /// The background tile; null is "no object".
   PictureRef Picture() const;
+  /// Sets Picture, shared with the caller, and redraws the list.
   void SetPicture(const PictureRef& LaPic);
+  /// The font object of the rows.
   FontRef FontInfo() const;
+  /// Sets FontInfo, gives the font to the list canvas and redraws the list.
   void SetFontInfo(const FontRef& NewFont);
+  /// The colour of the selection box.
   Colour SelBoxColor() const;
+  /// Sets SelBoxColor and redraws the list.
   void SetSelBoxColor(Colour NewColor);
+  /// The colour of the item texts, the list canvas's own foreground colour.
   Colour ForeColor() const;
+  /// Sets ForeColor and redraws the list.
   void SetForeColor(Colour NewColor);
+  /// The border colour of the scroll track.
   Colour ScrollBarBorderColor() const;
+  /// Sets ScrollBarBorderColor on the track; the list is not redrawn.
   void SetScrollBarBorderColor(Colour NewColor);
+  /// The fill colour of the scroll track.
   Colour ScrollBarBackColor() const;
+  /// Sets ScrollBarBackColor on the track; the list is not redrawn.
   void SetScrollBarBackColor(Colour NewColor);
+  /// The background colour of the list canvas, behind rows without tiles.
   Colour BackColor() const;
+  /// Sets BackColor on the canvas; the rows take it at the next redraw, and until then the canvas
+  /// keeps what it shows.
   void SetBackColor(Colour NewColor);
+  /// Whether each added item sorts the list (-1) or not; only -1 counts as true.
   Boolean Sorted() const;
+  /// Sets Sorted; the items already there stay in place until the next AddItem.
   void SetSorted(Boolean TheOpinion);
+  ///@}
 
-  // The methods.
+  /// @name The methods
+  ///@{
+
+  /// Adds an item at the end with the picture of index PictureIndex (-1 for none; a picture not
+  /// added yet gives none, also once it is added later), sorts the list when Sorted is -1, redraws
+  /// and places the thumb for the longer list. Error 6 when the list holds 32,767 items already.
   void AddItem(const std::u16string& NewItem, Integer PictureIndex = -1);
+  /// Adds a picture, shared with the caller, that AddItem can name by index; the first is index
+  /// 0. Nothing is drawn. Error 6 when 32,768 pictures are there already.
   void AddImage(const PictureRef& LaPic);
+  /// Sorts the items ascending by their lower-cased texts, each keeping its picture, and redraws.
+  /// Listindex stays as it is, so it may then name another item.
   void SortTheList();
+  /// The number of items.
   Integer LCount() const;
+  /// The selected index, -1 for none; a press below the last row leaves it past the last item.
   Integer Listindex() const;
+  /// The text of item `index`; error 9 outside the store of texts, which keeps one slot at 0 when
+  /// the list has been emptied (the removed text, or the empty one after Clear).
   std::u16string List(Integer index) const;
+  /// Removes item `index` and redraws; the selected item stays selected, and removing it leaves
+  /// no selection. An index that names no item changes nothing and raises nothing.
   void RemoveItem(Integer index);
+  /// Removes every item and redraws; Listindex stays as it is.
   void Clear();
+  /// Moves the selection one row up, scrolling the list when the row lies above the view; does
+  /// nothing with no selection or with the first row selected.
   void MoveUp();
+  /// Moves the selection one row down, scrolling the list when the row lies below the view; does
+  /// nothing with no selection or with the last row selected.
   void MoveDown();
+  ///@}
 
   // ---- The host's face ----
 
-  // Makes the control's four children on the site, with their design settings. A host that
-  // needs the start in its steps (to look between them, or to keep a control whose restore
-  // stopped at a bad value) runs Initialize next, and after it InitProperties or ReadProperties.
+  /// @name Starting a control in steps
+  ///@{
+
+  /// Makes the control's four children on the site, with their design settings. A host that
+  /// needs the start in its steps (to look between them, or to keep a control whose restore
+  /// stopped at a bad value) runs Initialize next, and after it InitProperties or ReadProperties.
   explicit CustomListBox(ControlSite& site);
+  /// Gives the control its font object with the design's name and size, sets the item, picture
+  /// and selection indices to none, measures the rows and lays the children out. It draws
+  /// nothing: the canvas gets its font only when FontInfo is set.
   void Initialize();
+  /// The settings of a newly placed control: the canvas gets the font Initialize made, which
+  /// redraws the list and tells the host that FontInfo changed, and the selection box takes its
+  /// design colour.
   void InitProperties();
+  /// Restores the nine properties from the store, a missing key giving its default; the font
+  /// comes last, so the redraw it brings shows them all. An empty or missing picture turns
+  /// Graphical off. A value that does not convert raises its error and stops the restore at its
+  /// key; what came before stays.
   void ReadProperties(PropertyBag& PropBag);
+  ///@}
 
-  // Notifications of the control's own surface: the settings are to be saved, the size changed.
+  /// @name Notifications of the control's own surface
+  /// The settings are to be saved, the size changed, or a key or button went to the surface
+  /// itself, on which the scroll track lies. The surface's input raises no event.
+  ///@{
+
+  /// Saves the nine properties in the store, every key every time; a reference to no object is
+  /// stored as such.
   void WriteProperties(PropertyBag& PropBag);
+  /// Lays canvas, track and thumb out for the control's new size (a width or height of 50 pixels
+  /// or less keeps its previous layout), measures the rows again and redraws only when the
+  /// control grew.
   void Resize();
+  /// A key pressed on the control's own surface: Up and Down move the selection as on the list.
   void UserControl_KeyDown(Integer& KeyCode, Integer& Shift);
+  /// A button pressed on the control's own surface: right of the canvas, on the track, it brings
+  /// the thumb's top edge to the pressed point and scrolls the list there; the one-pixel column
+  /// between canvas and track does not count.
   void UserControl_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+  ///@}
 
-  // Input of the list canvas; each is passed on to the host as the control's event.
+  /// @name Input of the list canvas
+  /// Each is passed on to the host as the control's event of the same name, after the control's
+  /// own handling, with the very variables the canvas handed in: a value the host's handler
+  /// stores is what the canvas sees.
+  ///@{
+
+  /// A click on the list canvas: raises Click.
   void TheList_Click();
+  /// A double click on the list canvas: raises DblClick.
   void TheList_DblClick();
+  /// A key pressed on the list canvas: Up and Down move the selection; raises KeyDown.
   void TheList_KeyDown(Integer& KeyCode, Integer& Shift);
+  /// A character typed on the list canvas: raises KeyPress.
   void TheList_KeyPress(Integer& KeyAscii);
+  /// A key released on the list canvas: raises KeyUp.
   void TheList_KeyUp(Integer& KeyCode, Integer& Shift);
+  /// A button pressed on the list canvas: any button selects the row under the pointer, without
+  /// scrolling to it; raises MouseDown.
   void TheList_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+  /// The pointer moved over the list canvas: with the left button held it drags the selection to
+  /// the row at its height, and with the pointer above or below the control it waits a tenth of a
+  /// second instead, letting the host process its events; raises MouseMove.
   void TheList_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
+  /// A button released on the list canvas: raises MouseUp.
   void TheList_MouseUp(Integer& Button, Integer& Shift, Single& x, Single& y);
+  ///@}
 
-  // Input of the thumb.
+  /// @name Input of the thumb
+  /// The thumb's input moves the thumb, the list or the selection and raises no event.
+  ///@{
+
+  /// A key pressed on the thumb: Up and Down move the selection as on the list.
   void ScrollBox_KeyDown(Integer& KeyCode, Integer& Shift);
+  /// A button pressed on the thumb: any button starts a drag from the cursor's screen y and the
+  /// thumb's place.
   void ScrollBox_MouseDown(Integer& Button, Integer& Shift, Single& x, Single& y);
+  /// The pointer moved on the thumb: with the left button held in a list that scrolls, the thumb
+  /// follows the cursor's screen movement since the press, within its travel, and the list
+  /// scrolls with it; a list that does not scroll parks the thumb at the top of the track.
   void ScrollBox_MouseMove(Integer& Button, Integer& Shift, Single& x, Single& y);
+  ///@}
 
-  // The state record, read-only: for a host that shows what the control holds, and for tests.
+  /// The state record, read-only: for a host that shows what the control holds, and for tests.
   const ControlState& State() const { return state_; }
 
   // ---- Extensions beyond the control's rules ----
-  // Calls a C++ application may want and the control's own interface does not have. None of them
-  // acts unless an application calls it: the control's own calls, events and numbers are the same
-  // with or without them.
+
+  /// @name Extensions beyond the control's rules
+  /// Calls a C++ application may want and the control's own interface does not have. None of them
+  /// acts unless an application calls it: the control's own calls, events and numbers are the same
+  /// with or without them.
+  ///@{
 
   /// Graphical from a C++ bool (extension): true stores -1 and false 0. Only a bool argument
   /// picks this overload; an integer still goes to SetGraphical(Boolean) and is stored as given.
@@ -151,6 +266,7 @@ class CustomListBox {
   /// the selection while a drag waits is told at once. No subscriber is there by default.
   Subscription OnSelectionChanged(
       std::function<void(Integer old_index, Integer new_index)> subscriber);
+  ///@}
 
  private:
   // The tests' way to the private routines and to a writable state record.
@@ -205,11 +321,11 @@ class CustomListBox {
   Subscribers<> selection_watchers_;
 };
 
-// Fills left <= x < right, top <= y < bottom of the device in one colour, outline and inside
-// alike, with a pen and a brush made and deleted within the call.
+/// Fills left <= x < right, top <= y < bottom of the device in one colour, outline and inside
+/// alike, with a pen and a brush made and deleted within the call.
 void FillBox(DeviceContext& hDC, Long left, Long top, Long right, Long bottom, Colour colour);
 
-// Waits `seconds` by the host's clock, letting the host process its pending events meanwhile.
+/// Waits `seconds` by the host's clock, letting the host process its pending events meanwhile.
 void Pause(HostServices& host, double seconds);
 
 }  // namespace clb

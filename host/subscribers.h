@@ -1,12 +1,13 @@
-// A list of subscribers to one kind of notice, for a host's events and notices and for the
-// control's selection notice: any number of functions, each called in the order it was added,
-// and each removable through the token that adding it gave.
-//
-// A subscriber may remove itself or another, or add one, while it is being called: a call goes
-// over the subscribers there were when it started, and skips one removed since. A subscriber
-// added meanwhile is first called by the next call. The token refers to the list only weakly, so
-// removing through it after the list is gone does nothing, and a token may be dropped unused: the
-// subscriber then stays for as long as the list lives.
+/// \file
+/// A list of subscribers to one kind of notice, for a host's events and notices and for the
+/// control's selection notice: any number of functions, each called in the order it was added,
+/// and each removable through the token that adding it gave.
+///
+/// A subscriber may remove itself or another, or add one, while it is being called: a call goes
+/// over the subscribers there were when it started, and skips one removed since. A subscriber
+/// added meanwhile is first called by the next call. The token refers to the list only weakly, so
+/// removing through it after the list is gone does nothing, and a token may be dropped unused: the
+/// subscriber then stays for as long as the list lives.
 #pragma once
 
 #include <cstddef>
