@@ -21,7 +21,8 @@ namespace clb::raster {
 namespace {
 
 PictureRef Solid(int w, int h, std::uint32_t argb) {
-  return Picture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, argb));
+  return raster::RasterPicture::FromPixels(w, h,
+                                           std::vector<std::uint32_t>(std::size_t(w) * h, argb));
 }
 
 TEST(RasterHost, PicturesAndFonts) {
@@ -90,7 +91,7 @@ TEST(RasterHost, DecodedPicturesHoldPixelsWithinABudgetWhileTheyLive) {
   const PictureRef shared = a;
   a.reset();
   EXPECT_EQ(host.HeldPicturePixels(), 100u);
-  EXPECT_EQ(shared->PixelAt(9, 4), 0xFF336699u);
+  EXPECT_EQ(PixelsOf(*shared).PixelAt(9, 4), 0xFF336699u);
   b.reset();
   EXPECT_EQ(host.HeldPicturePixels(), 50u);
   EXPECT_EQ(host.LoadPictureData(SolidPng(5, 10))->Width(), 5);
@@ -108,7 +109,7 @@ TEST(RasterHost, APictureMayOutliveItsHost) {
     RasterHost host;
     kept = host.LoadPictureData(SolidPng(4, 4));
   }
-  EXPECT_EQ(kept->PixelAt(3, 3), 0xFF336699u);
+  EXPECT_EQ(PixelsOf(*kept).PixelAt(3, 3), 0xFF336699u);
   kept.reset();  // gives its pixels back to a ledger the host no longer has
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {
@@ -123,7 +124,7 @@ bool FindVisiblePart(const Picture& picture, const PictureArea& p, VisiblePart& 
 
 // What an opaque picture copied exactly covers for sure: the whole pixels inside its landing.
 PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
-  if (!picture.IsOpaque() || !part.exact) return {};
+  if (!PixelsOf(picture).IsOpaque() || !part.exact) return {};
   PixelRect cover{std::int64_t(std::ceil(part.dx0)), std::int64_t(std::ceil(part.dy0)),
                   std::int64_t(std::floor(part.dx1)), std::int64_t(std::floor(part.dy1))};
   return cover;
@@ -176,7 +177,8 @@ cairo_pattern_t* PatternOf(const Picture& picture, const PicturePlacement& p,
                            const VisiblePart& part, double origin_x, double origin_y) {
   const int width = picture.Width();
   cairo_surface_t* source = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Pixels().data())),
+      reinterpret_cast<unsigned char*>(
+          const_cast<std::uint32_t*>(PixelsOf(picture).Pixels().data())),
       CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
   cairo_surface_destroy(source);  // the pattern holds it
@@ -477,7 +479,7 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   NoteChanged(box);
   // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
   // all there is.
-  if (picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
+  if (PixelsOf(*picture).IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
 }
 
@@ -645,7 +647,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   cairo_surface_destroy(surface);
 
   PicturePlacement snapshot;
-  snapshot.picture = clb::Picture::FromPixels(width, height, std::move(pixels));
+  snapshot.picture = RasterPicture::FromPixels(width, height, std::move(pixels));
   snapshot.x1 = double(rows.x0);
   snapshot.y1 = double(rows.y0);
   snapshot.w1 = snapshot.w2 = width;

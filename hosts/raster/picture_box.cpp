@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {
@@ -143,7 +144,7 @@ PictureRef RasterPictureBoxImpl::Image() {
   }
   raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
   for (auto& pixel : shown.Pixels) pixel |= 0xFF000000u;
-  return clb::Picture::FromPixels(int(w), int(h), std::move(shown.Pixels));
+  return RasterPicture::FromPixels(int(w), int(h), std::move(shown.Pixels));
 }
 
 // The font is asked at every redraw and row measured; it seldom changes, so it is compared with

@@ -24,6 +24,7 @@
 #include "clb/hosts/raster/default_font.h"
 #include "clb/hosts/raster/image.h"
 #include "clb/hosts/raster/limits.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 
