@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "clb/core/errors.h"
+
 namespace clb::raster {
 
 RasterPicture::RasterPicture(Long handle, int width, int height,
@@ -31,7 +33,7 @@ const RasterPicture& PixelsOf(const Picture& picture) {
                                          std::make_shared<const std::vector<std::uint32_t>>());
     return kNoPixels;
   }
-  throw std::invalid_argument("the picture was not made by this host");
+  throw RuntimeError(kInvalidPicture, "Invalid picture: the picture was made by another host");
 }
 
 }  // namespace clb::raster

@@ -44,7 +44,8 @@ class RasterPicture final : public Picture {
 using RasterPictureRef = std::shared_ptr<RasterPicture>;
 
 /// The pixels of a picture: the picture itself when this host made it, no pixels for an empty
-/// picture; throws std::invalid_argument for a picture with an image that another host made.
+/// picture; raises error 481 (invalid picture) for a picture with an image that another host
+/// made.
 const RasterPicture& PixelsOf(const Picture& picture);
 
 }  // namespace clb::raster
