@@ -106,8 +106,8 @@ class RecordAgainstRaster : public ::testing::Test {
 
   template <typename Call>
   void Both(Call call) {
-    call(static_cast<PictureBox&>(record_));
-    call(static_cast<PictureBox&>(raster_));
+    call(record_);
+    call(raster_);
   }
 
   // The whole image, and strips that start and end inside buckets, must match.
@@ -147,7 +147,7 @@ TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
   const PictureRef opaque = Gradient(40, 30);
   const PictureRef translucent = Gradient(20, 20, 0x80);
   const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16));
-  Both([&](PictureBox& box) {
+  Both([&](RasterPictureBox& box) {
     box.Cls();
     box.PaintPicture(opaque, 0, 0);
     for (int y = 0; y < 600; y += 30) box.PaintPicture(opaque, 80, Single(y));  // tiles

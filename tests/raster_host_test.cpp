@@ -260,8 +260,8 @@ TEST(RasterForm, TheControlSurfaceReportsItsSizeWindowAndNotices) {
 TEST(RasterForm, PictureBoxesKeepTheirPropertiesAndAutoSize) {
   RasterHost host;
   RasterForm form(host, 100, 100);
-  PictureBox& a = form.AddPictureBox("a");
-  PictureBox& b = form.AddPictureBox("b");
+  RasterPictureBox& a = form.AddPictureBox("a", ImageKeeping::Record);
+  RasterPictureBox& b = form.AddPictureBox("b", ImageKeeping::Record);
   EXPECT_EQ(&form.AddPictureBox("a"), &a);
   EXPECT_EQ(form.FindPictureBox("b"), &b);
   EXPECT_EQ(form.FindPictureBox("c"), nullptr);
