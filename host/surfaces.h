@@ -1,8 +1,10 @@
 // The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
 // hidden measuring box), the rectangle shape of the track, and the control's own surface.
-// Places and sizes are singles in the parent's pixels; every surface works in pixels. A picture
-// box gives the drawing calls every host must have, and may offer more (deferred drawing, in
-// host/deferred_drawing.h).
+// Places and sizes are singles in the parent's pixels, in one small interface that boxes and
+// shapes share; every surface works in pixels. Each interface holds just the calls the control
+// makes, so a host gives no more than that; its own types may add what its other users read back.
+// A picture box gives the drawing calls every host must have, and may offer more (deferred
+// drawing, in host/deferred_drawing.h).
 #pragma once
 
 #include <memory>

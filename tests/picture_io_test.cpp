@@ -290,26 +290,6 @@ TEST(PictureIo, TheCallerAdmitsAPictureByItsSizeBeforeItIsDecoded) {
   }
 }
 
-// A picture with an image whose pixels another host keeps in a form of its own.
-class ForeignPicture final : public Picture {
- public:
-  ForeignPicture() : Picture(NewHandle(), 2, 2) {}
-};
-
-TEST(PictureIo, OnlyPicturesThisHostMadeGiveTheirPixels) {
-  // An empty picture, of any host, has no pixels and covers nothing.
-  const RasterPicture& none = PixelsOf(*Picture::Empty());
-  EXPECT_TRUE(none.Pixels().empty());
-  EXPECT_FALSE(none.IsOpaque());
-
-  // One with an image from another host is refused with a reason, not read as this host's.
-  const ForeignPicture foreign;
-  EXPECT_EQ(ErrorOf([&] { PixelsOf(foreign); }).first, kInvalidPicture);
-  const auto [number, message] = ErrorOf([&] { EncodePng(foreign); });
-  EXPECT_EQ(number, kInvalidPicture);
-  EXPECT_NE(message.find("another host"), std::string::npos);
-}
-
 TEST(PictureIo, FilesMissingOrUnreadableRaiseFileNotFound) {
   const std::string missing = TempPath("missing.png").string();
   const std::string folder = std::filesystem::temp_directory_path().string();

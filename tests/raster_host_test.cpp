@@ -103,6 +103,39 @@ TEST(RasterHost, DecodedPicturesHoldPixelsWithinABudgetWhileTheyLive) {
   EXPECT_EQ(ErrorNumberOf([&] { host.LoadPictureData(SolidPng(1, 1)); }), 7);
 }
 
+// A picture with an image whose pixels another host keeps in a form of its own.
+class ForeignPicture final : public Picture {
+ public:
+  ForeignPicture() : Picture(NewHandle(), 2, 2) {}
+};
+
+TEST(RasterHost, PicturesOfAnotherHostAreRefusedWhereTheyArrive) {
+  // An empty picture, of any host, has no pixels and covers nothing.
+  const RasterPicture& none = PixelsOf(*Picture::Empty());
+  EXPECT_TRUE(none.Pixels().empty());
+  EXPECT_FALSE(none.IsOpaque());
+
+  // One with an image is refused with a reason by the calls that take it, and changes nothing.
+  RasterHost host;
+  RasterForm form(host, 20, 20);
+  RasterPictureBox& box = form.AddPictureBox("box", ImageKeeping::Record);
+  const PictureRef own = Solid(4, 4, 0xFF336699);
+  box.SetPicture(own);
+  box.Cls();
+  const std::size_t records = box.RecordCount();
+  const auto foreign = std::make_shared<ForeignPicture>();
+  const std::function<void()> calls[] = {
+      [&] { PixelsOf(*foreign); },
+      [&] { EncodePng(*foreign); },
+      [&] { box.SetPicture(foreign); },
+      [&] { box.PaintPicture(foreign, 0, 0); },
+      [&] { box.PaintPicture(foreign, 0, 0, 5, 5); },
+  };
+  for (const auto& call : calls) EXPECT_EQ(ErrorNumberOf(call), kInvalidPicture);
+  EXPECT_EQ(box.Picture(), own);
+  EXPECT_EQ(box.RecordCount(), records);
+}
+
 TEST(RasterHost, APictureMayOutliveItsHost) {
   PictureRef kept;
   {

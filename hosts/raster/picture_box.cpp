@@ -27,6 +27,12 @@ const Long kStockPen = 0x1001;
 const Long kStockBrush = 0x1002;
 constexpr Long kPenNull = 5;  // PS_NULL
 
+// Refuses a picture with an image that another host made (error 481) when it reaches the box,
+// rather than when the box is shown.
+void RefuseForeign(const PictureRef& picture) {
+  if (picture) PixelsOf(*picture);
+}
+
 }  // namespace
 
 // --- the device ---
@@ -130,6 +136,7 @@ void RasterPictureBoxImpl::SetAutoSize(Boolean value) {
 }
 
 void RasterPictureBoxImpl::SetPicture(PictureRef picture) {
+  RefuseForeign(picture);
   picture_ = std::move(picture);
   TakePictureSize();
 }
@@ -209,6 +216,7 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
                                         Single h1, Single x2, Single y2, Single w2, Single h2) {
   if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
+  RefuseForeign(picture);
   PictureArea area;
   area.x1 = x1;
   area.y1 = y1;
