@@ -24,9 +24,7 @@ std::shared_ptr<RasterPicture> RasterPicture::FromPixels(int width, int height,
       std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels)));
 }
 
-const RasterPicture& PixelsOf(const Picture& picture) {
-  // A picture this host made carries its pixels.
-  if (const auto* own = dynamic_cast<const RasterPicture*>(&picture)) return *own;
+const RasterPicture& PixelsOfOther(const Picture& picture) {
   // An empty picture from anywhere has none.
   if (!picture.HasImage()) {
     static const RasterPicture kNoPixels(0, 0, 0,

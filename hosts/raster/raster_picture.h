@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "clb/host/picture.h"
@@ -43,9 +44,16 @@ class RasterPicture final : public Picture {
 /// A picture of the built-in host by reference.
 using RasterPictureRef = std::shared_ptr<RasterPicture>;
 
-/// The pixels of a picture: the picture itself when this host made it, no pixels for an empty
-/// picture; raises error 481 (invalid picture) for a picture with an image that another host
-/// made.
-const RasterPicture& PixelsOf(const Picture& picture);
+/// The pixels of a picture that is not one of this host's: none for an empty picture; raises
+/// error 481 (invalid picture) for a picture with an image that another host made.
+const RasterPicture& PixelsOfOther(const Picture& picture);
+
+/// The pixels of a picture: the picture itself when this host made it, else as PixelsOfOther.
+/// The canvas asks this for each tile it lays, so this host's own pictures are told apart by
+/// their exact type, at the cost of a comparison.
+inline const RasterPicture& PixelsOf(const Picture& picture) {
+  if (typeid(picture) == typeid(RasterPicture)) return static_cast<const RasterPicture&>(picture);
+  return PixelsOfOther(picture);
+}
 
 }  // namespace clb::raster
