@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/shown_list.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::bench {
 namespace {
@@ -22,7 +23,7 @@ PictureRef Tile() {
       pixels.push_back(0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x + y) * 8));
     }
   }
-  return Picture::FromPixels(16, 16, std::move(pixels));
+  return raster::RasterPicture::FromPixels(16, 16, std::move(pixels));
 }
 
 // A placed control with the tile as its picture, in graphical mode or not.

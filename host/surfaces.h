@@ -1,8 +1,10 @@
 // The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
 // hidden measuring box), the rectangle shape of the track, and the control's own surface.
-// Places and sizes are singles in the parent's pixels; every surface works in pixels. A picture
-// box gives the drawing calls every host must have, and may offer more (deferred drawing, in
-// host/deferred_drawing.h).
+// Places and sizes are singles in the parent's pixels, in one small interface that boxes and
+// shapes share; every surface works in pixels. Each interface holds just the calls the control
+// makes, so a host gives no more than that; its own types may add what its other users read back.
+// A picture box gives the drawing calls every host must have, and may offer more (deferred
+// drawing, in host/deferred_drawing.h).
 #pragma once
 
 #include <memory>
@@ -16,91 +18,111 @@
 
 namespace clb {
 
-class PictureBox {
+/// The place and size of a child surface, in the parent's pixels: what a picture box and a shape
+/// have alike.
+class PlacedSurface {
  public:
-  virtual ~PictureBox() = default;
-
-  // Place and size in the parent's pixels; the inner size equals the size (no borders).
+  virtual ~PlacedSurface() = default;
+  /// The left edge in the parent's pixels.
   virtual Single Left() const = 0;
+  /// Moves the left edge.
   virtual void SetLeft(Single value) = 0;
+  /// The top edge in the parent's pixels.
   virtual Single Top() const = 0;
+  /// Moves the top edge.
   virtual void SetTop(Single value) = 0;
+  /// The outer width in pixels.
   virtual Single Width() const = 0;
+  /// Gives the surface a new outer width.
   virtual void SetWidth(Single value) = 0;
+  /// The outer height in pixels.
   virtual Single Height() const = 0;
+  /// Gives the surface a new outer height.
   virtual void SetHeight(Single value) = 0;
+};
+
+/// A child surface that the control draws on, with the calls the control makes on it; a host's
+/// own box type may offer more.
+class PictureBox : public PlacedSurface {
+ public:
+  /// Inner width in pixels; the inner size equals the size, as a box has no border.
   virtual Single ScaleWidth() const = 0;
+  /// Inner height in pixels.
   virtual Single ScaleHeight() const = 0;
+  /// Sets the unit of the inner coordinates (the control asks for pixels).
   virtual void SetScaleMode(Integer mode) = 0;
+  /// Sets the border style (the control asks for none).
   virtual void SetBorderStyle(Integer style) = 0;
 
+  /// The colour that Cls clears to.
   virtual Colour BackColor() const = 0;
+  /// Sets the colour that Cls clears to.
   virtual void SetBackColor(Colour colour) = 0;
+  /// The colour of printed text.
   virtual Colour ForeColor() const = 0;
+  /// Sets the colour of printed text.
   virtual void SetForeColor(Colour colour) = 0;
-  virtual FontRef Font() const = 0;
+  /// Sets the font of printed and measured text, shared with the caller.
   virtual void SetFont(FontRef font) = 0;
 
-  virtual Boolean Visible() const = 0;
+  /// Shows or hides the box.
   virtual void SetVisible(Boolean value) = 0;
-  // An auto-sizing box takes the size of each picture it is given.
-  virtual Boolean AutoSize() const = 0;
+  /// With AutoSize on, the box takes the size of each picture it is given.
   virtual void SetAutoSize(Boolean value) = 0;
-  // With AutoRedraw on, drawing goes to a persistent image that the host shows unasked.
-  virtual Boolean AutoRedraw() const = 0;
+  /// With AutoRedraw on, drawing goes to a persistent image that the host shows unasked.
   virtual void SetAutoRedraw(Boolean value) = 0;
-  // The box's picture: shown under the drawing, and its size taken when AutoSize is on.
+  /// The box's picture: shown under the drawing, and its size taken when AutoSize is on.
   virtual PictureRef Picture() const = 0;
+  /// Gives the box a new picture.
   virtual void SetPicture(PictureRef picture) = 0;
-  // The persistent image as a picture of the box's size.
+  /// The persistent image as a picture of the box's size.
   virtual PictureRef Image() = 0;
 
+  /// The current drawing position's x.
   virtual Single CurrentX() const = 0;
+  /// Moves the current drawing position across.
   virtual void SetCurrentX(Single value) = 0;
+  /// The current drawing position's y.
   virtual Single CurrentY() const = 0;
+  /// Moves the current drawing position down or up.
   virtual void SetCurrentY(Single value) = 0;
 
-  // Clears the persistent image to BackColor and puts the current position at 0, 0.
+  /// Clears the persistent image to BackColor and puts the current position at 0, 0.
   virtual void Cls() = 0;
-  // Draws the text with its top-left corner at the current position, in ForeColor and Font,
-  // with nothing filled behind it, and moves the current position to the start of the next line.
+  /// Draws the text with its top-left corner at the current position, in ForeColor and the font,
+  /// with nothing filled behind it, and moves the current position to the start of the next line.
   virtual void Print(const std::u16string& text) = 0;
-  // Height of the text in the current font, in pixels.
+  /// Height of the text in the current font, in pixels.
   virtual Single TextHeight(const std::u16string& text) = 0;
-  // The whole picture at its own size at (x1, y1).
+  /// Paints the whole picture at its own size at (x1, y1).
   virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1) = 0;
-  // The whole picture stretched to w1 × h1 at (x1, y1).
+  /// Paints the whole picture stretched to w1 × h1 at (x1, y1).
   virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
                             Single h1) = 0;
-  // The part at (x2, y2) of size w2 × h2, stretched to w1 × h1 at (x1, y1).
+  /// Paints the part at (x2, y2) of size w2 × h2, stretched to w1 × h1 at (x1, y1).
   virtual void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
                             Single x2, Single y2, Single w2, Single h2) = 0;
-  // The graphics device on the persistent image.
+  /// The graphics device on the persistent image.
   virtual DeviceContext& hDC() = 0;
 
-  // The capabilities a box may offer beyond the calls above, which every box gives; null for
-  // one it does not offer. A caller paints with the calls above when a capability is missing.
+  /// Deferred drawing, a capability a box may offer beyond the calls above, which every box
+  /// gives; null when it does not. A caller paints with the calls above when it is missing.
   virtual DeferredCanvas* Deferred() { return nullptr; }
 };
 
-// A windowless rectangle drawn on the control's own surface: filled with BackColor when BackStyle
-// is 1 (opaque), with a one-pixel border in BorderColor.
-class Shape {
+/// A windowless rectangle drawn on the control's own surface: filled with BackColor when
+/// BackStyle is 1 (opaque), with a one-pixel border in BorderColor.
+class Shape : public PlacedSurface {
  public:
-  virtual ~Shape() = default;
-  virtual Single Left() const = 0;
-  virtual void SetLeft(Single value) = 0;
-  virtual Single Top() const = 0;
-  virtual void SetTop(Single value) = 0;
-  virtual Single Width() const = 0;
-  virtual void SetWidth(Single value) = 0;
-  virtual Single Height() const = 0;
-  virtual void SetHeight(Single value) = 0;
-  virtual Integer BackStyle() const = 0;
+  /// Sets whether the rectangle is filled (1, opaque) or not (0, transparent).
   virtual void SetBackStyle(Integer style) = 0;
+  /// The fill colour.
   virtual Colour BackColor() const = 0;
+  /// Sets the fill colour.
   virtual void SetBackColor(Colour colour) = 0;
+  /// The border colour.
   virtual Colour BorderColor() const = 0;
+  /// Sets the border colour.
   virtual void SetBorderColor(Colour colour) = 0;
 };
 

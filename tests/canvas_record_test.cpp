@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/canvas.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {
@@ -66,7 +67,7 @@ class NoteBackEnd final : public DrawingBackEnd {
 };
 
 PictureRef Solid(int w, int h, std::uint32_t pixel = 0xFF102030) {
-  return Picture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel));
+  return RasterPicture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel));
 }
 
 PictureArea OwnSize(const Picture& picture, double x, double y) {

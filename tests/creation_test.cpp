@@ -80,7 +80,7 @@ TEST(Creation, ChildrenHaveTheirDesignSettingsAndTheFirstLayout) {
 
 TEST(Creation, ThumbPictureHasItsBevelLightestAtTheTopLeft) {
   ControlFixture f;
-  const auto& thumb = *f.ScrollBox().Picture();
+  const auto& thumb = raster::PixelsOf(*f.ScrollBox().Picture());
   auto grey = [&](int x, int y) { return int(thumb.PixelAt(x, y) & 0xFF); };
   EXPECT_GT(grey(0, 0), grey(1, 1));  // lightest corner, then the inner bevel
   EXPECT_GT(grey(5, 0), 100);         // grey along the top

@@ -45,8 +45,8 @@ inline std::uint32_t Opaque(std::uint32_t rgb) {
 }
 
 inline PictureRef SolidPicture(int width, int height, std::uint32_t rgb) {
-  return Picture::FromPixels(width, height,
-                             std::vector<std::uint32_t>(std::size_t(width) * height, Opaque(rgb)));
+  return raster::RasterPicture::FromPixels(
+      width, height, std::vector<std::uint32_t>(std::size_t(width) * height, Opaque(rgb)));
 }
 
 // A picture in four solid quarters: top-left, top-right, bottom-left, bottom-right.
@@ -60,7 +60,7 @@ inline PictureRef QuarteredPicture(int side, std::uint32_t tl, std::uint32_t tr,
       pixels.push_back(Opaque(top ? (left ? tl : tr) : (left ? bl : br)));
     }
   }
-  return Picture::FromPixels(side, side, std::move(pixels));
+  return raster::RasterPicture::FromPixels(side, side, std::move(pixels));
 }
 
 // An opaque tile whose every pixel has a colour of its own, so that any misplaced piece shows.
@@ -71,7 +71,7 @@ inline PictureRef DistinctTile(int width, int height) {
       pixels.push_back(Opaque((std::uint32_t(x * 7) << 16) | (std::uint32_t(y * 5) << 8) | 0x40));
     }
   }
-  return Picture::FromPixels(width, height, std::move(pixels));
+  return raster::RasterPicture::FromPixels(width, height, std::move(pixels));
 }
 
 // What the host shows for a colour value, as 0x00RRGGBB.

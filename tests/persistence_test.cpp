@@ -42,7 +42,7 @@ class PersistenceFixture : public ControlFixture {
 };
 
 PictureRef Tile() {
-  return Picture::FromPixels(
+  return raster::RasterPicture::FromPixels(
       3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF102030, 0xFFFFFFFF, 0xFF000000});
 }
 
@@ -413,7 +413,7 @@ TEST(Persistence, SaveThenRestoreGivesBackTheNineSettings) {
   ASSERT_NE(back.Picture, nullptr);
   EXPECT_EQ(back.Picture->Width(), tile->Width());
   EXPECT_EQ(back.Picture->Height(), tile->Height());
-  EXPECT_EQ(back.Picture->Pixels(), tile->Pixels());
+  EXPECT_EQ(raster::PixelsOf(*back.Picture).Pixels(), raster::PixelsOf(*tile).Pixels());
   ASSERT_NE(back.FontInfo, nullptr);
   EXPECT_NE(back.FontInfo, font);  // a font of its own, with the same attributes
   EXPECT_EQ(back.FontInfo->Name, font->Name);

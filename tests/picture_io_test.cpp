@@ -127,8 +127,8 @@ TEST(PictureIo, PngKeepsPremultipliedPixelsAndAlphaExactly) {
   // channel at most the alpha, as premultiplication leaves them).
   const std::vector<std::uint32_t> pixels = {0xFF102030, 0x00000000, 0x80402010, 0x80808080,
                                              0x01010000, 0xFFFFFFFF, 0x7F00007F, 0xC0123456};
-  const PictureRef original = Picture::FromPixels(4, 2, pixels);
-  const PictureRef decoded = DecodePicture(EncodePng(*original));
+  const PictureRef original = raster::RasterPicture::FromPixels(4, 2, pixels);
+  const RasterPictureRef decoded = DecodePicture(EncodePng(*original));
   ASSERT_TRUE(decoded->HasImage());
   EXPECT_EQ(decoded->Width(), 4);
   EXPECT_EQ(decoded->Height(), 2);
@@ -139,7 +139,7 @@ TEST(PictureIo, PngKeepsPremultipliedPixelsAndAlphaExactly) {
 
 TEST(PictureIo, JpegDecodesToOpaquePixels) {
   // The thumb: a black body with a grey bevel along its top and left edges.
-  const PictureRef thumb = DecodePicture(ThumbPictureData());
+  const RasterPictureRef thumb = DecodePicture(ThumbPictureData());
   ASSERT_TRUE(thumb->HasImage());
   EXPECT_EQ(thumb->Width(), 10);
   EXPECT_EQ(thumb->Height(), 15);
@@ -151,8 +151,8 @@ TEST(PictureIo, JpegDecodesToOpaquePixels) {
 }
 
 TEST(PictureIo, BadDataRaisesInvalidPictureWithAReason) {
-  const std::vector<std::uint8_t> png =
-      EncodePng(*Picture::FromPixels(3, 3, std::vector<std::uint32_t>(9, 0xFF00FF00)));
+  const std::vector<std::uint8_t> png = EncodePng(
+      *raster::RasterPicture::FromPixels(3, 3, std::vector<std::uint32_t>(9, 0xFF00FF00)));
   const std::vector<std::uint8_t> jpeg = Bytes(ThumbPictureData());
 
   std::vector<std::uint8_t> png_cut(png.begin(), png.begin() + png.size() / 2);
@@ -183,7 +183,7 @@ TEST(PictureIo, BadDataRaisesInvalidPictureWithAReason) {
 }
 
 TEST(PictureIo, OversizedPicturesAreRefusedFromTheirHeader) {
-  const std::vector<std::uint8_t> wide_png = EncodePng(*Picture::FromPixels(
+  const std::vector<std::uint8_t> wide_png = EncodePng(*raster::RasterPicture::FromPixels(
       kMaxPictureSide + 1, 1, std::vector<std::uint32_t>(kMaxPictureSide + 1, 0xFF000000)));
   // A JPEG whose frame header claims a width of 9000: the size alone must stop the decoder.
   const std::vector<std::uint8_t> wide_jpeg = ClaimingSize(Bytes(ThumbPictureData()), 9000, 15);
@@ -194,7 +194,7 @@ TEST(PictureIo, OversizedPicturesAreRefusedFromTheirHeader) {
     EXPECT_NE(message.find("more than 8192 on a side"), std::string::npos) << message;
   }
   // The largest allowed side still decodes.
-  const std::vector<std::uint8_t> edge = EncodePng(*Picture::FromPixels(
+  const std::vector<std::uint8_t> edge = EncodePng(*raster::RasterPicture::FromPixels(
       kMaxPictureSide, 1, std::vector<std::uint32_t>(kMaxPictureSide, 0xFF0000FF)));
   EXPECT_EQ(DecodePicture(edge)->Width(), kMaxPictureSide);
 }
@@ -262,8 +262,8 @@ TEST(PictureIo, JpegWarningsOfLostDataMakeTheFileDamaged) {
 TEST(PictureIo, TheCallerAdmitsAPictureByItsSizeBeforeItIsDecoded) {
   // Files whose header is sound and whose pixels are not: an admission that refuses must come
   // first, so its error and not the damage is what the decode raises.
-  std::vector<std::uint8_t> png =
-      EncodePng(*Picture::FromPixels(3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00)));
+  std::vector<std::uint8_t> png = EncodePng(
+      *raster::RasterPicture::FromPixels(3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00)));
   const std::size_t data = std::string(png.begin(), png.end()).find("IDAT");
   ASSERT_NE(data, std::string::npos);
   png[data + 6] ^= 0xFF;
@@ -307,7 +307,7 @@ TEST(PictureIo, FilesReadAndWriteThroughTheDecoders) {
   image.Height = 2;
   image.Pixels = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00123456};
   WritePng(image, path.string());
-  const PictureRef read = ReadPictureFile(path.string());
+  const RasterPictureRef read = ReadPictureFile(path.string());
   std::filesystem::remove(path);
   ASSERT_EQ(read->Width(), 2);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(read->Pixels()[i], 0xFF000000 | image.Pixels[i]);

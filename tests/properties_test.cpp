@@ -15,8 +15,8 @@ constexpr std::uint32_t kMagenta = 0x00FF00FF;  // as shown, 0x00RRGGBB
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 PictureRef Solid(int width, int height, std::uint32_t argb) {
-  return Picture::FromPixels(width, height,
-                             std::vector<std::uint32_t>(std::size_t(width) * height, argb));
+  return raster::RasterPicture::FromPixels(
+      width, height, std::vector<std::uint32_t>(std::size_t(width) * height, argb));
 }
 
 // A control after Initialize, with the notices it sends recorded.

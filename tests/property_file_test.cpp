@@ -62,7 +62,7 @@ void WriteText(const std::string& path, const std::string& text) {
 
 // An opaque tile with a different colour in every pixel, premultiplied ARGB.
 PictureRef Tile() {
-  return Picture::FromPixels(
+  return raster::RasterPicture::FromPixels(
       3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF102030, 0xFFFFFFFF, 0xFF000000});
 }
 
@@ -79,7 +79,7 @@ std::string Base64Png(const Picture& picture) {
   // Written and read back once, to take the encoding from the file itself.
   TempFolder folder;
   PropertyFile file;
-  file.WriteProperty("Picture", std::make_shared<Picture>(picture));
+  file.WriteProperty("Picture", std::make_shared<RasterPicture>(PixelsOf(picture)));
   file.Save(folder.File("p.json"));
   return Json::parse(ReadText(folder.File("p.json")))["properties"]["Picture"]["picture"]["png"];
 }
@@ -127,8 +127,8 @@ TEST(PropertyFile, WritesFormatVersionAndKeysInWriteOrderWithTheirForms) {
 TEST(PropertyFile, EveryKindOfValueComesBack) {
   TempFolder folder;
   RasterHost host;
-  const PictureRef translucent =
-      Picture::FromPixels(2, 1, {0x80402010, 0x00000000});  // premultiplied, with alpha
+  const PictureRef translucent = raster::RasterPicture::FromPixels(
+      2, 1, {0x80402010, 0x00000000});  // premultiplied, with alpha
   PropertyFile first;
   first.WriteProperty("BackColor", Integer{-7});
   first.WriteProperty("ForeColor", Long{-2147483647 - 1});
@@ -171,7 +171,7 @@ TEST(PropertyFile, EveryKindOfValueComesBack) {
     EXPECT_NE(back->Handle(), 0);
     EXPECT_EQ(back->Width(), original->Width());
     EXPECT_EQ(back->Height(), original->Height());
-    EXPECT_EQ(back->Pixels(), original->Pixels());
+    EXPECT_EQ(PixelsOf(*back).Pixels(), PixelsOf(*original).Pixels());
   }
   const FontRef font = ToFontValue(read("FontInfo"));
   ASSERT_NE(font, nullptr);
@@ -407,8 +407,8 @@ TEST(PropertyFile, FailedSaveLeavesTheOldFileAsItWas) {
   const std::string old_text = ReadText(path);
 
   PropertyFile big;
-  big.WriteProperty("Picture",
-                    Picture::FromPixels(64, 64, std::vector<std::uint32_t>(64 * 64, 0xFF123456)));
+  big.WriteProperty("Picture", raster::RasterPicture::FromPixels(
+                                   64, 64, std::vector<std::uint32_t>(64 * 64, 0xFF123456)));
   big.WriteProperty("Text", std::string(8000, 'x'));
   {
     FileSizeLimit limit(old_text.size() + 100);  // the disk is full, in effect
@@ -565,7 +565,7 @@ PictureRef Noise(int side) {
   std::mt19937 random(20261225);
   std::vector<std::uint32_t> pixels(std::size_t(side) * side);
   for (std::uint32_t& pixel : pixels) pixel = 0xFF000000 | (random() & 0xFFFFFF);
-  return Picture::FromPixels(side, side, std::move(pixels));
+  return raster::RasterPicture::FromPixels(side, side, std::move(pixels));
 }
 
 // A save that loading would refuse leaves the old file as it was and no temporary file.

@@ -35,7 +35,7 @@ PictureRef Gradient(int w, int h, std::uint32_t alpha = 0xFF) {
       pixels.push_back((alpha << 24) | (r << 16) | (g << 8) | b);
     }
   }
-  return Picture::FromPixels(w, h, std::move(pixels));
+  return raster::RasterPicture::FromPixels(w, h, std::move(pixels));
 }
 
 // The list's selection fill, made on the box's device as the control makes it.
@@ -106,8 +106,8 @@ class RecordAgainstRaster : public ::testing::Test {
 
   template <typename Call>
   void Both(Call call) {
-    call(static_cast<PictureBox&>(record_));
-    call(static_cast<PictureBox&>(raster_));
+    call(record_);
+    call(raster_);
   }
 
   // The whole image, and strips that start and end inside buckets, must match.
@@ -147,7 +147,7 @@ TEST_F(RecordAgainstRaster, MixedDrawingGivesTheSamePixels) {
   const PictureRef opaque = Gradient(40, 30);
   const PictureRef translucent = Gradient(20, 20, 0x80);
   const auto painter = std::make_shared<RowPainter>(14, Gradient(16, 16));
-  Both([&](PictureBox& box) {
+  Both([&](RasterPictureBox& box) {
     box.Cls();
     box.PaintPicture(opaque, 0, 0);
     for (int y = 0; y < 600; y += 30) box.PaintPicture(opaque, 80, Single(y));  // tiles
@@ -535,7 +535,7 @@ TEST_F(RasterText, ImageGivesTheShownPixelsAndRefusesAbsurdSizes) {
   ASSERT_EQ(image->Height(), 200);
   const Image shown = box_.Rasterize(0, 200);
   for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
-    ASSERT_EQ(image->Pixels()[i], 0xFF000000u | shown.Pixels[i]) << i;
+    ASSERT_EQ(PixelsOf(*image).Pixels()[i], 0xFF000000u | shown.Pixels[i]) << i;
   }
   box_.SetHeight(1e9f);
   EXPECT_THROW(box_.Image(), RuntimeError);

@@ -21,7 +21,8 @@ namespace clb::raster {
 namespace {
 
 PictureRef Solid(int w, int h, std::uint32_t argb) {
-  return Picture::FromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, argb));
+  return raster::RasterPicture::FromPixels(w, h,
+                                           std::vector<std::uint32_t>(std::size_t(w) * h, argb));
 }
 
 TEST(RasterHost, PicturesAndFonts) {
@@ -90,7 +91,7 @@ TEST(RasterHost, DecodedPicturesHoldPixelsWithinABudgetWhileTheyLive) {
   const PictureRef shared = a;
   a.reset();
   EXPECT_EQ(host.HeldPicturePixels(), 100u);
-  EXPECT_EQ(shared->PixelAt(9, 4), 0xFF336699u);
+  EXPECT_EQ(PixelsOf(*shared).PixelAt(9, 4), 0xFF336699u);
   b.reset();
   EXPECT_EQ(host.HeldPicturePixels(), 50u);
   EXPECT_EQ(host.LoadPictureData(SolidPng(5, 10))->Width(), 5);
@@ -102,13 +103,46 @@ TEST(RasterHost, DecodedPicturesHoldPixelsWithinABudgetWhileTheyLive) {
   EXPECT_EQ(ErrorNumberOf([&] { host.LoadPictureData(SolidPng(1, 1)); }), 7);
 }
 
+// A picture with an image whose pixels another host keeps in a form of its own.
+class ForeignPicture final : public Picture {
+ public:
+  ForeignPicture() : Picture(NewHandle(), 2, 2) {}
+};
+
+TEST(RasterHost, PicturesOfAnotherHostAreRefusedWhereTheyArrive) {
+  // An empty picture, of any host, has no pixels and covers nothing.
+  const RasterPicture& none = PixelsOf(*Picture::Empty());
+  EXPECT_TRUE(none.Pixels().empty());
+  EXPECT_FALSE(none.IsOpaque());
+
+  // One with an image is refused with a reason by the calls that take it, and changes nothing.
+  RasterHost host;
+  RasterForm form(host, 20, 20);
+  RasterPictureBox& box = form.AddPictureBox("box", ImageKeeping::Record);
+  const PictureRef own = Solid(4, 4, 0xFF336699);
+  box.SetPicture(own);
+  box.Cls();
+  const std::size_t records = box.RecordCount();
+  const auto foreign = std::make_shared<ForeignPicture>();
+  const std::function<void()> calls[] = {
+      [&] { PixelsOf(*foreign); },
+      [&] { EncodePng(*foreign); },
+      [&] { box.SetPicture(foreign); },
+      [&] { box.PaintPicture(foreign, 0, 0); },
+      [&] { box.PaintPicture(foreign, 0, 0, 5, 5); },
+  };
+  for (const auto& call : calls) EXPECT_EQ(ErrorNumberOf(call), kInvalidPicture);
+  EXPECT_EQ(box.Picture(), own);
+  EXPECT_EQ(box.RecordCount(), records);
+}
+
 TEST(RasterHost, APictureMayOutliveItsHost) {
   PictureRef kept;
   {
     RasterHost host;
     kept = host.LoadPictureData(SolidPng(4, 4));
   }
-  EXPECT_EQ(kept->PixelAt(3, 3), 0xFF336699u);
+  EXPECT_EQ(PixelsOf(*kept).PixelAt(3, 3), 0xFF336699u);
   kept.reset();  // gives its pixels back to a ledger the host no longer has
 }
 
@@ -259,8 +293,8 @@ TEST(RasterForm, TheControlSurfaceReportsItsSizeWindowAndNotices) {
 TEST(RasterForm, PictureBoxesKeepTheirPropertiesAndAutoSize) {
   RasterHost host;
   RasterForm form(host, 100, 100);
-  PictureBox& a = form.AddPictureBox("a");
-  PictureBox& b = form.AddPictureBox("b");
+  RasterPictureBox& a = form.AddPictureBox("a", ImageKeeping::Record);
+  RasterPictureBox& b = form.AddPictureBox("b", ImageKeeping::Record);
   EXPECT_EQ(&form.AddPictureBox("a"), &a);
   EXPECT_EQ(form.FindPictureBox("b"), &b);
   EXPECT_EQ(form.FindPictureBox("c"), nullptr);

@@ -100,13 +100,9 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas {
   void SetForeColor(Colour c) override {
     Noted("SetForeColor", {double(c)}), inner_.SetForeColor(c);
   }
-  FontRef Font() const override { return Noted("Font"), inner_.Font(); }
   void SetFont(FontRef f) override { Noted("SetFont"), inner_.SetFont(std::move(f)); }
-  Boolean Visible() const override { return Noted("Visible"), inner_.Visible(); }
   void SetVisible(Boolean v) override { Noted("SetVisible", {double(v)}), inner_.SetVisible(v); }
-  Boolean AutoSize() const override { return Noted("AutoSize"), inner_.AutoSize(); }
   void SetAutoSize(Boolean v) override { Noted("SetAutoSize", {double(v)}), inner_.SetAutoSize(v); }
-  Boolean AutoRedraw() const override { return Noted("AutoRedraw"), inner_.AutoRedraw(); }
   void SetAutoRedraw(Boolean v) override {
     Noted("SetAutoRedraw", {double(v)}), inner_.SetAutoRedraw(v);
   }

@@ -14,7 +14,7 @@ using Access = CustomListBoxTestAccess;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 std::uint32_t TilePixel(const Picture& tile, int x, int y) {
-  return tile.PixelAt(x % tile.Width(), y % tile.Height()) & 0xFFFFFF;
+  return raster::PixelsOf(tile).PixelAt(x % tile.Width(), y % tile.Height()) & 0xFFFFFF;
 }
 
 void ExpectHandedBackEmpty(raster::RasterPictureBox& sizer) {

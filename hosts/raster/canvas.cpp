@@ -1,3 +1,4 @@
+#include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/canvas.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   NoteChanged(box);
   // What an opaque copy hides goes, as for any opaque copy; right after a clearing the grid is
   // all there is.
-  if (picture->IsOpaque() && RecordCount() > 1) DropCovered(box);
+  if (PixelsOf(*picture).IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
 }
 
@@ -254,7 +255,7 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   const int width = int(rows.x1 - rows.x0);
   const int height = int(rows.y1 - rows.y0);
   PicturePlacement snapshot;
-  snapshot.picture = Picture::FromPixels(width, height, raster->Pixels());
+  snapshot.picture = RasterPicture::FromPixels(width, height, raster->Pixels());
   snapshot.x1 = double(rows.x0);
   snapshot.y1 = double(rows.y0);
   snapshot.w1 = snapshot.w2 = width;

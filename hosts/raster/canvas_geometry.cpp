@@ -1,3 +1,4 @@
+#include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/canvas_geometry.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ bool FindVisiblePart(const Picture& picture, const PictureArea& p, VisiblePart& 
 }
 
 PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part) {
-  if (!picture.IsOpaque() || !part.exact) return {};
+  if (!PixelsOf(picture).IsOpaque() || !part.exact) return {};
   PixelRect cover{std::int64_t(std::ceil(part.dx0)), std::int64_t(std::ceil(part.dy0)),
                   std::int64_t(std::floor(part.dx1)), std::int64_t(std::floor(part.dy1))};
   return cover;

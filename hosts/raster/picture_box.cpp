@@ -9,6 +9,7 @@
 
 #include "clb/core/errors.h"
 #include "clb/hosts/raster/cairo_drawing.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {
@@ -26,6 +27,12 @@ std::int64_t WholePixels(Single value) {
 const Long kStockPen = 0x1001;
 const Long kStockBrush = 0x1002;
 constexpr Long kPenNull = 5;  // PS_NULL
+
+// Refuses a picture with an image that another host made (error 481) when it reaches the box,
+// rather than when the box is shown.
+void RefuseForeign(const PictureRef& picture) {
+  if (picture) PixelsOf(*picture);
+}
 
 }  // namespace
 
@@ -130,6 +137,7 @@ void RasterPictureBoxImpl::SetAutoSize(Boolean value) {
 }
 
 void RasterPictureBoxImpl::SetPicture(PictureRef picture) {
+  RefuseForeign(picture);
   picture_ = std::move(picture);
   TakePictureSize();
 }
@@ -144,7 +152,7 @@ PictureRef RasterPictureBoxImpl::Image() {
   }
   raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
   for (auto& pixel : shown.Pixels) pixel |= 0xFF000000u;
-  return clb::Picture::FromPixels(int(w), int(h), std::move(shown.Pixels));
+  return RasterPicture::FromPixels(int(w), int(h), std::move(shown.Pixels));
 }
 
 // The font is asked at every redraw and row measured; it seldom changes, so it is compared with
@@ -209,6 +217,7 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1,
                                         Single h1, Single x2, Single y2, Single w2, Single h2) {
   if (!picture || !picture->HasImage()) throw RuntimeError(kInvalidPicture);
+  RefuseForeign(picture);
   PictureArea area;
   area.x1 = x1;
   area.y1 = y1;

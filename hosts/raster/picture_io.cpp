@@ -69,7 +69,7 @@ struct PngReading {
   ~PngReading() { png_image_free(&image); }
 };
 
-PictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptions& options) {
+RasterPictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptions& options) {
   PngReading png;
   png_image& image = png.image;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
@@ -92,7 +92,7 @@ PictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptions& op
     const std::uint8_t* p = rgba + i * 4;
     pixels[i] = Premultiply(p[0], p[1], p[2], p[3]);
   }
-  return Picture::FromPixels(width, height, std::move(pixels));
+  return RasterPicture::FromPixels(width, height, std::move(pixels));
 }
 
 // The warnings by which libjpeg says that data is missing or corrupt. libjpeg goes on after them
@@ -221,8 +221,8 @@ class JpegDecoder {
   char message_[JMSG_LENGTH_MAX] = {};
 };
 
-PictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options,
-                      DecodeReport& report) {
+RasterPictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options,
+                            DecodeReport& report) {
   JpegDecoder decoder(data, options.max_jpeg_scans, report);
   auto raise_damaged = [&decoder] {
     RaiseInvalid(std::string("damaged JPEG data (") + decoder.Message() + ")");
@@ -233,7 +233,7 @@ PictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& o
   std::vector<JSAMPLE> row;
   std::vector<std::uint32_t> pixels;
   if (!decoder.ReadPixels(row, pixels)) raise_damaged();
-  return Picture::FromPixels(int(decoder.Width()), int(decoder.Height()), std::move(pixels));
+  return RasterPicture::FromPixels(int(decoder.Width()), int(decoder.Height()), std::move(pixels));
 }
 
 }  // namespace
@@ -243,8 +243,8 @@ bool HasPngSignature(std::span<const std::uint8_t> data) {
   return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
 }
 
-PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
-                         DecodeReport* report) {
+RasterPictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
+                               DecodeReport* report) {
   DecodeReport unused;
   if (HasPngSignature(data)) return DecodePng(data, options);
   if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
@@ -252,7 +252,7 @@ PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions
   RaiseInvalid("the data is neither a PNG nor a JPEG image");
 }
 
-PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options) {
+RasterPictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::is_regular_file(status)) {
@@ -274,7 +274,7 @@ PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
   if (!picture.HasImage()) RaiseInvalid("the picture has no image to encode");
   std::vector<std::uint8_t> rgba(std::size_t(picture.Width()) * picture.Height() * 4);
-  const auto& pixels = picture.Pixels();
+  const auto& pixels = PixelsOf(picture).Pixels();
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint32_t p = pixels[i];
     const std::uint32_t a = p >> 24;

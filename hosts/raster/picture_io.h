@@ -14,6 +14,7 @@
 #include "clb/host/picture.h"
 #include "clb/hosts/raster/image.h"
 #include "clb/hosts/raster/limits.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 
@@ -43,12 +44,12 @@ bool HasPngSignature(std::span<const std::uint8_t> data);
 /// A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
 /// message that says what is wrong when the data is neither, is damaged or is too large.
 /// A `report`, when given, is filled in also when the decode fails.
-PictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options = {},
-                         DecodeReport* report = nullptr);
+RasterPictureRef DecodePicture(std::span<const std::uint8_t> data,
+                               const DecodeOptions& options = {}, DecodeReport* report = nullptr);
 
 /// A picture from a file: RuntimeError 53 when the file is missing or cannot be read, otherwise as
 /// DecodePicture.
-PictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options = {});
+RasterPictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options = {});
 
 /// PNG bytes of a picture's image (lossless, with its alpha); the picture must have an image.
 std::vector<std::uint8_t> EncodePng(const Picture& picture);

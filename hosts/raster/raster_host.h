@@ -25,6 +25,7 @@
 #include "clb/hosts/raster/default_font.h"
 #include "clb/hosts/raster/image.h"
 #include "clb/hosts/raster/limits.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 
@@ -157,6 +158,14 @@ class RasterForm : public ControlSite {
 class RasterPictureBox : public PictureBox {
  public:
   ~RasterPictureBox() override;
+  /// The font the box prints and measures with.
+  virtual FontRef Font() const = 0;
+  /// Whether the box is shown.
+  virtual Boolean Visible() const = 0;
+  /// Whether the box takes the size of each picture it is given.
+  virtual Boolean AutoSize() const = 0;
+  /// Whether drawing goes to a persistent image that the host shows unasked.
+  virtual Boolean AutoRedraw() const = 0;
   // The persistent image's rows y0 <= y < y1 over the box's whole width, as shown; rows outside
   // the box are left out.
   virtual raster::Image Rasterize(Long y0, Long y1) = 0;
@@ -166,7 +175,12 @@ class RasterPictureBox : public PictureBox {
   virtual std::size_t RecordCount() const = 0;
 };
 
-class RasterShape : public Shape {};
+/// A shape of this host, which reads back its BackStyle too.
+class RasterShape : public Shape {
+ public:
+  /// 1 when the rectangle is filled (opaque), 0 when it is not.
+  virtual Integer BackStyle() const = 0;
+};
 
 class RasterUserControl : public UserControlSurface {};
 
