@@ -1,10 +1,11 @@
-// The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
-// hidden measuring box), the rectangle shape of the track, and the control's own surface.
-// Places and sizes are singles in the parent's pixels, in one small interface that boxes and
-// shapes share; every surface works in pixels. Each interface holds just the calls the control
-// makes, so a host gives no more than that; its own types may add what its other users read back.
-// A picture box gives the drawing calls every host must have, and may offer more (deferred
-// drawing, in host/deferred_drawing.h).
+/// \file
+/// The surfaces that a host gives the control: picture boxes (the list canvas, the thumb, the
+/// hidden measuring box), the rectangle shape of the track, and the control's own surface.
+/// Places and sizes are singles in the parent's pixels, in one small interface that boxes and
+/// shapes share; every surface works in pixels. Each interface holds just the calls the control
+/// makes, so a host gives no more than that; its own types may add what its other users read back.
+/// A picture box gives the drawing calls every host must have, and may offer more (deferred
+/// drawing, in host/deferred_drawing.h).
 #pragma once
 
 #include <memory>
@@ -126,49 +127,56 @@ class Shape : public PlacedSurface {
   virtual void SetBorderColor(Colour colour) = 0;
 };
 
-// The control's events, numbered as the host knows them.
+/// The control's events, numbered as the host knows them.
 enum class ControlEvent {
-  Click = 1,
-  DblClick = 2,
-  KeyDown = 3,
-  KeyPress = 4,
-  KeyUp = 5,
-  MouseDown = 6,
-  MouseMove = 7,
-  MouseUp = 8,
+  Click = 1,      ///< a click on the list
+  DblClick = 2,   ///< a double click on the list
+  KeyDown = 3,    ///< a key pressed (KeyCode, Shift)
+  KeyPress = 4,   ///< a character typed (KeyAscii)
+  KeyUp = 5,      ///< a key released (KeyCode, Shift)
+  MouseDown = 6,  ///< a button pressed (Button, Shift, x, y)
+  MouseMove = 7,  ///< the pointer moved (Button, Shift, x, y)
+  MouseUp = 8,    ///< a button released (Button, Shift, x, y)
 };
 
+/// The event's name as the host knows it: "Click", "KeyDown", ...
 const char* EventName(ControlEvent event);
 
-// The arguments of one raised event, by reference: each points at the very variable that the
-// surface handed to the control, and only those of the event are set.
+/// The arguments of one raised event, by reference: each points at the very variable that the
+/// surface handed to the control, and only those of the event are set.
 struct EventArguments {
-  Integer* KeyCode = nullptr;
-  Integer* Shift = nullptr;
-  Integer* KeyAscii = nullptr;
-  Integer* Button = nullptr;
-  Single* x = nullptr;
-  Single* y = nullptr;
+  Integer* KeyCode = nullptr;   ///< the key's virtual-key code
+  Integer* Shift = nullptr;     ///< Shift 1, Ctrl 2, Alt 4, added together
+  Integer* KeyAscii = nullptr;  ///< the code of the character typed
+  Integer* Button = nullptr;    ///< left 1, right 2, middle 4, added together when several are held
+  Single* x = nullptr;          ///< the pointer's x on the list canvas, in pixels
+  Single* y = nullptr;          ///< the pointer's y on the list canvas, from the first row's top
 };
 
-// The control's own surface, as its host gives it.
+/// The control's own surface, as its host gives it.
 class UserControlSurface {
  public:
   virtual ~UserControlSurface() = default;
+  /// Sets the unit of the inner coordinates (the control asks for pixels).
   virtual void SetScaleMode(Integer mode) = 0;
-  // Inner size in pixels.
+  /// Inner size in pixels.
+  ///@{
   virtual Single ScaleWidth() const = 0;
   virtual Single ScaleHeight() const = 0;
-  // Outer height in twips, 15 to the pixel.
+  ///@}
+  /// Outer height in twips, 15 to the pixel.
   virtual Single Height() const = 0;
+  /// The handle of the control's window, for the host's GetWindowRect.
   virtual Long hWnd() const = 0;
-  // The host's own font and (empty) picture for the surface.
+  /// The host's own font and (empty) picture for the surface.
+  ///@{
   virtual FontRef Font() const = 0;
   virtual PictureRef Picture() const = 0;
-  // Tells the host that the stored property of that name has a new value.
+  ///@}
+  /// Tells the host that the stored property of that name has a new value.
   virtual void PropertyChanged(const std::string& name) = 0;
-  // Raises one of the control's events to the host, synchronously; the host's handler may change
-  // the arguments, and may call back into the control, before this returns.
+  /// Raises one of the control's events to the host, synchronously; the host's handler may change
+  /// the arguments, and may call back into the control, before this returns.
   virtual void RaiseEvent(ControlEvent event, const EventArguments& arguments) = 0;
 };
 
