@@ -1,14 +1,15 @@
-// The built-in host: real pixels through cairo, text through Pango and fontconfig at 96 DPI,
-// pictures decoded by libpng and libjpeg, a clock, a queue of pending events, and a screen with a
-// cursor and window positions. A RasterForm is one form of this host with one control on it.
-// This is the one header an application of the host includes; the image, the clock, the default
-// font and the picture limits have headers of their own, included here.
-//
-// The list canvas keeps what is drawn as a compact record instead of a raster: a canvas that
-// holds 32,767 rows is hundreds of thousands of pixels tall, and nearly all of it is never looked
-// at. Clearing drops every record before it, an opaque fill or an opaque picture drops the records
-// it covers, and rasterizing replays only the records that meet the rows asked for, so the pixels
-// are the same as drawing at once would have given.
+/// \file
+/// The built-in host: real pixels through cairo, text through Pango and fontconfig at 96 DPI,
+/// pictures decoded by libpng and libjpeg, a clock, a queue of pending events, and a screen with a
+/// cursor and window positions. A RasterForm is one form of this host with one control on it.
+/// This is the one header an application of the host includes; the image, the clock, the default
+/// font and the picture limits have headers of their own, included here.
+///
+/// The list canvas keeps what is drawn as a compact record instead of a raster: a canvas that
+/// holds 32,767 rows is hundreds of thousands of pixels tall, and nearly all of it is never looked
+/// at. Clearing drops every record before it, an opaque fill or an opaque picture drops the records
+/// it covers, and rasterizing replays only the records that meet the rows asked for, so the pixels
+/// are the same as drawing at once would have given.
 #pragma once
 
 #include <cstdint>
@@ -29,54 +30,67 @@
 
 namespace clb::raster {
 
-// How many text layouts have been made so far, in the whole process: what a redraw of plain rows
-// must not spend on finding far ink.
+/// How many text layouts have been made so far, in the whole process: what a redraw of plain rows
+/// must not spend on finding far ink.
 std::uint64_t LayoutsMade();
 
+/// The built-in host's services: pictures, fonts, a clock, pending events, a screen and windows.
 class RasterHost : public HostServices {
  public:
   RasterHost();
   ~RasterHost() override;
 
-  // HostServices. LoadPicture and LoadPictureData raise error 53 for a missing or unreadable
-  // file, error 481 for data that is not a PNG or JPEG picture, is damaged or is too large, and
-  // error 7 for a picture whose pixels would take the live pictures past the picture budget.
+  // HostServices.
+  /// LoadPicture and LoadPictureData raise error 53 for a missing or unreadable file, error 481
+  /// for data that is not a PNG or JPEG picture, is damaged or is too large, and error 7 for a
+  /// picture whose pixels would take the live pictures past the picture budget.
+  ///@{
   PictureRef LoadPicture(const std::string& path) override;
   PictureRef LoadPictureData(std::span<const std::uint8_t> data) override;
+  ///@}
   FontRef NewFont() override;
   Single Timer() override;
   void DoEvents() override;
   void GetCursorPos(CursorPoint& point) override;
   void GetWindowRect(Long hWnd, WindowRect& rect) override;
 
-  // The clock: the real one (seconds since local midnight), or one that stands still and moves on
-  // by `step` seconds at each DoEvents, wrapping at midnight. The stepped clock moves before the
-  // pending events run, so they see the new time. A waiting control ends its wait only when the
-  // clock moves, so UseSteppedClock refuses a step that cannot move it (std::invalid_argument,
-  // the clock left as it was): one that is not a positive number, one below
-  // kShortestClockStep, and one that leaves the single-precision reading at the start as it was.
+  /// The clock: the real one (seconds since local midnight), or one that stands still and moves
+  /// on by `step` seconds at each DoEvents, wrapping at midnight. The stepped clock moves before
+  /// the pending events run, so they see the new time. A waiting control ends its wait only when
+  /// the clock moves, so UseSteppedClock refuses a step that cannot move it (std::invalid_argument,
+  /// the clock left as it was): one that is not a positive number, one below
+  /// kShortestClockStep, and one that leaves the single-precision reading at the start as it was.
+  ///@{
   void UseRealClock();
   void UseSteppedClock(double start_seconds, double step_seconds);
+  ///@}
 
-  // Queues a pending host event; DoEvents runs the events queued before it was called, oldest
-  // first (events queued while they run wait for the next DoEvents).
+  /// Queues a pending host event; DoEvents runs the events queued before it was called, oldest
+  /// first (events queued while they run wait for the next DoEvents).
   void Post(std::function<void()> event);
+  /// How many pending events are queued and not yet run.
   std::size_t PendingEvents() const;
 
+  /// Puts the pointer at (x, y) on the screen, where GetCursorPos reads it.
   void SetCursorPos(Long x, Long y);
 
-  // The pixels that pictures decoded by this host may hold in all; a picture that would pass it
-  // is refused from its header, before it is decoded. A lower budget keeps the pictures there are.
+  /// The pixels that pictures decoded by this host may hold in all; a picture that would pass it
+  /// is refused from its header, before it is decoded. A lower budget keeps the pictures there
+  /// are.
+  ///@{
   void SetPictureBudget(std::uint64_t pixels);
   std::uint64_t PictureBudget() const;
-  // The pixels that the live pictures decoded by this host hold; a picture's pixels count until
-  // its last reference goes, also when that outlives the host.
+  ///@}
+  /// The pixels that the live pictures decoded by this host hold; a picture's pixels count until
+  /// its last reference goes, also when that outlives the host.
   std::uint64_t HeldPicturePixels() const;
 
-  // Windows on the screen, by handle; forms register themselves.
+  /// Windows on the screen, by handle, for GetWindowRect; forms register themselves.
+  ///@{
   Long RegisterWindow(const WindowRect& rect);
   void MoveWindow(Long hWnd, const WindowRect& rect);
   void UnregisterWindow(Long hWnd);
+  ///@}
 
  private:
   struct State;
