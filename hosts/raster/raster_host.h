@@ -100,18 +100,21 @@ class RasterHost : public HostServices {
 class RasterPictureBox;
 class RasterShape;
 
-// How a picture box keeps its persistent image: as a compact record of drawing entries (every box
-// of a form), or as one full raster that each drawing goes into at once (a reference that the
-// record is checked against; its sides are limited to 32,767 pixels).
-enum class ImageKeeping { Record, FullRaster };
+/// How a picture box keeps its persistent image: as a compact record of drawing entries (every box
+/// of a form), or as one full raster that each drawing goes into at once (a reference that the
+/// record is checked against; its sides are limited to 32,767 pixels).
+enum class ImageKeeping {
+  Record,     ///< a compact record of drawing entries
+  FullRaster  ///< one full raster, drawn into at once
+};
 class RasterUserControl;
 
-// One form of the built-in host holding one control: it makes the control's surfaces, tells the
-// control's owner about raised events and property-changed notices, and composes what the form
-// shows.
+/// One form of the built-in host holding one control: it makes the control's surfaces, tells the
+/// control's owner about raised events and property-changed notices, and composes what the form
+/// shows.
 class RasterForm : public ControlSite {
  public:
-  // A form whose control has the given inner size in pixels, its window at (100, 100).
+  /// A form whose control has the given inner size in pixels, its window at (100, 100).
   RasterForm(RasterHost& host, Single inner_width, Single inner_height);
   ~RasterForm() override;
 
@@ -119,21 +122,28 @@ class RasterForm : public ControlSite {
   UserControlSurface& UserControl() override;
   PictureBox& AddPictureBox(const std::string& name) override;
   Shape& AddShape(const std::string& name) override;
-  // A picture box that keeps its image the given way (AddPictureBox keeps a record).
+  /// A picture box that keeps its image the given way (AddPictureBox keeps a record).
   RasterPictureBox& AddPictureBox(const std::string& name, ImageKeeping keeping);
   HostServices& Services() override;
 
+  /// The host the form is on.
   RasterHost& Host();
-  // A new inner size; the owner then runs the control's resize handling.
+  /// A new inner size; the owner then runs the control's resize handling.
   void SetInnerSize(Single width, Single height);
-  // Puts the control's window with its top-left corner at (x, y) on the screen.
+  /// Puts the control's window with its top-left corner at (x, y) on the screen.
   void SetWindowPosition(Long x, Long y);
+  /// The screen position of the window's top-left corner.
+  ///@{
   Long WindowX() const;
   Long WindowY() const;
+  ///@}
 
-  // The surfaces by the names the control gave them; null when there is none.
+  /// The surfaces by the names the control gave them; null when there is none.
+  ///@{
   RasterPictureBox* FindPictureBox(const std::string& name);
   RasterShape* FindShape(const std::string& name);
+  ///@}
+  /// The control's own surface.
   RasterUserControl& Surface();
 
   /// Adds a subscriber to the control's raised events (extension: any number of them, each
@@ -142,14 +152,14 @@ class RasterForm : public ControlSite {
   /// Adds a subscriber to the control's property-changed notices, likewise.
   Subscription OnPropertyChanged(std::function<void(const std::string&)> sink);
 
-  // The control as the form shows it, inner width × height pixels: the control's black
-  // background, the shapes, then the visible picture boxes in the order they were added, each at
-  // its place rounded to whole pixels (halves to the even neighbour: Left 2.5 shows at x 2, 3.5 at
-  // x 4) and clipped to the control. Sizes are rounded the same way. Each box keeps the pixels it
-  // showed and redoes only the rows that may have changed since.
+  /// The control as the form shows it, inner width × height pixels: the control's black
+  /// background, the shapes, then the visible picture boxes in the order they were added, each at
+  /// its place rounded to whole pixels (halves to the even neighbour: Left 2.5 shows at x 2, 3.5
+  /// at x 4) and clipped to the control. Sizes are rounded the same way. Each box keeps the pixels
+  /// it showed and redoes only the rows that may have changed since.
   Image Composite();
-  // The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
-  // what Composite is checked against.
+  /// The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
+  /// what Composite is checked against.
   Image FreshComposite();
 
  private:
@@ -159,16 +169,16 @@ class RasterForm : public ControlSite {
   std::unique_ptr<State> state_;
 };
 
-// A picture box of this host. It shows, from the bottom up, its BackColor, its Picture at (0, 0)
-// at its own size, and its persistent drawing. The drawing is transparent until the first Cls;
-// Cls makes all of it BackColor (hiding the Picture too). Drawing is kept whether AutoRedraw is
-// on or off. An auto-sizing box takes the pixel size of each picture with an image that it is
-// given; an empty picture leaves its size as it is. Text is drawn by Pango as it lays it out:
-// a line break starts a new line below, a NUL or an unpaired surrogate shows as U+FFFD. Places
-// and sizes are singles and drawn where cairo puts them, antialiased at fractional edges; NaN or
-// absurd values draw nothing. A PaintPicture of sizes zero or below paints nothing; one of a
-// missing picture or one without an image raises error 481. Image() refuses a box of more than
-// 64 Mpixel (error 7) and gives an empty picture for a box without pixels.
+/// A picture box of this host. It shows, from the bottom up, its BackColor, its Picture at (0, 0)
+/// at its own size, and its persistent drawing. The drawing is transparent until the first Cls;
+/// Cls makes all of it BackColor (hiding the Picture too). Drawing is kept whether AutoRedraw is
+/// on or off. An auto-sizing box takes the pixel size of each picture with an image that it is
+/// given; an empty picture leaves its size as it is. Text is drawn by Pango as it lays it out:
+/// a line break starts a new line below, a NUL or an unpaired surrogate shows as U+FFFD. Places
+/// and sizes are singles and drawn where cairo puts them, antialiased at fractional edges; NaN or
+/// absurd values draw nothing. A PaintPicture of sizes zero or below paints nothing; one of a
+/// missing picture or one without an image raises error 481. Image() refuses a box of more than
+/// 64 Mpixel (error 7) and gives an empty picture for a box without pixels.
 class RasterPictureBox : public PictureBox {
  public:
   ~RasterPictureBox() override;
@@ -180,12 +190,12 @@ class RasterPictureBox : public PictureBox {
   virtual Boolean AutoSize() const = 0;
   /// Whether drawing goes to a persistent image that the host shows unasked.
   virtual Boolean AutoRedraw() const = 0;
-  // The persistent image's rows y0 <= y < y1 over the box's whole width, as shown; rows outside
-  // the box are left out.
+  /// The persistent image's rows y0 <= y < y1 over the box's whole width, as shown; rows outside
+  /// the box are left out. It refuses more than 256 Mpixel at once (error 7).
   virtual raster::Image Rasterize(Long y0, Long y1) = 0;
-  // 0x00RRGGBB; 0 outside the box. Rasterize refuses more than 256 Mpixel at once (error 7).
+  /// The box's pixel at (x, y) as shown, 0x00RRGGBB; 0 outside the box.
   virtual std::uint32_t PixelAt(Long x, Long y) = 0;
-  // How many drawing records the persistent image holds (for keeping its growth in check).
+  /// How many drawing records the persistent image holds (for keeping its growth in check).
   virtual std::size_t RecordCount() const = 0;
 };
 
@@ -196,6 +206,7 @@ class RasterShape : public Shape {
   virtual Integer BackStyle() const = 0;
 };
 
+/// The control's own surface on this host.
 class RasterUserControl : public UserControlSurface {};
 
 }  // namespace clb::raster
