@@ -41,9 +41,11 @@ class RasterHost : public HostServices {
   ~RasterHost() override;
 
   // HostServices.
-  /// LoadPicture and LoadPictureData raise error 53 for a missing or unreadable file, error 481
-  /// for data that is not a PNG or JPEG picture, is damaged or is too large, and error 7 for a
-  /// picture whose pixels would take the live pictures past the picture budget.
+  /// A picture decoded by this host from a file or from bytes in memory (LoadPicture of "" gives
+  /// a new empty picture). LoadPicture and LoadPictureData raise error 53 for a missing or
+  /// unreadable file, error 481 for data that is not a PNG or JPEG picture, is damaged or is too
+  /// large, and error 7 for a picture whose pixels would take the live pictures past the picture
+  /// budget.
   ///@{
   PictureRef LoadPicture(const std::string& path) override;
   PictureRef LoadPictureData(std::span<const std::uint8_t> data) override;
