@@ -9,8 +9,8 @@
 #include <string>
 
 #include "clb/control/shared_array.h"
-#include "clb/host/font.h"
 #include "clb/core/numbers.h"
+#include "clb/host/font.h"
 #include "clb/host/picture.h"
 
 namespace clb {

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "clb/host/font.h"
 #include "clb/core/numbers.h"
+#include "clb/host/font.h"
 #include "clb/host/picture.h"
 
 namespace clb {

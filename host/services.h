@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "clb/host/font.h"
 #include "clb/core/numbers.h"
+#include "clb/host/font.h"
 #include "clb/host/picture.h"
 
 namespace clb {

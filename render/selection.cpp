@@ -59,7 +59,8 @@ void FillBox(DeviceContext& hDC, Long left, Long top, Long right, Long bottom, C
   // Both selected into the device.
   const Long oldPen = hDC.SelectObject(pen);
   const Long oldBrush = hDC.SelectObject(brush);
-  // The rectangle covers left <= x < right, top <= y < bottom: the device leaves out the right and bottom.
+  // The rectangle covers left <= x < right, top <= y < bottom: the device leaves out the right and
+  // bottom.
   hDC.Rectangle(left, top, right, bottom);
   // The device as it was, and nothing kept.
   hDC.SelectObject(oldPen);

@@ -76,7 +76,8 @@ void CustomListBox::TileBackground() {
   Integer rowBound = 0;
   Integer rowStep = 0;
 
-  // Measure the tile: a failure ends MeasureTile where it occurs; the tiling goes on with what it left.
+  // Measure the tile: a failure ends MeasureTile where it occurs; the tiling goes on with what it
+  // left.
   StepSucceeded([&] { MeasureTile(); });
 
   // The column loop's head: bound and step taken once, X from 0 while X <= bound.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "control_fixture.h"
 #include "clb/hosts/raster/property_file.h"
+#include "control_fixture.h"
 
 namespace clb {
 namespace {

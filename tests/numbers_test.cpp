@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "control_fixture.h"
 #include "clb/core/errors.h"
+#include "control_fixture.h"
 
 namespace clb {
 namespace {

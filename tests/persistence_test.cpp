@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "control_fixture.h"
 #include "clb/hosts/raster/property_file.h"
+#include "control_fixture.h"
 
 namespace clb {
 namespace {

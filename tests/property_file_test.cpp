@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
-#include "control_fixture.h"
 #include "clb/hosts/raster/picture_io.h"
+#include "control_fixture.h"
 
 namespace clb::raster {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "clb/control/CustomListBox.h"
-#include "control_fixture.h"
 #include "clb/hosts/raster/raster_host.h"
+#include "control_fixture.h"
 
 namespace clb {
 

@@ -3,7 +3,6 @@
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
-
 #include "clb/hosts/raster/property_file.h"
 
 namespace shell {
@@ -42,7 +41,6 @@ std::optional<std::string> Restore(Session& session, const Arguments& args) {
   session.RestoreControl(size.width, size.height, bag);
   return kOk;
 }
-
 
 }  // namespace
 

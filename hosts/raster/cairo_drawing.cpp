@@ -1,8 +1,9 @@
-#include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/cairo_drawing.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {
@@ -37,7 +38,8 @@ CairoPattern PatternOf(const Picture& picture, const PictureArea& p, const Visib
                        double origin_x, double origin_y) {
   const int width = picture.Width();
   const CairoSurface source(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(PixelsOf(picture).Pixels().data())),
+      reinterpret_cast<unsigned char*>(
+          const_cast<std::uint32_t*>(PixelsOf(picture).Pixels().data())),
       CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4));
   CairoPattern pattern(cairo_pattern_create_for_surface(source.get()));
   cairo_matrix_t matrix;

@@ -1,4 +1,3 @@
-#include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/canvas.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <utility>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {

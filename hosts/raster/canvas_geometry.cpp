@@ -1,9 +1,10 @@
-#include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/canvas_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 namespace {

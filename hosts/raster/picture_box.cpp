@@ -148,7 +148,7 @@ PictureRef RasterPictureBoxImpl::Image() {
   if (w == 0 || h == 0) return clb::Picture::Empty();
   if (w * h > kMaxPixels) {
     throw RuntimeError(kOutOfMemory, "Out of memory: the image of a " + std::to_string(w) + " x " +
-                              std::to_string(h) + " picture box is too large to make");
+                                         std::to_string(h) + " picture box is too large to make");
   }
   raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
   for (auto& pixel : shown.Pixels) pixel |= 0xFF000000u;
@@ -244,8 +244,8 @@ raster::Image RasterPictureBoxImpl::Rasterize(Long y0, Long y1) {
       PixelRect{0, y0, PixelWidth(), y1}.Intersect(PixelRect{0, 0, PixelWidth(), PixelHeight()});
   if (rows.Area() > kMaxRasterPixels) {
     throw RuntimeError(kOutOfMemory, "Out of memory: " + std::to_string(rows.x1) + " x " +
-                              std::to_string(rows.y1 - rows.y0) +
-                              " pixels are too many to rasterize at once");
+                                         std::to_string(rows.y1 - rows.y0) +
+                                         " pixels are too many to rasterize at once");
   }
   if (rows.Empty()) {
     raster::Image none;

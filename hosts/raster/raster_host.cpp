@@ -349,8 +349,9 @@ Image RasterForm::Compose(bool fresh) {
   const std::int64_t width = WholeSize(state_->owner.width);
   const std::int64_t height = WholeSize(state_->owner.height);
   if (width * height > kMaxCompositePixels) {
-    throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels is too large to show");
+    throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) +
+                                         " x " + std::to_string(height) +
+                                         " pixels is too large to show");
   }
   image.Width = int(width);
   image.Height = int(height);
