@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """clb-demo as a screen reader reads it, through AT-SPI: the list, its name and its items; the
 selected item after a click, after Down and after a selection made through the list itself; and
-the notices a reader is sent, in the order the changes happen, as items are added, removed and
-cleared through the demo's buttons.
+the notices a reader is sent (the selection changed, the item that now has the keyboard, items
+added or removed), in the order the changes happen, as the items also change through the demo's
+buttons.
 
 Usage: accessibility_test.py CLB_DEMO
 (on a display and an accessibility bus: run it through with-display.sh and
@@ -65,9 +66,11 @@ def find_app():
 
 
 class Notices:
-    """What the list tells a reader: selection changes and children added or removed."""
+    """What the list tells a reader: selection changes, the item that has the keyboard, and
+    children added or removed."""
 
-    KINDS = ["object:selection-changed", "object:children-changed"]
+    KINDS = ["object:selection-changed", "object:children-changed",
+             "object:active-descendant-changed"]
 
     def __init__(self):
         self.got = []
@@ -78,6 +81,8 @@ class Notices:
             return
         if event.type.startswith("object:children-changed"):
             self.got.append("%s %d" % (event.type.split(":")[-1], event.detail1))
+        elif event.type == "object:active-descendant-changed":
+            self.got.append("focus %s" % event.any_data.name)
         else:
             self.got.append("selection")
 
@@ -150,16 +155,18 @@ def main():
         notices = Notices()
         items.name  # a call answered after the demo has learned what the reader listens to
 
+        if not items.getState().contains(pyatspi.STATE_FOCUSED):
+            raise Failure("the list does not have the keyboard")
         state = click_a_row(demo, state)
-        notices.expect(["selection"])
+        notices.expect(["selection", "focus Bilberry"])
         check_selected(items, 2)
         state = press_down(demo, state)
-        notices.expect(["selection"])
+        notices.expect(["selection", "focus Cherry"])
         check_selected(items, 3)
         # A reader selects, through the list.
         if not items.querySelection().selectChild(5):
             raise Failure("the list refused to select item 5")
-        notices.expect(["selection"])
+        notices.expect(["selection", "focus Fig"])
         check_selected(items, 5)
 
         add = find(app, lambda o: o.getRoleName() == "push button" and o.name == "AddItem")
@@ -170,7 +177,7 @@ def main():
             raise Failure("after AddItem: %s" % names(items))
         press(app, "RemoveItem", demo, lambda s: s["lcount"] == "12", "RemoveItem 0")
         # The selected item stays selected; its index is one less.
-        notices.expect(["remove 0", "selection"])
+        notices.expect(["remove 0", "selection", "focus Fig"])
         check_selected(items, 4)
         if names(items) != SAMPLE[1:] + ["Mango"]:
             raise Failure("after RemoveItem: %s" % names(items))
