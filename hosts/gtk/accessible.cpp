@@ -296,11 +296,19 @@ std::pair<std::size_t, std::size_t> SameEnds(const SharedArray<std::u16string>::
 
 }  // namespace
 
+// Whether the list holds what it held when last seen, by a look that costs nothing per item: an
+// unsorted list whose slots are all still shared with it. A sorted list (its order laid over its
+// slots) is taken as it was while it has as many items.
+bool ListAccessibility::Unchanged(const SharedArray<std::u16string>::Snapshot& now) const {
+  if (now.Arranged() || seen_.Arranged()) return true;
+  return now.SameSlots(seen_) >= std::size_t(std::max<Integer>(seen_count_, 0));
+}
+
 void ListAccessibility::Sync() {
   if (!list_) return;
   const Integer count = control_.LCount();
-  if (count == seen_count_) return AnnounceSelection();
   SharedArray<std::u16string>::Snapshot now = control_.State().Items.Snap();
+  if (count == seen_count_ && Unchanged(now)) return AnnounceSelection();
   const auto before_count = std::size_t(std::max<Integer>(seen_count_, 0));
   const auto now_count = std::size_t(std::max<Integer>(count, 0));
   const auto [start, end] = SameEnds(seen_, before_count, now, now_count);

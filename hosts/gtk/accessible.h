@@ -64,6 +64,7 @@ class ListAccessibility {
   ///@}
 
  private:
+  bool Unchanged(const SharedArray<std::u16string>::Snapshot& now) const;
   void ForgetItems(Integer first, Integer end, Integer shift);
   void Announce(const char* detail, Integer index);
   void AnnounceSelection();
