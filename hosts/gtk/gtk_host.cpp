@@ -6,7 +6,8 @@
 // only the rows in view. The new frame is compared with the one on screen and only the rectangle
 // that holds the differences is queued for repainting; the draw handler paints the kept frame.
 // Calls an application makes through control() are shown from an idle callback that runs just
-// before GTK paints, so a burst of calls costs one frame.
+// before GTK paints, so a burst of calls costs one frame. Each show first lets the widget's
+// accessible object tell a screen reader which items came and went since the last one.
 #include "clb/hosts/gtk/gtk_host.h"
 
 #include <algorithm>
