@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(demo.window), "CustomListBox demo");
   g_signal_connect(demo.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   ConnectLog(demo);
+  demo.list.SetAccessibleName("Items");
   gtk_container_add(GTK_CONTAINER(demo.window), Layout(demo));
   if (options.sample) demo::AddSampleList(demo);
   // Once the window is on screen the state line can say where the control is.

@@ -6,13 +6,15 @@
 // only the rows in view. The new frame is compared with the one on screen and only the rectangle
 // that holds the differences is queued for repainting; the draw handler paints the kept frame.
 // Calls an application makes through control() are shown from an idle callback that runs just
-// before GTK paints, so a burst of calls costs one frame.
+// before GTK paints, so a burst of calls costs one frame. Each show first lets the widget's
+// accessible object tell a screen reader which items came and went since the last one.
 #include "clb/hosts/gtk/gtk_host.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "clb/core/failure.h"
+#include "clb/hosts/gtk/accessible.h"
 #include "clb/hosts/gtk/gtk_services.h"
 #include "clb/hosts/gtk/input_router.h"
 #include "clb/hosts/gtk/key_codes.h"
@@ -40,6 +42,7 @@ static void clb_list_area_class_init(ClbListAreaClass* area_class) {
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(area_class);
   widget_class->get_preferred_width = clb_list_area_preferred_width;
   widget_class->get_preferred_height = clb_list_area_preferred_height;
+  gtk_widget_class_set_accessible_type(widget_class, clb::gtk::ListAccessibleType());
 }
 
 static void clb_list_area_init(ClbListArea*) {}
@@ -101,6 +104,8 @@ struct GtkListBoxHost::State {
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<InputRouter> router;
   GtkWidget* widget = nullptr;
+  std::unique_ptr<ListAccessibility> accessibility;
+  Subscription selection_watch;
   raster::Image shown;
   guint pending_show = 0;
   std::function<void(const std::string&)> error_sink;
@@ -115,6 +120,7 @@ struct GtkListBoxHost::State {
   }
 
   void Show() {
+    accessibility->Sync();
     raster::Image next;
     try {
       next = form.Composite();
@@ -258,12 +264,28 @@ void MakeWidget(State& state) {
   });
 }
 
+// What a screen reader reads of the list, and the selection notices it is told.
+void MakeAccessible(State& state) {
+  state.accessibility = std::make_unique<ListAccessibility>(
+      state.widget, *state.control,
+      [&state] {
+        return ListView{state.form.FindPictureBox("TheList")->Top(),
+                        state.form.Surface().ScaleHeight()};
+      },
+      [&state] { state.ShowSoon(); });
+  state.selection_watch =
+      state.control->OnSelectionChanged([&state](Integer old_index, Integer new_index) {
+        state.accessibility->SelectionChanged(old_index, new_index);
+      });
+}
+
 template <typename Start>
 std::unique_ptr<State> MakeState(Start&& start) {
   auto state = std::make_unique<State>();
   state->control = start(state->site);
   state->router = std::make_unique<InputRouter>(*state->control, state->form, state->site.Boxes());
   MakeWidget(*state);
+  MakeAccessible(*state);
   state->Show();
   return state;
 }
@@ -281,6 +303,8 @@ GtkListBoxHost::~GtkListBoxHost() {
   if (state_->pending_show != 0) g_source_remove(state_->pending_show);
   g_signal_handlers_disconnect_by_data(state_->widget, state_.get());
   state_->services.SetWindowLookup(nullptr);
+  state_->selection_watch.Remove();
+  state_->accessibility.reset();
   gtk_widget_destroy(state_->widget);
   g_object_unref(state_->widget);
   state_->router.reset();
@@ -294,6 +318,10 @@ GtkWidget* GtkListBoxHost::Widget() const {
 CustomListBox& GtkListBoxHost::control() {
   state_->ShowSoon();
   return *state_->control;
+}
+
+void GtkListBoxHost::SetAccessibleName(const std::string& name) {
+  state_->accessibility->SetName(name);
 }
 
 void GtkListBoxHost::Refresh() {

@@ -45,6 +45,9 @@ class GtkListBoxHost {
   CustomListBox& control();
   /// Shows what the control's calls changed at once, without waiting for GTK's idle work.
   void Refresh();
+  /// The name a screen reader gives the list (UTF-8); by default, and when set empty, the
+  /// widget's name. A reader sees the list as a list box whose children are the items.
+  void SetAccessibleName(const std::string& name);
 
   /// Adds a subscriber to the control's raised events, as they come (extension: any number of
   /// them, each removable through the token).

@@ -14,26 +14,10 @@
 #include "clb/core/errors.h"
 #include "clb/hosts/gtk/gtk_host.h"
 #include "clb/hosts/gtk/gtk_services.h"
+#include "tests/gtk/display_support.h"
 
 namespace clb::gtk {
 namespace {
-
-bool HaveDisplay() {
-  static const bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
-
-// Runs GTK until the condition holds or ten seconds have passed.
-template <typename Condition>
-bool RunUntil(Condition&& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
 
 GdkDevice* Pointer() {
   return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
