@@ -7,6 +7,9 @@
 #include "clb/hosts/raster/raster_host.h"
 
 #include <cmath>
+#include <deque>
+#include <map>
+#include <vector>
 
 #include "clb/core/errors.h"
 #include "clb/hosts/raster/picture_box.h"
