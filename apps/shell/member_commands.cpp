@@ -1,8 +1,6 @@
 // The control's programmatic interface: call (the methods), get and set (the nine properties)
 // and notices. Each method and property has one entry in a table, named as the interface
 // names it.
-#include <cmath>
-
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
