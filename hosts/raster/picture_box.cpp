@@ -17,13 +17,6 @@ namespace {
 constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;         // Image of more is refused
 constexpr std::int64_t kMaxRasterPixels = 256ll * 1024 * 1024;  // Rasterize of more is refused
 constexpr std::int64_t kTileSide = 4096;                        // one cairo surface per tile
-constexpr double kMaxSide = double(1ll << 30);
-
-std::int64_t WholePixels(Single value) {
-  if (!(value > 0)) return 0;  // NaN too
-  return std::int64_t(RoundHalfEven(std::min(double(value), kMaxSide)));
-}
-
 const Long kStockPen = 0x1001;
 const Long kStockBrush = 0x1002;
 constexpr Long kPenNull = 5;  // PS_NULL
