@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clb/core/errors.h"
+#include "clb/core/text_encoding.h"
 #include "clb/hosts/raster/cairo_drawing.h"
 #include "clb/hosts/raster/raster_picture.h"
 
@@ -171,7 +172,7 @@ void RasterPictureBoxImpl::Cls() {
 
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
   const auto font = CurrentFontSpec();
-  std::string utf8 = ToUtf8(text);
+  std::string utf8 = DrawableUtf8FromUtf16(text);
   const auto layout = SharedLayout(*font, utf8);
   const double height = layout->LogicalHeight();
   canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
@@ -183,7 +184,7 @@ Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const auto& current = CurrentFontSpec();
   const FontSpec& spec = *current;
   if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
-    measured_height_ = SharedLayout(spec, ToUtf8(text))->LogicalHeight();
+    measured_height_ = SharedLayout(spec, DrawableUtf8FromUtf16(text))->LogicalHeight();
     measured_spec_ = current;
     measured_text_ = text;
   }
