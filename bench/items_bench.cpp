@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,17 +23,11 @@ std::u16string Wide(const std::string& text) {
 
 // "Item 00001" to "Item 32767", shuffled with a Mersenne twister seeded 12345.
 std::vector<std::u16string> ShuffledItemTexts(int count) {
-  std::vector<std::string> texts;
-  for (int i = 1; i <= count; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "Item %05d", i);
-    texts.emplace_back(text);
-  }
+  std::vector<std::u16string> texts;
+  for (int i = 1; i <= count; ++i) texts.push_back(ItemText(i));
   std::mt19937 rng(12345);
   std::shuffle(texts.begin(), texts.end(), rng);
-  std::vector<std::u16string> wide;
-  for (const auto& text : texts) wide.push_back(Wide(text));
-  return wide;
+  return texts;
 }
 
 // Draws (seed 6789) from 2,000 lower-case words of 4 to 10 letters, each letter of each draw

@@ -3,9 +3,6 @@
 // not grow with the number of items; the drag moves the canvas only.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <string>
-
 #include "bench/shown_list.h"
 
 namespace clb::bench {

@@ -13,13 +13,18 @@
 namespace clb {
 namespace {
 
+// A box or the shape, where the design puts it.
+void Place(PlacedSurface& surface, const design::Place& place) {
+  surface.SetLeft(place.Left);
+  surface.SetTop(place.Top);
+  surface.SetWidth(place.Width);
+  surface.SetHeight(place.Height);
+}
+
 void PlaceChild(PictureBox& box, const design::Place& place) {
   box.SetScaleMode(design::kPixels);
   box.SetBorderStyle(design::kNoBorder);
-  box.SetLeft(place.Left);
-  box.SetTop(place.Top);
-  box.SetWidth(place.Width);
-  box.SetHeight(place.Height);
+  Place(box, place);
 }
 
 void DesignImageSizer(PictureBox& box) {
@@ -43,11 +48,7 @@ void DesignScrollBox(PictureBox& box, HostServices& host) {
 }
 
 void DesignVScrollBar(Shape& shape) {
-  const design::Place& place = design::kVScrollBar;
-  shape.SetLeft(place.Left);
-  shape.SetTop(place.Top);
-  shape.SetWidth(place.Width);
-  shape.SetHeight(place.Height);
+  Place(shape, design::kVScrollBar);
   shape.SetBackStyle(design::kOpaque);
   shape.SetBackColor(design::kTrackBackColor);
   shape.SetBorderColor(design::kTrackBorderColor);

@@ -1,7 +1,6 @@
 // The buttons and fields that call the control's methods. Fill adds its items in slices from an
 // idle callback, so the window stays live and the progress bar moves while a long list fills.
 #include <chrono>
-#include <memory>
 
 #include "apps/demo/demo.h"
 #include "clb/core/text_encoding.h"

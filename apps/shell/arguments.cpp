@@ -53,13 +53,21 @@ WholeNumberForm ParseWholeNumber(std::string_view text, std::int64_t& value) {
   return WholeNumberForm::Whole;
 }
 
-Arguments::Arguments(std::string_view line, std::vector<Token> tokens)
-    : line_(line), tokens_(std::move(tokens)) {}
+Arguments::Arguments(std::string_view line, std::vector<Token> tokens, std::string_view usage)
+    : line_(line), tokens_(std::move(tokens)), usage_(usage) {}
 
 void Arguments::ExpectCount(std::size_t least, std::size_t most, std::string_view usage) const {
   if (tokens_.size() < least || tokens_.size() > most) {
     throw ShellFailure("usage: " + std::string(usage));
   }
+}
+
+void Arguments::ExpectCount(std::size_t least, std::size_t most) const {
+  ExpectCount(least, most, usage_);
+}
+
+void Arguments::FailUsage() const {
+  throw ShellFailure("usage: " + usage_);
 }
 
 const Token& Arguments::At(std::size_t i, std::string_view name) const {

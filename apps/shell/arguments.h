@@ -15,12 +15,17 @@ namespace shell {
 
 class Arguments {
  public:
-  // The tokens of the line after the command's name, and the line itself (for Rest).
-  Arguments(std::string_view line, std::vector<Token> tokens);
+  // The tokens of the line after the command's name, the line itself (for Rest) and how the
+  // command is written, as its table entry has it (for the usage failures).
+  Arguments(std::string_view line, std::vector<Token> tokens, std::string_view usage);
 
   std::size_t Count() const { return tokens_.size(); }
-  // ShellFailure unless there are between `least` and `most` arguments.
+  // ShellFailure unless there are between `least` and `most` arguments: the usage given, or
+  // else the command's own.
   void ExpectCount(std::size_t least, std::size_t most, std::string_view usage) const;
+  void ExpectCount(std::size_t least, std::size_t most) const;
+  // The ShellFailure that shows the command's own usage.
+  [[noreturn]] void FailUsage() const;
 
   clb::Integer Integer(std::size_t i, std::string_view name) const;
   clb::Long Long(std::size_t i, std::string_view name) const;
@@ -49,6 +54,7 @@ class Arguments {
 
   std::string line_;
   std::vector<Token> tokens_;
+  std::string usage_;
 };
 
 enum class WholeNumberForm { Whole, NotANumber, TooLarge };

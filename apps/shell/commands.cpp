@@ -6,7 +6,7 @@ namespace {
 
 // help: every command with its arguments, on one line.
 std::optional<std::string> Help(Session&, const Arguments& args) {
-  args.ExpectCount(0, 0, "help");
+  args.ExpectCount(0, 0);
   std::string line;
   for (const auto& [name, entry] : Commands()) {
     if (!line.empty()) line += "; ";

@@ -14,14 +14,14 @@ constexpr clb::Single kLargestSide = 16384;
 constexpr double kSecondsPerDay = 86400;
 
 std::optional<std::string> New(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 2, "new [W H]");
+  args.ExpectCount(0, 2);
   const InnerSize size = InnerSizeArguments(args, 0);
   session.PlaceNewControl(size.width, size.height);
   return kOk;
 }
 
 std::optional<std::string> Resize(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "resize W H");
+  args.ExpectCount(2, 2);
   const InnerSize size = InnerSizeArguments(args, 0);
   session.Form().SetInnerSize(size.width, size.height);
   session.Control().Resize();
@@ -29,7 +29,7 @@ std::optional<std::string> Resize(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Window(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "window X Y");
+  args.ExpectCount(2, 2);
   const clb::Long x = args.Long(0, "X");
   const clb::Long y = args.Long(1, "Y");
   session.Form().SetWindowPosition(x, y);
@@ -37,7 +37,7 @@ std::optional<std::string> Window(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Cursor(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "cursor X Y");
+  args.ExpectCount(2, 2);
   session.Host().SetCursorPos(args.Long(0, "X"), args.Long(1, "Y"));
   return kOk;
 }
@@ -45,16 +45,15 @@ std::optional<std::string> Cursor(Session& session, const Arguments& args) {
 // clock real | clock step S [START]: START defaults to the clock's current reading. The host
 // refuses a step that cannot move the clock, which would keep a drag pause waiting for ever.
 std::optional<std::string> Clock(Session& session, const Arguments& args) {
-  const std::string usage = "clock real | clock step S [START]";
-  args.ExpectCount(1, 3, usage);
+  args.ExpectCount(1, 3);
   const std::string kind = args.Word(0, "the clock");
   if (kind == "real") {
-    args.ExpectCount(1, 1, usage);
+    args.ExpectCount(1, 1);
     session.Host().UseRealClock();
     return kOk;
   }
-  if (kind != "step") throw ShellFailure("usage: " + usage);
-  args.ExpectCount(2, 3, usage);
+  if (kind != "step") args.FailUsage();
+  args.ExpectCount(2, 3);
   const double step = args.Double(1, "S");
   if (step > kSecondsPerDay) throw ShellFailure("S must lie within one day");
   const double start = args.Count() == 3 ? args.Double(2, "START") : session.Host().Timer();
@@ -67,19 +66,19 @@ std::optional<std::string> Clock(Session& session, const Arguments& args) {
 
 // timer: the host clock's reading, in seconds since midnight.
 std::optional<std::string> Timer(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "timer");
+  args.ExpectCount(0, 0);
   return FormatSingle(session.Host().Timer());
 }
 
 // doevents: yields to the host once, so that lines posted outside the control run now.
 std::optional<std::string> DoEvents(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "doevents");
+  args.ExpectCount(0, 0);
   session.Host().DoEvents();
   return kOk;
 }
 
 std::optional<std::string> Quit(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "quit");
+  args.ExpectCount(0, 0);
   if (session.Nested()) throw ShellFailure("quit cannot run inside an event or a posted line");
   session.RequestQuit();
   return std::nullopt;

@@ -60,16 +60,15 @@ KeyHandler KeyHandlerOf(Surface surface, const std::string& kind) {
   return nullptr;
 }
 
-std::string KindArgument(const Arguments& args, const std::string& usage) {
-  if (args.Count() == 0) throw ShellFailure("usage: " + usage);
+std::string KindArgument(const Arguments& args) {
+  if (args.Count() == 0) args.FailUsage();
   return args.Word(0, "the kind of event");
 }
 
 std::optional<std::string> Mouse(Session& session, const Arguments& args) {
-  const std::string usage = "mouse down|move|up SURFACE BUTTON SHIFT X Y";
-  const std::string kind = KindArgument(args, usage);
-  if (kind != "down" && kind != "move" && kind != "up") throw ShellFailure("usage: " + usage);
-  args.ExpectCount(6, 6, usage);
+  const std::string kind = KindArgument(args);
+  if (kind != "down" && kind != "move" && kind != "up") args.FailUsage();
+  args.ExpectCount(6, 6);
   const Surface surface = SurfaceArgument(args, 1);
   Integer button = args.Integer(2, "BUTTON");
   Integer shift = args.Integer(3, "SHIFT");
@@ -83,19 +82,17 @@ std::optional<std::string> Mouse(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Key(Session& session, const Arguments& args) {
-  const std::string usage =
-      "key down SURFACE KEY [SHIFT] | key up list KEY [SHIFT] | key press list KEYASCII";
-  const std::string kind = KindArgument(args, usage);
+  const std::string kind = KindArgument(args);
   CustomListBox& control = session.Control();
   if (kind == "press") {
-    args.ExpectCount(3, 3, usage);
+    args.ExpectCount(3, 3);
     const Surface surface = SurfaceArgument(args, 1);
     Integer key_ascii = args.Integer(2, "KEYASCII");
     if (surface == Surface::List) control.TheList_KeyPress(key_ascii);
     return kOk;
   }
-  if (kind != "down" && kind != "up") throw ShellFailure("usage: " + usage);
-  args.ExpectCount(3, 4, usage);
+  if (kind != "down" && kind != "up") args.FailUsage();
+  args.ExpectCount(3, 4);
   const Surface surface = SurfaceArgument(args, 1);
   Integer key_code = args.Key(2, "KEY");
   Integer shift = args.Count() == 4 ? args.Integer(3, "SHIFT") : Integer(0);
@@ -115,7 +112,7 @@ std::optional<std::string> ListClick(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Post(Session& session, const Arguments& args) {
-  if (args.Count() == 0) throw ShellFailure("usage: post LINE");
+  if (args.Count() == 0) args.FailUsage();
   const std::string line = args.Rest(0);
   if (!args.IsQuoted(0) && args.Word(0, "LINE") == "post") {
     throw ShellFailure("post cannot queue another post");
@@ -137,7 +134,7 @@ const std::map<std::string, clb::ControlEvent, std::less<>>& EventsByName() {
 }
 
 std::optional<std::string> On(Session& session, const Arguments& args) {
-  if (args.Count() == 0) throw ShellFailure("usage: on EVENT [LINE]");
+  if (args.Count() == 0) args.FailUsage();
   const std::string name = args.Word(0, "EVENT");
   const auto event = EventsByName().find(name);
   if (event == EventsByName().end()) {
@@ -155,14 +152,14 @@ std::optional<std::string> On(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Events(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "events");
+  args.ExpectCount(0, 0);
   return WriteJson(session.TakeEvents());
 }
 
 // arg NAME VALUE: inside an event's handler, changes the argument the control raised it with
 // (the control sees the change when the handler returns).
 std::optional<std::string> Arg(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "arg NAME VALUE");
+  args.ExpectCount(2, 2);
   const clb::EventArguments& a = session.RunningEventArguments();
   const std::string name = args.Word(0, "NAME");
   Integer* whole = name == "KeyCode"    ? a.KeyCode

@@ -1,8 +1,6 @@
 // The control's programmatic interface: call (the methods), get and set (the nine properties)
 // and notices. Each method and property has one entry in a table, named as the interface
 // names it.
-#include <cmath>
-
 #include "apps/shell/commands.h"
 #include "apps/shell/failure.h"
 #include "apps/shell/session.h"
@@ -101,7 +99,7 @@ std::string Names(const Table& table) {
 }
 
 std::optional<std::string> Call(Session& session, const Arguments& args) {
-  if (args.Count() == 0) throw ShellFailure("usage: call NAME [ARGS]");
+  if (args.Count() == 0) args.FailUsage();
   const std::string name = args.Word(0, "NAME");
   const auto method = Methods().find(name);
   if (method == Methods().end()) {
@@ -206,12 +204,12 @@ const Property& FindProperty(const Arguments& args) {
 }
 
 std::optional<std::string> Get(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 1, "get NAME");
+  args.ExpectCount(1, 1);
   return FindProperty(args).get(session.Control());
 }
 
 std::optional<std::string> Set(Session& session, const Arguments& args) {
-  if (args.Count() == 0) throw ShellFailure("usage: set NAME VALUE");
+  if (args.Count() == 0) args.FailUsage();
   const Property& property = FindProperty(args);
   args.ExpectCount(1 + property.values, 1 + property.values,
                    "set " + args.Word(0, "NAME") + " " + property.usage);
@@ -221,14 +219,14 @@ std::optional<std::string> Set(Session& session, const Arguments& args) {
 
 // select N: selects row N from code, through the call the control has beside its methods.
 std::optional<std::string> Select(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 1, "select N");
+  args.ExpectCount(1, 1);
   const clb::Integer index = args.Integer(0, "N");
   session.Control().SetListindex(index);
   return kOk;
 }
 
 std::optional<std::string> Notices(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "notices");
+  args.ExpectCount(0, 0);
   Json names = Json::array();
   for (const std::string& name : session.TakeNotices()) names.push_back(name);
   return WriteJson(names);

@@ -19,7 +19,7 @@ auto PropertyFileStep(F&& step) {
 }
 
 std::optional<std::string> Save(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 1, "save FILE");
+  args.ExpectCount(1, 1);
   const std::string path = args.File(0, "FILE");
   clb::raster::PropertyFile bag;
   session.Control().WriteProperties(bag);
@@ -31,8 +31,8 @@ std::optional<std::string> Save(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Restore(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 3, "restore FILE [W H]");
-  if (args.Count() == 2) throw ShellFailure("usage: restore FILE [W H]");
+  args.ExpectCount(1, 3);
+  if (args.Count() == 2) args.FailUsage();
   const std::string path = args.File(0, "FILE");
   const InnerSize size = InnerSizeArguments(args, 1);
   // The file is read and checked first, so that a bad one leaves the earlier control as it was.

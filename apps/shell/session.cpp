@@ -77,7 +77,8 @@ Outcome Session::Dispatch(std::string_view line) {
     const auto command = Commands().find(name);
     if (command == Commands().end()) throw ShellFailure("unknown command " + name);
     tokens.erase(tokens.begin());
-    const std::optional<std::string> result = command->second.run(*this, Arguments(line, tokens));
+    const std::optional<std::string> result =
+        command->second.run(*this, Arguments(line, tokens, command->second.usage));
     if (!result) return {};
     return {.text = *result, .printed = true};
   } catch (...) {

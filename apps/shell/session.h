@@ -44,7 +44,6 @@ class Session {
 
   // For the commands.
   clb::raster::RasterHost& Host() { return *host_; }
-  bool HasControl() const { return control_ != nullptr; }
   clb::CustomListBox& Control();  // ShellFailure when there is none yet
   clb::raster::RasterForm& Form();
   clb::raster::RasterPictureBox& PictureBox(const std::string& name);

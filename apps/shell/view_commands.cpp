@@ -65,7 +65,7 @@ Json FontState(const clb::FontRef& font) {
 }
 
 std::optional<std::string> State(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "state");
+  args.ExpectCount(0, 0);
   const clb::ControlState& s = session.Control().State();
   Json j = {{"LastItem", s.LastItem},
             {"CurIndex", s.CurIndex},
@@ -93,7 +93,7 @@ std::optional<std::string> State(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Items(Session& session, const Arguments& args) {
-  args.ExpectCount(0, 0, "items");
+  args.ExpectCount(0, 0);
   const clb::ControlState& s = session.Control().State();
   Json items = nullptr;
   if (s.Items.HasStorage()) {
@@ -135,15 +135,15 @@ void CheckInside(clb::Long x, clb::Long y, clb::Long width, clb::Long height) {
 }
 
 std::optional<std::string> Png(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 1, "png FILE");
+  args.ExpectCount(1, 1);
   const std::string path = args.File(0, "FILE");
   clb::raster::WritePng(Shown(session), path);
   return kOk;
 }
 
 std::optional<std::string> Canvas(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 3, "canvas FILE [Y0 Y1]");
-  if (args.Count() == 2) throw ShellFailure("usage: canvas FILE [Y0 Y1]");
+  args.ExpectCount(1, 3);
+  if (args.Count() == 2) args.FailUsage();
   const std::string path = args.File(0, "FILE");
   clb::raster::RasterPictureBox& canvas = session.PictureBox("TheList");
   const clb::Long rows = PixelsOf(canvas.Height());
@@ -166,7 +166,7 @@ std::optional<std::string> Canvas(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> Pixel(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "pixel X Y");
+  args.ExpectCount(2, 2);
   const clb::Long x = args.Long(0, "X");
   const clb::Long y = args.Long(1, "Y");
   const clb::raster::Image image = Shown(session);
@@ -175,7 +175,7 @@ std::optional<std::string> Pixel(Session& session, const Arguments& args) {
 }
 
 std::optional<std::string> CanvasPixel(Session& session, const Arguments& args) {
-  args.ExpectCount(2, 2, "canvaspixel X Y");
+  args.ExpectCount(2, 2);
   const clb::Long x = args.Long(0, "X");
   const clb::Long y = args.Long(1, "Y");
   clb::raster::RasterPictureBox& canvas = session.PictureBox("TheList");

@@ -3,7 +3,8 @@
 //
 //   clb-example-headless OUT.png
 #include <clb/control/CustomListBox.h>
-#include <clb/core/errors.h>
+#include <clb/control/design.h>
+#include <clb/core/failure.h>
 #include <clb/hosts/raster/raster_host.h>
 
 #include <exception>
@@ -30,12 +31,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    // The host, one form on it with a control 230 × 105 pixels inside, and the control's start.
+    // The host, one form on it with a control of the placed size inside, and the control's start.
     clb::raster::RasterHost host;
-    clb::raster::RasterForm form(host, 230, 105);
-    clb::CustomListBox control(form);
-    control.Initialize();
-    control.InitProperties();
+    clb::raster::RasterForm form(host, clb::kPlacementWidth, clb::kPlacementHeight);
+    const auto placed = clb::CustomListBox::PlaceNew(form);
+    clb::CustomListBox& control = *placed;
 
     // A few items, the selection box in red, and the third row selected.
     for (const char16_t* fruit : {u"Apple", u"Banana", u"Cherry", u"Damson", u"Elderberry"}) {
@@ -48,10 +48,8 @@ int main(int argc, char** argv) {
     std::cout << "selected item " << control.Listindex() << " of " << control.LCount() << "; wrote "
               << argv[1] << "\n";
     return 0;
-  } catch (const clb::RuntimeError& error) {
-    std::cerr << "run-time error " << error.Number() << ": " << error.what() << "\n";
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << "\n";
+  } catch (...) {
+    std::cerr << clb::FailureText(std::current_exception()) << "\n";
   }
   return 1;
 }

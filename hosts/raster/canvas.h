@@ -66,8 +66,6 @@ class Canvas {
   void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                 std::shared_ptr<const FontSpec> font, Rgb colour);
 
-  // Whether the canvas has been cleared, so that its drawing covers every pixel.
-  bool Cleared() const { return cleared_; }
   // Draws the canvas's part `strip` onto a drawing in canvas coordinates, clipped to the strip,
   // over whatever it holds there.
   void RenderInto(Drawing& drawing, const PixelRect& strip) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "clb/core/text_encoding.h"
+
 namespace clb::raster {
 namespace {
 
@@ -13,7 +15,7 @@ class ReplayDrawing : public DeferredDrawing {
       : drawing_(drawing), font_(font), colour_(colour), clip_(clip) {}
 
   void PrintAt(Single x, Single y, const std::u16string& text) override {
-    drawing_.Text(font_, ToUtf8(text), colour_, x, y, clip_);
+    drawing_.Text(font_, DrawableUtf8FromUtf16(text), colour_, x, y, clip_);
   }
   void PaintPictureStretched(const Picture& picture, Single x, Single y, Single w,
                              Single h) override {
@@ -76,7 +78,7 @@ std::vector<DeferredEntry::FarText> FindFarTexts(const DeferredPainter& painter,
                                                  const FontSpec& font) {
   std::vector<DeferredEntry::FarText> found;
   painter.ForEachTallText([&](Long key, Single x, Single y, const std::u16string& text) {
-    found.push_back({key, TextBoxAt(*SharedLayout(font, ToUtf8(text)), x, y)});
+    found.push_back({key, TextBoxAt(*SharedLayout(font, DrawableUtf8FromUtf16(text)), x, y)});
   });
   return found;
 }

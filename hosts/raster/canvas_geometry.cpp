@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "clb/core/numbers.h"
 #include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
@@ -33,6 +34,12 @@ PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
   auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
   return PixelRect{std::int64_t(std::floor(clamp(x0))), std::int64_t(std::floor(clamp(y0))),
                    std::int64_t(std::ceil(clamp(x1))), std::int64_t(std::ceil(clamp(y1)))};
+}
+
+std::int64_t WholePixels(double side) {
+  constexpr double kMaxSide = double(1ll << 30);
+  if (!(side > 0)) return 0;
+  return std::int64_t(RoundHalfEven(std::min(side, kMaxSide)));
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {

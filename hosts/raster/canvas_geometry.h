@@ -24,6 +24,10 @@ struct PixelRect {
 // The smallest pixel rectangle holding the real rectangle; empty for NaN or an absurd value.
 PixelRect OutwardRect(double x0, double y0, double x1, double y1);
 
+// A surface's side in whole pixels: rounded, halves to the even neighbour, and held to 2^30;
+// 0 for a side that is not positive, NaN included.
+std::int64_t WholePixels(double side);
+
 // a / b rounded towards minus infinity, for b > 0.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b);
 

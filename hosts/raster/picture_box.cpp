@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clb/core/errors.h"
+#include "clb/core/text_encoding.h"
 #include "clb/hosts/raster/cairo_drawing.h"
 #include "clb/hosts/raster/raster_picture.h"
 
@@ -17,13 +18,6 @@ namespace {
 constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;         // Image of more is refused
 constexpr std::int64_t kMaxRasterPixels = 256ll * 1024 * 1024;  // Rasterize of more is refused
 constexpr std::int64_t kTileSide = 4096;                        // one cairo surface per tile
-constexpr double kMaxSide = double(1ll << 30);
-
-std::int64_t WholePixels(Single value) {
-  if (!(value > 0)) return 0;  // NaN too
-  return std::int64_t(RoundHalfEven(std::min(double(value), kMaxSide)));
-}
-
 const Long kStockPen = 0x1001;
 const Long kStockBrush = 0x1002;
 constexpr Long kPenNull = 5;  // PS_NULL
@@ -178,7 +172,7 @@ void RasterPictureBoxImpl::Cls() {
 
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
   const auto font = CurrentFontSpec();
-  std::string utf8 = ToUtf8(text);
+  std::string utf8 = DrawableUtf8FromUtf16(text);
   const auto layout = SharedLayout(*font, utf8);
   const double height = layout->LogicalHeight();
   canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
@@ -190,7 +184,7 @@ Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const auto& current = CurrentFontSpec();
   const FontSpec& spec = *current;
   if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
-    measured_height_ = SharedLayout(spec, ToUtf8(text))->LogicalHeight();
+    measured_height_ = SharedLayout(spec, DrawableUtf8FromUtf16(text))->LogicalHeight();
     measured_spec_ = current;
     measured_text_ = text;
   }

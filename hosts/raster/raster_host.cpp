@@ -7,6 +7,9 @@
 #include "clb/hosts/raster/raster_host.h"
 
 #include <cmath>
+#include <deque>
+#include <map>
+#include <vector>
 
 #include "clb/core/errors.h"
 #include "clb/hosts/raster/picture_box.h"
@@ -25,11 +28,6 @@ bool WholePlace(Single value, std::int64_t& place) {
   if (!std::isfinite(value) || std::fabs(double(value)) > kFar) return false;
   place = std::int64_t(RoundHalfEven(value));
   return true;
-}
-
-std::int64_t WholeSize(Single value) {
-  if (!(value > 0)) return 0;
-  return std::int64_t(RoundHalfEven(std::min(double(value), double(1ll << 30))));
 }
 
 std::uint32_t Packed(Colour colour) {
@@ -66,7 +64,7 @@ class ShapeImpl final : public RasterShape {
   void DrawOnto(Image& image) const {
     std::int64_t x = 0, y = 0;
     if (!WholePlace(left_, x) || !WholePlace(top_, y)) return;
-    const PixelRect r{x, y, x + WholeSize(width_), y + WholeSize(height_)};
+    const PixelRect r{x, y, x + WholePixels(width_), y + WholePixels(height_)};
     if (r.Empty()) return;
     if (back_style_ == 1) FillImage(image, r, Packed(back_colour_));
     const std::uint32_t border = Packed(border_colour_);
@@ -241,8 +239,8 @@ struct RasterForm::State {
   std::vector<std::pair<std::string, std::unique_ptr<ShapeImpl>>> shapes;
 
   WindowRect Rect() const {
-    const auto w = Long(std::min<std::int64_t>(WholeSize(owner.width), 1 << 30));
-    const auto h = Long(std::min<std::int64_t>(WholeSize(owner.height), 1 << 30));
+    const auto w = Long(std::min<std::int64_t>(WholePixels(owner.width), 1 << 30));
+    const auto h = Long(std::min<std::int64_t>(WholePixels(owner.height), 1 << 30));
     return WindowRect{x, y, Long(std::int64_t(x) + w), Long(std::int64_t(y) + h)};
   }
 };
@@ -346,8 +344,8 @@ Image RasterForm::FreshComposite() {
 
 Image RasterForm::Compose(bool fresh) {
   Image image;
-  const std::int64_t width = WholeSize(state_->owner.width);
-  const std::int64_t height = WholeSize(state_->owner.height);
+  const std::int64_t width = WholePixels(state_->owner.width);
+  const std::int64_t height = WholePixels(state_->owner.height);
   if (width * height > kMaxCompositePixels) {
     throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) +
                                          " x " + std::to_string(height) +

@@ -13,12 +13,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "clb/host/site.h"
 #include "clb/host/subscribers.h"

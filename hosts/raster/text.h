@@ -22,9 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "clb/core/text_encoding.h"
 #include "clb/host/font.h"
 
 typedef struct _PangoLayout PangoLayout;
@@ -49,11 +47,6 @@ struct FontSpec {
 FontSpec SpecOf(const Font& font);
 // Whether SpecOf(font) would give `spec`, found without making a spec.
 bool IsSpecOf(const FontSpec& spec, const Font& font);
-
-// A text as Pango draws it: UTF-8 with every NUL and unpaired surrogate as U+FFFD.
-inline std::string ToUtf8(std::u16string_view text) {
-  return DrawableUtf8FromUtf16(text);
-}
 
 // Pixel extents relative to the layout's top-left corner.
 struct TextBox {
