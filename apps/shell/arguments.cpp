@@ -182,6 +182,8 @@ std::string Arguments::Rest(std::size_t i) const {
   return rest;
 }
 
-void SetFileMapping(FileMapping mapping) { FileMappingInForce() = std::move(mapping); }
+void SetFileMapping(FileMapping mapping) {
+  FileMappingInForce() = std::move(mapping);
+}
 
 }  // namespace shell
