@@ -2,7 +2,8 @@
 // A file the store accepted must come back byte for byte: the saved file, loaded and saved again,
 // gives the same bytes, and so does reading it into a fresh control and writing that control out.
 // A refusal (PropertyFileError, or the control's error at a bad value) is a good answer; a crash,
-// a leak or a differing save aborts.
+// a leak or a differing save aborts. A control whose read stopped at a bad value is still written
+// and saved, and its file must come back through the store, but not through a control.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,16 +30,20 @@ void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t s
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
 }
 
-// Reads the bag into a new control (as far as its values convert) and saves what it writes.
-void SaveThroughControl(shell::Session& session, PropertyFile& bag, const std::string& path) {
+// Reads the bag into a new control and saves what it writes; false when the read stopped at a
+// value that does not convert. Such a control is written as it stands, half read, and need not
+// read back the same: its unread settings are those of a control that was never initialized.
+bool SaveThroughControl(shell::Session& session, PropertyFile& bag, const std::string& path) {
+  bool whole = true;
   try {
     session.RestoreControl(120, 90, bag);
   } catch (const clb::RuntimeError&) {
-    // The control keeps the values read before the bad one; it is written as it stands.
+    whole = false;
   }
   PropertyFile written;
   session.Control().WriteProperties(written);
   written.Save(path);
+  return whole;
 }
 
 void Check(bool holds, const char* what) {
@@ -66,13 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Through a control, then the saved file through the store alone and through a control again.
   const std::string first = scratch.File("first.json");
-  SaveThroughControl(session, bag, first);
+  const bool read_whole = SaveThroughControl(session, bag, first);
   PropertyFile again = PropertyFile::Load(first, session.Host());
   const std::string second = scratch.File("second.json");
   again.Save(second);
   Check(ReadBytes(second) == ReadBytes(first), "the store saved a loaded file differently");
   const std::string third = scratch.File("third.json");
-  SaveThroughControl(session, again, third);
+  if (!read_whole) return 0;
+  Check(SaveThroughControl(session, again, third), "a control refused what a control saved");
   Check(ReadBytes(third) == ReadBytes(first), "a control saved a restored file differently");
   return 0;
 }
