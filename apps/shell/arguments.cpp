@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "apps/shell/failure.h"
 #include "apps/shell/key_names.h"
@@ -25,6 +26,12 @@ std::optional<clb::Colour> HashColour(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
   const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
   return clb::Colour(red | (green << 8) | (blue << 16));
+}
+
+// The mapping that SetFileMapping set; empty for the paths as written.
+FileMapping& FileMappingInForce() {
+  static FileMapping mapping;
+  return mapping;
 }
 
 }  // namespace
@@ -166,7 +173,8 @@ std::string Arguments::File(std::size_t i, std::string_view name) const {
   }
   if (token.raw.empty() && !token.quoted) throw ShellFailure(Named(name) + " is missing");
   if (token.quoted && token.text.empty()) throw ShellFailure(Named(name) + " is an empty path");
-  return token.quoted ? Utf16ToUtf8(token.text) : token.raw;
+  std::string path = token.quoted ? Utf16ToUtf8(token.text) : token.raw;
+  return FileMappingInForce() ? FileMappingInForce()(path) : path;
 }
 
 std::string Arguments::Word(std::size_t i, std::string_view name) const {
@@ -180,6 +188,10 @@ std::string Arguments::Rest(std::size_t i) const {
   std::string rest = line_.substr(tokens_[i].begin);
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
   return rest;
+}
+
+void SetFileMapping(FileMapping mapping) {
+  FileMappingInForce() = std::move(mapping);
 }
 
 }  // namespace shell

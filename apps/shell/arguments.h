@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,12 @@ class Arguments {
   std::vector<Token> tokens_;
   std::string usage_;
 };
+
+// Where the file arguments of every later line lead: the path as written until a mapping is set.
+// A host that runs scripts it does not trust (the fuzzing harness) keeps every file inside a
+// folder of its own this way; an empty mapping restores the paths as written.
+using FileMapping = std::function<std::string(const std::string& path)>;
+void SetFileMapping(FileMapping mapping);
 
 enum class WholeNumberForm { Whole, NotANumber, TooLarge };
 
