@@ -64,7 +64,7 @@ void ReadEveryArgument(std::string_view line) {
     return;
   }
   for (const auto& token : tokens) CheckTextRoundTrip(token);
-  const Arguments args(line, tokens);
+  const Arguments args(line, tokens, "COMMAND ARGS");
   for (std::size_t i = 0; i <= args.Count(); ++i) {
     Try([&] { args.Integer(i, "N"); });
     Try([&] { args.Long(i, "N"); });
