@@ -16,7 +16,7 @@
 #include "clb/core/failure.h"
 #include "clb/hosts/gtk/accessible.h"
 #include "clb/hosts/gtk/gtk_services.h"
-#include "clb/hosts/gtk/input_router.h"
+#include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/gtk/key_codes.h"
 
 // A drawing area that asks for the control's first-placement size but can be made smaller.
@@ -48,6 +48,7 @@ static void clb_list_area_class_init(ClbListAreaClass* area_class) {
 static void clb_list_area_init(ClbListArea*) {}
 
 namespace clb::gtk {
+using desktop::InputRouter;
 namespace {
 
 // Runs before GTK's own redraw (which runs at G_PRIORITY_HIGH_IDLE + 20).

@@ -1,7 +1,7 @@
 // The GTK host's input rules, checked on a control of the built-in host without a display: which
 // surface a place belongs to, the pointer staying with the pressed surface, where keys go, and
 // when the canvas's press and release make a Click.
-#include "clb/hosts/gtk/input_router.h"
+#include "clb/hosts/desktop/input_router.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 #include "tests/control_fixture.h"
 
 namespace clb::gtk {
+using desktop::InputRouter;
+using desktop::Surface;
+using desktop::SurfaceName;
 namespace {
 
 constexpr Integer kLeft = 1;

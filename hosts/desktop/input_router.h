@@ -5,8 +5,8 @@
 // press there is a DblClick, and the release that ends it is no second Click.
 //
 // The router works on places in the control's pixels, so the rules hold apart from any window
-// system; the widget turns GDK's events into these calls. Run-time errors of the control's
-// handlers, and of the host handlers they raise events to, go out to the caller.
+// system; each desktop host (GTK, Qt) turns its toolkit's events into these calls. Run-time errors
+// of the control's handlers, and of the host handlers they raise events to, go out to the caller.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@
 #include "clb/control/CustomListBox.h"
 #include "clb/hosts/raster/raster_host.h"
 
-namespace clb::gtk {
+namespace clb::desktop {
 
 enum class Surface { List, Thumb, Control, Other };
 
@@ -61,4 +61,4 @@ class InputRouter {
   bool double_pressed_ = false;
 };
 
-}  // namespace clb::gtk
+}  // namespace clb::desktop

@@ -2,11 +2,11 @@
 // the thumb its press, moves and key-down, the control's surface its press and key-down. An
 // event a surface has no handler for is dropped, as a real form drops it. A surface's place is
 // where the form shows it: its Left and Top rounded to whole pixels, clipped to the control.
-#include "clb/hosts/gtk/input_router.h"
+#include "clb/hosts/desktop/input_router.h"
 
 #include <cmath>
 
-namespace clb::gtk {
+namespace clb::desktop {
 namespace {
 
 Surface SurfaceOfBox(const std::string& name) {
@@ -169,4 +169,4 @@ void InputRouter::KeyUp(Integer key_code, Integer shift) {
   if (focus_ == Surface::List) control_.TheList_KeyUp(key_code, shift);
 }
 
-}  // namespace clb::gtk
+}  // namespace clb::desktop
