@@ -8,9 +8,14 @@
 // Calls an application makes through control() are shown from an idle callback that runs just
 // before GTK paints, so a burst of calls costs one frame. Each show first lets the widget's
 // accessible object tell a screen reader which items came and went since the last one.
+//
+// The desktop theme, when asked for, is written through the control's own properties whenever
+// the screen's theme settings or the widget's style change, and only when its colours differ
+// from the control's, so a change of focus or of the window's state writes nothing.
 #include "clb/hosts/gtk/gtk_host.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "clb/core/failure.h"
@@ -18,6 +23,7 @@
 #include "clb/hosts/gtk/gtk_services.h"
 #include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/gtk/key_codes.h"
+#include "clb/hosts/gtk/theme.h"
 
 // A drawing area that asks for the control's first-placement size but can be made smaller.
 struct ClbListArea {
@@ -111,6 +117,9 @@ struct GtkListBoxHost::State {
   guint pending_show = 0;
   std::function<void(const std::string&)> error_sink;
   std::function<void()> done_sink;
+  gulong theme_watch = 0;                 // the style-updated handler while the desktop theme is on
+  GtkSettings* theme_settings = nullptr;  // the settings watched meanwhile, one reference
+  std::optional<ThemeColours> own_colours;  // the control's colours before the theme came
 
   void Report(const std::string& message) {
     if (error_sink) {
@@ -162,6 +171,15 @@ struct GtkListBoxHost::State {
     }
     Show();
     if (done_sink) done_sink();
+  }
+
+  // Writes the theme's colours when the control does not have them all already (a change of
+  // the widget's state, such as its focus, updates its style without changing the theme).
+  void ApplyTheme() {
+    const ThemeColours theme = ReadThemeColours(widget);
+    if (ColoursOf(*control) == theme) return;
+    WriteColours(*control, theme);
+    Show();
   }
 };
 
@@ -246,6 +264,42 @@ gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
   return key_code == 9 ? FALSE : TRUE;
 }
 
+// The theme changed, or the widget's place in the style did.
+void OnStyleUpdated(GtkWidget*, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  try {
+    state.ApplyTheme();
+  } catch (...) {
+    state.Report(FailureText(std::current_exception()));
+    state.Show();
+  }
+}
+
+void OnThemeSetting(GtkSettings*, GParamSpec*, gpointer data) {
+  OnStyleUpdated(nullptr, data);
+}
+
+// The theme is watched where it changes, in the screen's settings (a new theme, or its dark
+// variant), and where the widget's own style changes (moved into another window, or styled anew
+// by the application).
+void WatchTheme(State& state) {
+  GtkSettings* settings = gtk_settings_get_for_screen(gtk_widget_get_screen(state.widget));
+  state.theme_settings = GTK_SETTINGS(g_object_ref(settings));
+  for (const char* setting :
+       {"notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme"}) {
+    g_signal_connect(settings, setting, G_CALLBACK(OnThemeSetting), &state);
+  }
+  state.theme_watch =
+      g_signal_connect(state.widget, "style-updated", G_CALLBACK(OnStyleUpdated), &state);
+}
+
+void UnwatchTheme(State& state) {
+  g_signal_handler_disconnect(state.widget, state.theme_watch);
+  state.theme_watch = 0;
+  g_signal_handlers_disconnect_by_data(state.theme_settings, &state);
+  g_clear_object(&state.theme_settings);
+}
+
 void MakeWidget(State& state) {
   GtkWidget* widget = GTK_WIDGET(g_object_new(clb_list_area_get_type(), nullptr));
   state.widget = GTK_WIDGET(g_object_ref_sink(widget));
@@ -302,6 +356,7 @@ GtkListBoxHost::GtkListBoxHost(PropertyBag& settings)
 
 GtkListBoxHost::~GtkListBoxHost() {
   if (state_->pending_show != 0) g_source_remove(state_->pending_show);
+  if (state_->theme_watch != 0) UnwatchTheme(*state_);
   g_signal_handlers_disconnect_by_data(state_->widget, state_.get());
   state_->services.SetWindowLookup(nullptr);
   state_->selection_watch.Remove();
@@ -352,6 +407,28 @@ HostServices& GtkListBoxHost::Services() {
 
 raster::RasterForm& GtkListBoxHost::Form() {
   return state_->form;
+}
+
+void GtkListBoxHost::SetDesktopTheme(bool on) {
+  State& state = *state_;
+  if (on && state.theme_watch == 0) {
+    state.own_colours = ColoursOf(*state.control);
+    WatchTheme(state);
+  }
+  if (on) {
+    state.ApplyTheme();
+    return;
+  }
+  if (state.theme_watch == 0) return;
+  UnwatchTheme(state);
+  const ThemeColours own = *state.own_colours;
+  state.own_colours.reset();
+  WriteColours(*state.control, own);
+  state.Show();
+}
+
+bool GtkListBoxHost::DesktopTheme() const {
+  return state_->theme_watch != 0;
 }
 
 const raster::Image& GtkListBoxHost::Shown() const {

@@ -61,6 +61,20 @@ class GtkListBoxHost {
   /// Called after each piece of input has been delivered and shown.
   void OnInputDone(std::function<void()> sink);
 
+  /// @name The desktop theme (an option of this host, off by default)
+  ///@{
+  /// Turned on, the control takes BackColor, ForeColor, SelBoxColor and the scroll bar's colours
+  /// from the desktop theme, through its properties (so their notices fire), at once and again
+  /// whenever the theme changes, and each time the whole list is redrawn in them. Turned on again
+  /// while on, it writes the theme's colours over any set since (after a ReadProperties, say).
+  /// Turned off, the control gets back the colours it had when the theme was turned on. A write
+  /// the control refuses reaches the caller here, and is reported as input errors are when the
+  /// theme changes.
+  void SetDesktopTheme(bool on);
+  /// Whether the control follows the desktop theme.
+  bool DesktopTheme() const;
+  ///@}
+
   /// The host's services (pictures, fonts, clock, yield, cursor, window rectangle) and the form
   /// that holds the surfaces, for applications that read them.
   ///@{
