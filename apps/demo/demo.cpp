@@ -3,22 +3,62 @@
 #include "apps/demo/demo.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "clb/core/colours.h"
+#include "clb/core/errors.h"
 #include "clb/core/failure.h"
+#include "clb/core/text_encoding.h"
 
 namespace demo {
+namespace {
 
-bool Demo::Call(const std::string& what, const std::function<void(clb::CustomListBox&)>& call) {
+// A colour as the screen shows it, RRGGBB.
+std::string Shown(clb::Colour colour) {
+  const clb::Rgb rgb = clb::ResolveColour(colour);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", rgb.Red, rgb.Green, rgb.Blue);
+  return text;
+}
+
+}  // namespace
+
+bool Demo::Run(const std::string& method, const std::function<std::string()>& arguments,
+               const std::function<void(clb::CustomListBox&)>& call, const std::string* result) {
   bool done = true;
   try {
     call(list.control());
   } catch (...) {
-    log.Add(what + ": " + clb::FailureText(std::current_exception()));
+    LogError("call " + method + "(" + arguments() + ")",
+             FailureMessage(method, std::current_exception()));
     done = false;
   }
+  if (done && result) log.Add("call " + method + "(" + arguments() + "): " + *result);
   list.Refresh();
   ActionDone();
   return done;
+}
+
+void Demo::LogError(const std::string& what, const std::string& message, const std::string& file) {
+  log.Add(what + ": error: " + (file.empty() ? "" : file + ": ") + message);
+}
+
+std::string Demo::FailureMessage(const std::string& method, std::exception_ptr thrown) {
+  const clb::Failure failure = clb::DescribeFailure(thrown);
+  if (method == "AddItem" && failure.ErrorNumber == clb::kOverflow &&
+      list.control().LCount() == kMostItems) {
+    return "the list holds its most, 32,767 items";
+  }
+  return clb::FailureText(thrown);
+}
+
+clb::PictureRef Demo::LoadPicture(const std::string& file, std::span<const std::uint8_t> data) {
+  try {
+    return data.empty() ? list.Services().LoadPicture(file) : list.Services().LoadPictureData(data);
+  } catch (...) {
+    LogError("LoadPicture", FailureMessage("LoadPicture", std::current_exception()), file);
+    return nullptr;
+  }
 }
 
 void Demo::ActionDone() {
@@ -34,7 +74,8 @@ void Demo::ActionDone() {
 
 std::string Demo::StateLine() {
   clb::raster::RasterForm& form = list.Form();
-  const clb::ControlState& s = list.control().State();
+  const clb::CustomListBox& control = list.control();
+  const clb::ControlState& s = control.State();
   clb::raster::RasterPictureBox& canvas = *form.FindPictureBox("TheList");
   clb::raster::RasterPictureBox& thumb = *form.FindPictureBox("ScrollBox");
   clb::WindowRect screen;
@@ -49,7 +90,66 @@ std::string Demo::StateLine() {
          " thumb_width=" + whole(thumb.Width()) + " thumb_height=" + whole(thumb.Height()) +
          " width=" + whole(form.Surface().ScaleWidth()) +
          " height=" + whole(form.Surface().ScaleHeight()) +
-         " screen=" + std::to_string(screen.left) + "," + std::to_string(screen.top);
+         " screen=" + std::to_string(screen.left) + "," + std::to_string(screen.top) +
+         " back=" + Shown(control.BackColor()) + " sel=" + Shown(control.SelBoxColor()) +
+         " track=" + Shown(control.ScrollBarBackColor());
+}
+
+GtkWidget* Demo::Name(const char* name, GtkWidget* widget) {
+  named.emplace_back(name, widget);
+  return widget;
+}
+
+void Demo::PrintPlaces() {
+  if (!print_state) return;
+  for (const auto& [name, widget] : named) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !gtk_widget_get_mapped(widget)) continue;
+    GtkAllocation place;
+    gtk_widget_get_allocation(widget, &place);
+    // The allocation is in the widget's GDK window, which may be the toplevel's.
+    int x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    if (!gtk_widget_get_has_window(widget)) {
+      x += place.x;
+      y += place.y;
+    }
+    std::fprintf(stdout, "widget %s %d %d %d %d\n", name.c_str(), x, y, place.width, place.height);
+  }
+  std::fflush(stdout);
+}
+
+std::string Quoted(const std::u16string& text) {
+  return Quoted(clb::DrawableUtf8FromUtf16(text));
+}
+
+std::string Quoted(std::string_view utf8) {
+  std::string quoted = "\"";
+  for (const char c : utf8) {
+    quoted += c;
+    if (c == '"') quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string ColourArgument(clb::Colour colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", unsigned(colour));
+  return text;
+}
+
+std::string PictureArgument(const clb::PictureRef& picture) {
+  if (!picture) return "Nothing";
+  if (!picture->HasImage()) return "<empty picture>";
+  return "<picture " + std::to_string(picture->Width()) + " x " +
+         std::to_string(picture->Height()) + ">";
+}
+
+std::string FontArgument(const clb::FontRef& font) {
+  if (!font) return "Nothing";
+  char size[32];
+  std::snprintf(size, sizeof size, "%g", double(font->Size));
+  return "<font " + Quoted(font->Name) + " " + size + ">";
 }
 
 GtkWidget* ActionButton(const char* label, std::function<void()> action) {

@@ -33,12 +33,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 void ConnectLog(demo::Demo& demo) {
   demo.list.OnEvent([&demo](clb::ControlEvent event, const clb::EventArguments& arguments) {
+    if (demo.hide_moves && event == clb::ControlEvent::MouseMove) return;
     demo.log.Add("event " + demo::DescribeEvent(event, arguments));
   });
-  demo.list.OnPropertyChanged(
-      [&demo](const std::string& name) { demo.log.Add("changed " + name); });
-  demo.list.OnInputError(
-      [&demo](const std::string& message) { demo.log.Add("input: " + message); });
+  // A notice may come from outside the sheet (the desktop theme), so the sheet follows each.
+  demo.list.OnPropertyChanged([&demo](const std::string& name) {
+    demo.log.Add("changed " + name);
+    if (demo.sync_sheet) demo.sync_sheet();
+  });
+  demo.list.OnInputError([&demo](const std::string& message) { demo.LogError("input", message); });
   demo.list.OnInputDone([&demo] { demo.ActionDone(); });
 }
 
@@ -74,6 +77,9 @@ GtkWidget* Layout(demo::Demo& demo) {
                      0);
   gtk_box_pack_start(GTK_BOX(right), gtk_label_new("Properties"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(right), demo::MakePropertySheet(demo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(right), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
+                     0);
+  gtk_box_pack_start(GTK_BOX(right), demo::MakeShowToggles(demo), FALSE, FALSE, 0);
 
   GtkWidget* both = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(both), 8);
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
   // Once the window is on screen the state line can say where the control is.
   g_signal_connect_after(demo.window, "map-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                           static_cast<demo::Demo*>(data)->PrintPlaces();
                            static_cast<demo::Demo*>(data)->ActionDone();
                            return FALSE;
                          }),

@@ -9,7 +9,7 @@
 #include "apps/demo/demo.h"
 #include "clb/control/design.h"
 #include "clb/core/colours.h"
-#include "clb/core/failure.h"
+#include "clb/hosts/gtk/theme.h"
 #include "clb/hosts/raster/property_file.h"
 
 namespace demo {
@@ -37,17 +37,14 @@ constexpr ColourProperty kColours[] = {
      &CustomListBox::SetScrollBarBorderColor},
 };
 
+// The name of a property's setter, as the log shows a call of it.
+std::string Setter(PropertyId property) {
+  return std::string("Set") + PropertyName(property);
+}
+
 GdkRGBA ToRgba(Colour colour) {
   const clb::Rgb rgb = clb::ResolveColour(colour);
   return GdkRGBA{rgb.Red / 255.0, rgb.Green / 255.0, rgb.Blue / 255.0, 1.0};
-}
-
-// A plain colour, 0x00BBGGRR.
-Colour FromRgba(const GdkRGBA& rgba) {
-  auto channel = [](double value) {
-    return Colour(std::lround(std::clamp(value, 0.0, 1.0) * 255));
-  };
-  return channel(rgba.red) | (channel(rgba.green) << 8) | (channel(rgba.blue) << 16);
 }
 
 std::string FormatSize(double points) {
@@ -103,7 +100,7 @@ void WriteFont(Sheet& sheet, const PangoFontDescription* description) {
   }
   font->Underline = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.underline));
   font->Strikethrough = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sheet.strikethrough));
-  sheet.demo.Call(PropertyName(PropertyId::FontInfo),
+  sheet.demo.Call(Setter(PropertyId::FontInfo), FontArgument(font),
                   [&](CustomListBox& c) { c.SetFontInfo(font); });
   Sync(sheet);
 }
@@ -150,7 +147,7 @@ void ShowPicture(Sheet& sheet) {
 }
 
 void WritePicture(Sheet& sheet, const clb::PictureRef& picture) {
-  sheet.demo.Call(PropertyName(PropertyId::Picture),
+  sheet.demo.Call(Setter(PropertyId::Picture), PictureArgument(picture),
                   [&](CustomListBox& c) { c.SetPicture(picture); });
   ShowPicture(sheet);
 }
@@ -159,11 +156,7 @@ void ChoosePicture(Sheet& sheet) {
   const std::string path = ChooseFile(sheet.demo, PropertyName(PropertyId::Picture), false,
                                       "Pictures (PNG, JPEG)", "*.png;*.jpg;*.jpeg");
   if (path.empty()) return;
-  try {
-    WritePicture(sheet, sheet.demo.list.Services().LoadPicture(path));
-  } catch (...) {
-    sheet.demo.log.Add("Picture: " + clb::DescribeFailure(std::current_exception()).Message);
-  }
+  if (const clb::PictureRef picture = sheet.demo.LoadPicture(path)) WritePicture(sheet, picture);
 }
 
 void Sync(Sheet& sheet) {
@@ -196,7 +189,7 @@ void Save(Demo& demo) {
     bag.Save(path);
     demo.log.Add("Saved the settings to " + path);
   } catch (...) {
-    demo.log.Add("Save: " + clb::DescribeFailure(std::current_exception()).Message);
+    demo.LogError("Save", demo.FailureMessage("Save", std::current_exception()), path);
   }
 }
 
@@ -206,12 +199,15 @@ void Open(Demo& demo) {
   if (path.empty()) return;
   try {
     clb::raster::PropertyFile bag = clb::raster::PropertyFile::Load(path, demo.list.Services());
-    if (demo.Call("ReadProperties", [&](CustomListBox& c) { c.ReadProperties(bag); })) {
+    if (demo.Call("ReadProperties", "<" + path + ">",
+                  [&](CustomListBox& c) { c.ReadProperties(bag); })) {
       demo.log.Add("Read the settings from " + path);
     }
   } catch (...) {
-    demo.log.Add("Open: " + clb::DescribeFailure(std::current_exception()).Message);
+    demo.LogError("Open", demo.FailureMessage("Open", std::current_exception()), path);
   }
+  // While the desktop theme is on, its colours win over the ones read.
+  if (demo.list.DesktopTheme()) demo.list.SetDesktopTheme(true);
   demo.sync_sheet();
 }
 
@@ -258,8 +254,9 @@ GtkWidget* MakePropertySheet(Demo& demo) {
               *static_cast<const ColourProperty*>(g_object_get_data(G_OBJECT(button), "property"));
           GdkRGBA rgba;
           gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(button), &rgba);
-          const Colour colour = FromRgba(rgba);
-          sheet.demo.Call(property.name, [&](CustomListBox& c) { (c.*property.set)(colour); });
+          const Colour colour = clb::gtk::ColourOf(rgba);
+          sheet.demo.Call(std::string("Set") + property.name, ColourArgument(colour),
+                          [&](CustomListBox& c) { (c.*property.set)(colour); });
         }),
         sheet);
     Attach(grid, row++, kColours[i].name, sheet->colours[i]);
@@ -278,26 +275,32 @@ GtkWidget* MakePropertySheet(Demo& demo) {
   sheet->picture = FixedLabel(13);
   Attach(grid, row++, PropertyName(PropertyId::Picture),
          Row({sheet->picture, ActionButton("Choose…", [sheet] { ChoosePicture(*sheet); }),
-              ActionButton("Tile",
-                           [sheet] {
-                             WritePicture(*sheet, sheet->demo.list.Services().LoadPictureData(
-                                                      TilePictureData()));
-                           }),
+              demo.Name("tile", ActionButton("Tile",
+                                             [sheet] {
+                                               if (const clb::PictureRef tile =
+                                                       sheet->demo.LoadPicture("built-in tile.png",
+                                                                               TilePictureData())) {
+                                                 WritePicture(*sheet, tile);
+                                               }
+                                             })),
               ActionButton("None", [sheet] {
-                WritePicture(*sheet, sheet->demo.list.Services().LoadPicture(""));
+                if (const clb::PictureRef none = sheet->demo.LoadPicture("")) {
+                  WritePicture(*sheet, none);
+                }
               })}));
 
-  sheet->graphical = gtk_check_button_new_with_label(PropertyName(PropertyId::Graphical));
+  sheet->graphical =
+      demo.Name("graphical", gtk_check_button_new_with_label(PropertyName(PropertyId::Graphical)));
   sheet->sorted = gtk_check_button_new_with_label(PropertyName(PropertyId::Sorted));
   OnSignal<GtkToggleButton>(sheet->graphical, "toggled", *sheet, [](Sheet& s) {
     const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s.graphical));
-    s.demo.Call(PropertyName(PropertyId::Graphical),
+    s.demo.Call(Setter(PropertyId::Graphical), std::to_string(clb::ToBoolean(on)),
                 [&](CustomListBox& c) { c.SetGraphical(clb::ToBoolean(on)); });
     Sync(s);  // the control may keep its own opinion
   });
   OnSignal<GtkToggleButton>(sheet->sorted, "toggled", *sheet, [](Sheet& s) {
     const bool on = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s.sorted));
-    s.demo.Call(PropertyName(PropertyId::Sorted),
+    s.demo.Call(Setter(PropertyId::Sorted), std::to_string(clb::ToBoolean(on)),
                 [&](CustomListBox& c) { c.SetSorted(clb::ToBoolean(on)); });
     Sync(s);
   });

@@ -35,12 +35,11 @@ void AddSampleList(Demo& demo) {
       {u"Cucumber", 1}, {u"Fig", -1},    {u"Grape", -1},     {u"Kale", 1},
       {u"Lemon", -1},   {u"Plum", 2},    {u"Strawberry", 0}, {u"Zucchini", 1},
   };
-  demo.Call("sample list", [&](clb::CustomListBox& c) {
-    for (const ShippedPicture& picture : ShippedPictures()) {
-      c.AddImage(demo.list.Services().LoadPictureData(picture.data()));
-    }
-    for (const Item& item : kItems) c.AddItem(item.text, item.picture);
-  });
+  for (const ShippedPicture& picture : ShippedPictures()) AddShippedPicture(demo, picture);
+  for (const Item& item : kItems) {
+    demo.Call("AddItem", Quoted(item.text) + ", " + std::to_string(item.picture),
+              [&](clb::CustomListBox& c) { c.AddItem(item.text, item.picture); });
+  }
 }
 
 }  // namespace demo

@@ -5,6 +5,12 @@ is selected and where the list and the thumb are; a screenshot of the screen mus
 selection box on that row and the thumb at that place, and the demo's log must have received the
 control's events in the order the input raises them.
 
+Then the demo's own duties: its method calls logged with their arguments and results, the toggle
+that leaves pointer moves out of the log, a fill cancelled part-way that keeps what it added, and
+a fill into a full list that says so in plain words. The demo starts on the desktop theme, so the
+colours looked for are the ones the state line says the control has, and those must be the
+theme's (Xvfb's GTK runs the default theme, Adwaita).
+
 Usage: demo_test.py CLB_DEMO   (on a display: run it through with-display.sh)
 """
 import queue
@@ -15,9 +21,9 @@ import threading
 import time
 
 TIMEOUT = 30  # seconds for anything the demo or the X server has to do
-SEL_BOX = (0x00, 0xC0, 0xC0)  # SelBoxColor 0x00C0C000, as red, green, blue
-BACK = (0xFF, 0xFF, 0xFF)  # BackColor
-TRACK = (0xC0, 0xC0, 0xC0)  # ScrollBarBackColor
+# Adwaita's view background, selected rows and scroll bar, as RRGGBB.
+THEME = {"back": "FFFFFF", "sel": "3584E4", "track": "CECECE"}
+FULL = "the list holds its most, 32,767 items"
 
 
 class Failure(Exception):
@@ -31,8 +37,9 @@ class Demo:
         self.process = subprocess.Popen(
             [program, "--sample", "--print-state"], stdout=subprocess.PIPE, text=True, bufsize=1)
         self.lines = queue.Queue()
-        self.log = []  # every line but the state lines, in order
+        self.log = []  # every line but the state and widget lines, in order
         self.state = None
+        self.widgets = {}  # name: (x, y, width, height) on the screen
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -49,6 +56,9 @@ class Demo:
             raise Failure("clb-demo ended early (exit status %s)" % self.process.wait())
         if line.startswith("state "):
             self.state = dict(pair.split("=", 1) for pair in line.split()[1:])
+        elif line.startswith("widget "):
+            name, *place = line.split()[1:]
+            self.widgets[name] = tuple(map(int, place))
         else:
             self.log.append(line)
         return True
@@ -60,6 +70,18 @@ class Demo:
             if not self._take(deadline):
                 raise Failure("timed out waiting for %s; last state %s" % (what, self.state))
         return self.state
+
+    def wait_for_line(self, what, test, start=0):
+        """Reads lines until one logged since `start` satisfies test(line); returns it."""
+        deadline = time.monotonic() + TIMEOUT
+        checked = start
+        while True:
+            for line in self.log[checked:]:
+                if test(line):
+                    return line
+            checked = len(self.log)
+            if not self._take(deadline):
+                raise Failure("timed out waiting for %s" % what)
 
     def settle(self):
         """Reads what has been printed by now, waiting a little for lines still on their way."""
@@ -108,6 +130,11 @@ class Screenshot:
         return tuple(self.pixels[i:i + 3])
 
 
+def colour(state, key):
+    value = int(state[key], 16)
+    return (value >> 16, (value >> 8) & 0xFF, value & 0xFF)
+
+
 def check_pixels(state):
     """The selection box on the selected row and the thumb at its place, or a list of faults."""
     shot = Screenshot()
@@ -123,7 +150,7 @@ def check_pixels(state):
         y = top + index * row + row // 2
         if not sy <= y < sy + height:
             continue
-        want = SEL_BOX if index == selected else BACK
+        want = colour(state, "sel" if index == selected else "back")
         if shot.at(x, y) != want:
             faults.append("row %d at y %d shows %s, not %s" % (index, y, shot.at(x, y), want))
     # The thumb's body is dark; the track around it is its back colour.
@@ -135,7 +162,7 @@ def check_pixels(state):
         if thumb_top + 2 <= y < thumb_bottom:
             if max(pixel) > 0x60:
                 faults.append("the thumb is not at y %d (%s there)" % (y, pixel))
-        elif not thumb_top <= y < thumb_bottom and pixel != TRACK:
+        elif not thumb_top <= y < thumb_bottom and pixel != colour(state, "track"):
             faults.append("the track at y %d shows %s" % (y, pixel))
     return faults
 
@@ -218,6 +245,113 @@ def drag_the_thumb(demo, state, distance):
     return demo.state
 
 
+def click_widget(demo, name, times=1):
+    x, y, width, height = demo.widgets[name]
+    move_pointer(x + width // 2, y + height // 2)
+    xdotool("click", "--repeat", times, 1)
+
+
+def sample_calls_logged(demo):
+    """The sample list is made by calls, each logged with its arguments and result."""
+    want = ["call AddImage(<picture 12 x 12>): picture %d" % i for i in range(3)]
+    want += ['call AddItem("Apple", 0): done', 'call AddItem("Avocado", 1): done']
+    calls = [line for line in demo.log if line.startswith("call Add")]
+    if calls[:5] != want:
+        raise Failure("the sample list's calls are logged as %s, not %s" % (calls[:5], want))
+
+
+def move_down_logged(demo, state):
+    """A click on MoveDown logs the call, and the selection moves."""
+    start = len(demo.log)
+    wanted = number(state, "listindex") + 1
+    click_widget(demo, "move_down")
+    demo.wait_for("MoveDown to select row %d" % wanted,
+                  lambda s: number(s, "listindex") == wanted)
+    demo.wait_for_line("the MoveDown call", lambda line: line == "call MoveDown(): done", start)
+    if any(line.startswith("call") for line in demo.log[start:-1]):
+        raise Failure("other calls logged with MoveDown: %s" % demo.log[start:])
+    return demo.state
+
+
+def moves_logged(demo, state, x):
+    """Moves over the list from column x, then a click; the lines the log got for them."""
+    sx, sy = screen_origin(state)
+    start = len(demo.log)
+    for step in range(5):
+        move_pointer(sx + x + 4 * step, sy + 20 + 3 * step)
+    xdotool("click", 1)
+    demo.wait_for_line("the click's Click", lambda line: line == "event Click", start)
+    demo.settle()
+    return demo.log[start:]
+
+
+def hidden_moves(demo, state):
+    """MouseMove is logged until the toggle hides it; the other events still are."""
+    if not any(line.startswith("event MouseMove") for line in moves_logged(demo, state, 30)):
+        raise Failure("pointer moves are not logged while shown")
+    click_widget(demo, "hide_moves")
+    demo.settle()
+    lines = moves_logged(demo, state, 80)
+    if any(line.startswith("event MouseMove") for line in lines):
+        raise Failure("pointer moves are logged while hidden: %s" % lines)
+    if not any(line.startswith("event MouseDown Button=1 Shift=0 x=96 ") for line in lines):
+        raise Failure("the click is not logged beside the hidden moves: %s" % lines)
+
+
+def start_fill(demo, count):
+    click_widget(demo, "fill_count", times=3)  # selects the number there
+    xdotool("type", str(count))
+    click_widget(demo, "fill")
+
+
+def fill_cancelled(demo, state):
+    """A graphical fill of the most items, which takes many seconds, cancelled once it has begun:
+    the items added stay, and no more come after the Cancel."""
+    click_widget(demo, "tile")
+    click_widget(demo, "graphical")
+    demo.wait_for_line("Graphical on", lambda line: line == "call SetGraphical(-1): done")
+    before = number(demo.state, "lcount")
+    start = len(demo.log)
+    start_fill(demo, 32767)
+    demo.wait_for("the fill to begin", lambda s: number(s, "lcount") > before)
+    click_widget(demo, "cancel")
+    line = demo.wait_for_line("the fill to stop", lambda line: line.startswith("Fill: "), start)
+    match = re.fullmatch(r"Fill: cancelled, (\d+) of 32767 items added", line)
+    if not match or not 0 < int(match.group(1)) < 32767:
+        raise Failure("a cancelled fill says %r" % line)
+    added = int(match.group(1))
+    demo.settle()
+    time.sleep(0.5)
+    demo.settle()
+    if number(demo.state, "lcount") != before + added:
+        raise Failure("the list holds %s items after a fill that added %d to %d"
+                      % (demo.state["lcount"], added, before))
+    calls = 'call AddItem("Item 1") … AddItem("Item %d"): done' % added
+    if calls not in demo.log:
+        raise Failure("the fill's calls are not logged as %r" % calls)
+    return demo.state
+
+
+def fill_to_full(demo, state):
+    """A fill past the most items stops at the full list with a plain message."""
+    click_widget(demo, "graphical")  # a plain fill is quick
+    demo.wait_for_line("Graphical off", lambda line: line == "call SetGraphical(0): done")
+    room = 32767 - number(demo.state, "lcount")
+    start = len(demo.log)
+    start_fill(demo, 32767)
+    line = demo.wait_for_line("the fill to end", lambda line: line.startswith("Fill: "), start)
+    if line != "Fill: %d of 32767 items added" % room:
+        raise Failure("a fill into the full list says %r" % line)
+    error = 'call AddItem("Item %d"): error: %s' % (room + 1, FULL)
+    if error not in demo.log:
+        raise Failure("no %r in the log: %s" % (error, demo.log[-5:]))
+    if any("Overflow" in line for line in demo.log):
+        raise Failure("the full list is told as an overflow")
+    demo.settle()
+    if demo.state["lcount"] != "32767":
+        raise Failure("the full list holds %s items" % demo.state["lcount"])
+
+
 def main():
     demo = Demo(sys.argv[1])
     try:
@@ -227,19 +361,27 @@ def main():
                               lambda s: s["screen"] != "0,0" and s["height"] == "105")
         if state["width"] != "230" or state["scrolling"] != "-1":
             raise Failure("the sample list should start at 230 x 105 and scroll: %s" % state)
+        if {key: state[key] for key in THEME} != THEME:
+            raise Failure("the demo does not start on the desktop theme: %s" % state)
         expect_pixels(state)
+        sample_calls_logged(demo)
         state = click_a_row(demo, state)
         state = press_down(demo, state)
+        state = move_down_logged(demo, state)
         state = drag_the_thumb(demo, state, 30)
         # Far below the control, over the rest of the window: the thumb stops at the bottom.
-        drag_the_thumb(demo, state, 150)
+        state = drag_the_thumb(demo, state, 150)
+        hidden_moves(demo, state)
+        state = fill_cancelled(demo, demo.state)
+        fill_to_full(demo, state)
     except (Failure, subprocess.SubprocessError) as e:
         print("FAILED: %s" % e)
         print("log:\n  " + "\n  ".join(demo.log[-40:]))
         return 1
     finally:
         demo.stop()
-    print("passed: click, Down and thumb drags shown and logged as the state says")
+    print("passed: click, Down, MoveDown and thumb drags shown and logged as the state says; "
+          "hidden moves, a cancelled fill and a fill into the full list logged")
     return 0
 
 
