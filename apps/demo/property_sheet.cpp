@@ -183,9 +183,12 @@ void Sync(Sheet& sheet) {
 void Save(Demo& demo) {
   const std::string path = ChooseFile(demo, "Save the settings", true, "Property files", "*.json");
   if (path.empty()) return;
+  clb::raster::PropertyFile bag;
+  if (!demo.Call("WriteProperties", "<" + path + ">",
+                 [&](CustomListBox& c) { c.WriteProperties(bag); })) {
+    return;
+  }
   try {
-    clb::raster::PropertyFile bag;
-    demo.list.control().WriteProperties(bag);
     bag.Save(path);
     demo.log.Add("Saved the settings to " + path);
   } catch (...) {
