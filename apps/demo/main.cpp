@@ -3,7 +3,8 @@
 //   clb-demo [--sample] [--print-state]
 //
 // --sample starts with the sample list; --print-state prints a "state ..." line on standard
-// output after every action and every piece of input, for programs that drive the demo. The log
+// output after every action and every piece of input, and once the window is shown a "widget
+// ..." line with the screen place of each button a program that drives the demo clicks. The log
 // lines go to standard output in any case.
 #include <cstring>
 #include <iostream>

@@ -9,10 +9,11 @@ Then the demo's own duties: its method calls logged with their arguments and res
 that leaves pointer moves out of the log, a fill cancelled part-way that keeps what it added, and
 a fill into a full list that says so in plain words. The demo starts on the desktop theme, so the
 colours looked for are the ones the state line says the control has, and those must be the
-theme's (Xvfb's GTK runs the default theme, Adwaita).
+theme's (Adwaita, which the test asks for).
 
 Usage: demo_test.py CLB_DEMO   (on a display: run it through with-display.sh)
 """
+import os
 import queue
 import re
 import subprocess
@@ -34,8 +35,11 @@ class Demo:
     """The running demo and what it has printed: state lines and log lines."""
 
     def __init__(self, program):
+        # The theme whose colours the checks look for, whatever the machine's settings say.
+        environment = dict(os.environ, GTK_THEME="Adwaita")
         self.process = subprocess.Popen(
-            [program, "--sample", "--print-state"], stdout=subprocess.PIPE, text=True, bufsize=1)
+            [program, "--sample", "--print-state"], stdout=subprocess.PIPE, text=True, bufsize=1,
+            env=environment)
         self.lines = queue.Queue()
         self.log = []  # every line but the state and widget lines, in order
         self.state = None
