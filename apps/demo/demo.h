@@ -46,6 +46,8 @@ struct Demo {
 
 GtkWidget* MakeItemPanel(Demo& demo);
 GtkWidget* MakePropertySheet(Demo& demo);
+// The host's desktop conveniences, all set on or off now, with a toggle each.
+GtkWidget* MakeConvenienceToggles(Demo& demo, bool on);
 // The sample list: three pictures and a dozen fruits and vegetables, some with pictures.
 void AddSampleList(Demo& demo);
 
