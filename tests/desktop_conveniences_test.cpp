@@ -176,6 +176,17 @@ TEST(DesktopConveniences, WheelOnALongListMovesOneThumbPixel) {
   EXPECT_EQ(list.ListTop(), 0);
 }
 
+// With 81 rows a notch is 3.69863… thumb pixels, whose sums fall a rounding error either side of
+// whole pixels: three notches back still bring the thumb home.
+TEST(DesktopConveniences, WheelTurnedBackReturnsToTheSamePlace) {
+  Desktop list(81);
+  for (int turn = 0; turn < 3; ++turn) list.conveniences().Wheel(1);
+  EXPECT_EQ(list.ThumbTop(), 12);
+  for (int turn = 0; turn < 3; ++turn) list.conveniences().Wheel(-1);
+  EXPECT_EQ(list.ThumbTop(), 1);
+  EXPECT_EQ(list.ListTop(), 0);
+}
+
 TEST(DesktopConveniences, WheelLeavesAListThatFitsAlone) {
   Desktop list(5);
   list.conveniences().Wheel(3);

@@ -25,6 +25,7 @@ constexpr Integer kLastTyped = 126;
 constexpr double kTypingPauseSeconds = 1.0;
 // One notch of the wheel scrolls by this many rows (or by one thumb pixel where that is more).
 constexpr double kRowsPerNotch = 3;
+constexpr double kWholePixelSlack = 1e-9;
 
 bool AllOneCharacter(const std::u16string& text) {
   return std::all_of(text.begin(), text.end(), [&](char16_t unit) { return unit == text[0]; });
@@ -133,9 +134,10 @@ void Conveniences::Wheel(double notches) {
     wheel_carry_ = 0;
     return;
   }
-  // Whole thumb pixels move now; the rest waits for the next turn.
+  // Whole thumb pixels move now; the rest waits for the next turn. A sum a rounding error short
+  // of a whole pixel counts as that pixel, so that a turn back undoes a turn exactly.
   wheel_carry_ += notches * ThumbPixelsPerNotch();
-  double move = std::trunc(wheel_carry_);
+  double move = std::trunc(wheel_carry_ + std::copysign(kWholePixelSlack, wheel_carry_));
   wheel_carry_ -= move;
   if (move == 0) return;
   // A press on the track at the thumb's new top: the control clamps it to the travel.
