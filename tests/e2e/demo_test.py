@@ -27,9 +27,10 @@ class Failure(Exception):
 class Demo:
     """The running demo and what it has printed: state lines and log lines."""
 
-    def __init__(self, program):
+    def __init__(self, program, *flags):
         self.process = subprocess.Popen(
-            [program, "--sample", "--print-state"], stdout=subprocess.PIPE, text=True, bufsize=1)
+            [program, "--sample", "--print-state", *flags], stdout=subprocess.PIPE, text=True,
+            bufsize=1)
         self.lines = queue.Queue()
         self.log = []  # every line but the state lines, in order
         self.state = None
