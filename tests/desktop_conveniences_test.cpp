@@ -49,13 +49,26 @@ class Desktop : public ScrollFixture {
     notices_.clear();
   }
 
+  // Input through the conveniences, or past them to the router alone once Bypass is called.
+  void Bypass() { bypass_ = true; }
   void Key(Integer key_code) {
-    conveniences_.KeyDown(key_code, 0);
+    if (bypass_) {
+      router_.KeyDown(key_code, 0);
+    } else {
+      conveniences_.KeyDown(key_code, 0);
+    }
     router_.KeyUp(key_code, 0);
   }
   void Type(char typed, double at_seconds) {
     host().UseSteppedClock(at_seconds, 0.05);
-    conveniences_.KeyPress(Integer(typed));
+    if (bypass_) {
+      router_.KeyPress(Integer(typed));
+    } else {
+      conveniences_.KeyPress(Integer(typed));
+    }
+  }
+  void Wheel(double notches) {
+    if (!bypass_) conveniences_.Wheel(notches);
   }
   void Select(Integer index) { control().SetListindex(index); }
 
@@ -73,6 +86,7 @@ class Desktop : public ScrollFixture {
   Subscription watch_;
   std::vector<std::string> events_;
   std::vector<Integer> notices_;
+  bool bypass_ = false;
 };
 
 // ---- Off by default ---------------------------------------------------------------------------
@@ -90,36 +104,18 @@ TEST(DesktopConveniences, OffByDefault) {
 TEST(DesktopConveniences, OffLeaveTheControlsOwnBehaviourExactly) {
   Desktop off(20, ConvenienceOptions{});
   Desktop bare(20, ConvenienceOptions{});
-  auto input = [](Desktop& list, bool through_conveniences) {
+  bare.Bypass();
+  auto input = [](Desktop& list) {
     const Integer keys[] = {kDown, kUp, kPageDown, kEnd, kHome, kPageUp};
-    for (const Integer key : keys) {
-      Integer code = key;
-      if (through_conveniences) {
-        list.conveniences().KeyDown(code, 0);
-      } else {
-        list.router().KeyDown(code, 0);
-      }
-      list.router().KeyUp(code, 0);
-    }
-    for (const char typed : std::string("It")) {
-      if (through_conveniences) {
-        list.conveniences().KeyPress(Integer(typed));
-      } else {
-        list.router().KeyPress(Integer(typed));
-      }
-    }
-    if (through_conveniences) list.conveniences().Wheel(2);
+    for (const Integer key : keys) list.Key(key);
+    list.Type('I', 1000);
+    list.Type('t', 1000.1);
+    list.Wheel(2);
     list.Select(5);
-    for (const Integer key : keys) {
-      if (through_conveniences) {
-        list.conveniences().KeyDown(key, 0);
-      } else {
-        list.router().KeyDown(key, 0);
-      }
-    }
+    for (const Integer key : keys) list.Key(key);
   };
-  input(off, true);
-  input(bare, false);
+  input(off);
+  input(bare);
   EXPECT_EQ(off.control().Listindex(), bare.control().Listindex());
   EXPECT_EQ(off.control().Listindex(), 5) << "Down then Up from row 5, nothing else";
   EXPECT_EQ(off.ThumbTop(), bare.ThumbTop());
@@ -154,7 +150,7 @@ TEST(DesktopConveniences, WheelScrollsThreeRowsThroughTheThumb) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Desktop list;
-    for (const double turn : c.turns) list.conveniences().Wheel(turn);
+    for (const double turn : c.turns) list.Wheel(turn);
     EXPECT_EQ(list.ThumbTop(), c.thumb);
     EXPECT_FLOAT_EQ(list.ListTop(), c.list);
     EXPECT_EQ(list.control().Listindex(), -1) << "the wheel selects nothing";
@@ -166,12 +162,12 @@ TEST(DesktopConveniences, WheelScrollsThreeRowsThroughTheThumb) {
 // by that one pixel, and not by nothing.
 TEST(DesktopConveniences, WheelOnALongListMovesOneThumbPixel) {
   Desktop list(32767);
-  list.conveniences().Wheel(1);
+  list.Wheel(1);
   EXPECT_EQ(list.ThumbTop(), 2);
   const double pixels_per_thumb_pixel = (32767.0 * 13 - 104) / 90;
   EXPECT_NEAR(-list.ListTop(), pixels_per_thumb_pixel, 0.01);
   EXPECT_GT(-list.ListTop() / 13, 300) << "hundreds of rows";
-  list.conveniences().Wheel(-1);
+  list.Wheel(-1);
   EXPECT_EQ(list.ThumbTop(), 1);
   EXPECT_EQ(list.ListTop(), 0);
 }
@@ -180,16 +176,16 @@ TEST(DesktopConveniences, WheelOnALongListMovesOneThumbPixel) {
 // whole pixels: three notches back still bring the thumb home.
 TEST(DesktopConveniences, WheelTurnedBackReturnsToTheSamePlace) {
   Desktop list(81);
-  for (int turn = 0; turn < 3; ++turn) list.conveniences().Wheel(1);
+  for (int turn = 0; turn < 3; ++turn) list.Wheel(1);
   EXPECT_EQ(list.ThumbTop(), 12);
-  for (int turn = 0; turn < 3; ++turn) list.conveniences().Wheel(-1);
+  for (int turn = 0; turn < 3; ++turn) list.Wheel(-1);
   EXPECT_EQ(list.ThumbTop(), 1);
   EXPECT_EQ(list.ListTop(), 0);
 }
 
 TEST(DesktopConveniences, WheelLeavesAListThatFitsAlone) {
   Desktop list(5);
-  list.conveniences().Wheel(3);
+  list.Wheel(3);
   EXPECT_EQ(list.ThumbTop(), 1);
   EXPECT_EQ(list.ListTop(), 0);
 }
