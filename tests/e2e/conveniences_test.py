@@ -97,10 +97,10 @@ class Run:
         self.demo.stop()
 
 
-def keys_and_letters(run, program_state):
+def keys_and_letters(run):
     """Down with nothing selected, End, Home, PageDown, and typed letters."""
     on = run.on
-    row, height = number(program_state, "row"), number(program_state, "height")
+    row, height = number(run.state, "row"), number(run.state, "height")
     page = max(height // row - 1, 1)
     xdotool("key", "Down")
     run.expect("Down with nothing selected", 0 if on else -1, 1)
@@ -176,7 +176,7 @@ def focus_ring(run):
 def drive(program, on):
     run = Run(program, on)
     try:
-        keys_and_letters(run, run.state)
+        keys_and_letters(run)
         xdotool("key", "Home")
         run.expect("Home again", 0 if on else -1, 1)
         wheel(run)
