@@ -26,7 +26,10 @@ constexpr Convenience kConveniences[] = {
 }  // namespace
 
 GtkWidget* MakeConvenienceToggles(Demo& demo, bool on) {
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  // Two columns, so that the toggles take little of the window's height.
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  int place = 0;
   for (const Convenience& convenience : kConveniences) {
     (demo.list.*convenience.set)(on);
     GtkWidget* toggle = gtk_check_button_new_with_label(convenience.label);
@@ -41,9 +44,10 @@ GtkWidget* MakeConvenienceToggles(Demo& demo, bool on) {
                        (demo.list.*chosen.set)(gtk_toggle_button_get_active(button) != FALSE);
                      }),
                      &demo);
-    gtk_box_pack_start(GTK_BOX(box), toggle, FALSE, FALSE, 0);
+    gtk_grid_attach(GTK_GRID(grid), toggle, place % 2, place / 2, 1, 1);
+    ++place;
   }
-  return box;
+  return grid;
 }
 
 }  // namespace demo
