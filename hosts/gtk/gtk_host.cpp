@@ -186,26 +186,35 @@ namespace {
 
 using State = GtkListBoxHost::State;
 
-// The ring the theme draws for a focused widget, with its outer edge on the widget's edge. The
-// theme may draw it thicker than the margin or round its corners inwards: the control's frame,
-// painted after it, covers what falls on the control.
-void DrawFocusRing(GtkWidget* widget, cairo_t* cr) {
+// The theme's focus ring: its width, and how far outside the widget's edge it lies (negative
+// inside it).
+struct Outline {
+  gint width = 0;
+  gint offset = 0;
+};
+
+Outline ThemeOutline(GtkWidget* widget) {
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
-  gint width = 0, offset = 0;
-  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-width", &width,
-                        "outline-offset", &offset, nullptr);
-  const double grow = -(offset + width);
-  gtk_render_focus(style, cr, -grow, -grow, gtk_widget_get_allocated_width(widget) + 2 * grow,
-                   gtk_widget_get_allocated_height(widget) + 2 * grow);
+  Outline outline;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-width", &outline.width,
+                        "outline-offset", &outline.offset, nullptr);
+  return outline;
 }
 
 // The margin the focus ring is drawn in: the theme's ring width, and a pixel at least.
 int FocusRingMargin(GtkWidget* widget) {
-  GtkStyleContext* style = gtk_widget_get_style_context(widget);
-  gint width = 0;
-  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-width", &width,
-                        nullptr);
-  return std::max(width, 1);
+  return std::max(ThemeOutline(widget).width, 1);
+}
+
+// The ring drawn with its outer edge on the widget's edge. The theme may draw it thicker than the
+// margin or round its corners inwards: the control's frame, painted after it, covers what falls
+// on the control.
+void DrawFocusRing(GtkWidget* widget, cairo_t* cr) {
+  const Outline outline = ThemeOutline(widget);
+  const double grow = -(outline.offset + outline.width);
+  gtk_render_focus(gtk_widget_get_style_context(widget), cr, -grow, -grow,
+                   gtk_widget_get_allocated_width(widget) + 2 * grow,
+                   gtk_widget_get_allocated_height(widget) + 2 * grow);
 }
 
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
@@ -269,15 +278,16 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   return TRUE;
 }
 
-// Tab is passed on after the control has seen it, so that focus can still leave the control.
+// Tab is passed on after the control has seen it, so that focus can still leave the control. The
+// keys go through the conveniences, which hand them to the router first.
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
   const Integer key_code = KeyCodeOf(event->keyval);
   const Integer key_ascii = KeyAsciiOf(event->keyval, event->state);
   const Integer shift = ShiftOf(event->state);
-  if (key_code != 0)
-    state.Deliver([&](InputRouter&) { state.conveniences->KeyDown(key_code, shift); });
-  if (key_ascii != 0) state.Deliver([&](InputRouter&) { state.conveniences->KeyPress(key_ascii); });
+  Conveniences& keys = *state.conveniences;
+  if (key_code != 0) state.Deliver([&](InputRouter&) { keys.KeyDown(key_code, shift); });
+  if (key_ascii != 0) state.Deliver([&](InputRouter&) { keys.KeyPress(key_ascii); });
   return key_code == 9 ? FALSE : TRUE;
 }
 
