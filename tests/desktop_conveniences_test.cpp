@@ -249,6 +249,21 @@ TEST(DesktopConveniences, PageKeysFromASelectionPastTheLastRow) {
   EXPECT_TRUE(empty.notices().empty());
 }
 
+// After a press on the thumb the keys go to it, which raises no event; the conveniences act all
+// the same, and type-ahead takes the character the canvas would have had.
+TEST(DesktopConveniences, KeysActWhicheverSurfaceHasTheKeyboard) {
+  Desktop list;
+  const double thumb_x = list.ScrollBox().Left() + 2;
+  list.router().Press(thumb_x, list.ThumbTop() + 2, 1, 0);
+  list.router().Release(thumb_x, list.ThumbTop() + 2, 1, 0, 0);
+  ASSERT_EQ(list.router().Focus(), desktop::Surface::Thumb);
+  list.Key(kEnd);
+  EXPECT_EQ(list.control().Listindex(), 19);
+  list.Type('I', 1000);
+  EXPECT_EQ(list.control().Listindex(), 0) << "round the end to Item 0";
+  EXPECT_TRUE(list.Events().empty());
+}
+
 // ---- The first selection by the arrows --------------------------------------------------------
 
 TEST(DesktopConveniences, ArrowsMakeAFirstSelection) {
