@@ -47,4 +47,11 @@ class HostServices {
   virtual void GetWindowRect(Long hWnd, WindowRect& rect) = 0;
 };
 
+/// Seconds from `start` to `now`, two readings of Timer, on a clock that starts again from 0 at
+/// midnight.
+inline double TimerSecondsSince(double start, double now) {
+  constexpr double kSecondsPerDay = 86400;
+  return now >= start ? now - start : now + kSecondsPerDay - start;
+}
+
 }  // namespace clb

@@ -33,7 +33,6 @@ constexpr Integer kDownKey = 40;
 constexpr double kDragPauseSeconds = 0.1;
 // Drag selections that may wait at once; one more goes on without waiting.
 constexpr int kDeepestPause = 16;
-constexpr double kSecondsPerDay = 86400;
 
 constexpr double kLowestInteger = std::numeric_limits<Integer>::min();
 constexpr double kHighestInteger = std::numeric_limits<Integer>::max();
@@ -64,11 +63,6 @@ void PutThumbWithinTravel(PictureBox& thumb, const Shape& track, Integer n) {
   }
 }
 
-// Seconds from `start` to `now` on a clock that starts again from 0 at midnight.
-double SecondsSince(double start, double now) {
-  return now >= start ? now - start : now + kSecondsPerDay - start;
-}
-
 // Counts a waiting drag selection for as long as it waits, also when the wait ends in an error.
 class WaitingPause {
  public:
@@ -86,7 +80,7 @@ class WaitingPause {
 void Pause(HostServices& host, double seconds) {
   const double start = host.Timer();
   double now = start;
-  while (SecondsSince(start, now) < seconds) {
+  while (TimerSecondsSince(start, now) < seconds) {
     host.DoEvents();
     now = host.Timer();
   }

@@ -104,6 +104,8 @@ GtkWidget* MakeItemPanel(Demo& demo);
 GtkWidget* MakePropertySheet(Demo& demo);
 // Adds a picture that ships with the demo to the control's pictures.
 void AddShippedPicture(Demo& demo, const ShippedPicture& shipped);
+// The host's desktop conveniences, all set on or off now, with a toggle each.
+GtkWidget* MakeConvenienceToggles(Demo& demo, bool on);
 // The sample list: three pictures and a dozen fruits and vegetables, some with pictures.
 void AddSampleList(Demo& demo);
 

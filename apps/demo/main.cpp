@@ -1,11 +1,12 @@
 // clb-demo: the control in a window, with everything a person needs to try it.
 //
-//   clb-demo [--sample] [--print-state]
+//   clb-demo [--sample] [--print-state] [--no-conveniences]
 //
 // --sample starts with the sample list; --print-state prints a "state ..." line on standard
 // output after every action and every piece of input, and once the window is shown a "widget
 // ..." line with the screen place of each button a program that drives the demo clicks. The log
-// lines go to standard output in any case.
+// lines go to standard output in any case. The host's desktop conveniences start on, each with a
+// toggle; --no-conveniences starts them off, so that input acts as the control's rules alone say.
 #include <cstring>
 #include <iostream>
 
@@ -16,7 +17,18 @@ namespace {
 struct Options {
   bool sample = false;
   bool print_state = false;
+  bool conveniences = true;
+  bool help = false;
 };
+
+constexpr const char kUsage[] = "usage: clb-demo [--sample] [--print-state] [--no-conveniences]\n";
+constexpr const char kHelp[] =
+    "  --sample            start with the sample list\n"
+    "  --print-state       print a state line after every action and piece of input\n"
+    "  --no-conveniences   start with the desktop conveniences off (the wheel, PageUp/PageDown\n"
+    "                      and Home/End, typing to select, Down/Up for a first selection, the\n"
+    "                      focus ring): input then acts as the control alone has it\n"
+    "  --help              show this and exit\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -24,8 +36,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.sample = true;
     } else if (std::strcmp(argv[i], "--print-state") == 0) {
       options.print_state = true;
+    } else if (std::strcmp(argv[i], "--no-conveniences") == 0) {
+      options.conveniences = false;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      options.help = true;
     } else {
-      std::cerr << "usage: clb-demo [--sample] [--print-state]\n";
+      std::cerr << kUsage;
       return false;
     }
   }
@@ -48,7 +64,7 @@ void ConnectLog(demo::Demo& demo) {
 
 // Left: the control above the status line and the log, divided so that either can be given
 // room. Right: the methods, then the property sheet.
-GtkWidget* Layout(demo::Demo& demo) {
+GtkWidget* Layout(demo::Demo& demo, GtkWidget* conveniences) {
   GtkWidget* frame = gtk_frame_new(nullptr);
   gtk_container_add(GTK_CONTAINER(frame), demo.list.Widget());
   demo.status = gtk_label_new("");
@@ -81,6 +97,8 @@ GtkWidget* Layout(demo::Demo& demo) {
   gtk_box_pack_start(GTK_BOX(right), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
                      0);
   gtk_box_pack_start(GTK_BOX(right), demo::MakeShowToggles(demo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(right), gtk_label_new("Desktop conveniences"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(right), conveniences, FALSE, FALSE, 0);
 
   GtkWidget* both = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(both), 8);
@@ -94,6 +112,10 @@ GtkWidget* Layout(demo::Demo& demo) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
+  if (options.help) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "clb-demo: cannot open a display\n";
     return 1;
@@ -105,7 +127,9 @@ int main(int argc, char** argv) {
   g_signal_connect(demo.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   ConnectLog(demo);
   demo.list.SetAccessibleName("Items");
-  gtk_container_add(GTK_CONTAINER(demo.window), Layout(demo));
+  // Set before the layout, which sizes the control's pane for the focus ring's margin.
+  GtkWidget* conveniences = demo::MakeConvenienceToggles(demo, options.conveniences);
+  gtk_container_add(GTK_CONTAINER(demo.window), Layout(demo, conveniences));
   if (options.sample) demo::AddSampleList(demo);
   // Once the window is on screen the state line can say where the control is.
   g_signal_connect_after(demo.window, "map-event",

@@ -145,7 +145,7 @@ void InputRouter::Move(double x, double y, Integer held, Integer shift) {
   }
 }
 
-void InputRouter::KeyDown(Integer key_code, Integer shift) {
+Integer InputRouter::KeyDown(Integer key_code, Integer shift) {
   switch (focus_) {
     case Surface::List:
       control_.TheList_KeyDown(key_code, shift);
@@ -159,10 +159,12 @@ void InputRouter::KeyDown(Integer key_code, Integer shift) {
     case Surface::Other:
       break;
   }
+  return key_code;
 }
 
-void InputRouter::KeyPress(Integer key_ascii) {
+Integer InputRouter::KeyPress(Integer key_ascii) {
   if (focus_ == Surface::List) control_.TheList_KeyPress(key_ascii);
+  return key_ascii;
 }
 
 void InputRouter::KeyUp(Integer key_code, Integer shift) {

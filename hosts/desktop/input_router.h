@@ -34,8 +34,10 @@ class InputRouter {
   void DoublePress(double x, double y);
   void Release(double x, double y, Integer button, Integer shift, Integer still_held);
   void Move(double x, double y, Integer held, Integer shift);
-  void KeyDown(Integer key_code, Integer shift);
-  void KeyPress(Integer key_ascii);
+  // Each returns the key code or character as the control's handlers leave it (0 when one of
+  // them cancelled the key), for what the host does with the key afterwards.
+  Integer KeyDown(Integer key_code, Integer shift);
+  Integer KeyPress(Integer key_ascii);
   void KeyUp(Integer key_code, Integer shift);
 
   // The topmost visible surface at that place.

@@ -12,6 +12,9 @@
 // The desktop theme, when asked for, is written through the control's own properties whenever
 // the screen's theme settings or the widget's style change, and only when its colours differ
 // from the control's, so a change of focus or of the window's state writes nothing.
+// The desktop conveniences sit behind the router, so wheel and key events go to them and they
+// hand the keys on. The focus ring needs room of its own: while it is on, the control lies inset
+// by the ring's width, and every place, size and screen rectangle is shifted by that margin.
 #include "clb/hosts/gtk/gtk_host.h"
 
 #include <algorithm>
@@ -19,13 +22,15 @@
 #include <vector>
 
 #include "clb/core/failure.h"
+#include "clb/hosts/desktop/conveniences.h"
+#include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/gtk/accessible.h"
 #include "clb/hosts/gtk/gtk_services.h"
-#include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/gtk/key_codes.h"
 #include "clb/hosts/gtk/theme.h"
 
-// A drawing area that asks for the control's first-placement size but can be made smaller.
+// A drawing area that asks for the control's first-placement size, with the focus ring's margin
+// around it, but can be made smaller.
 struct ClbListArea {
   GtkDrawingArea parent;
 };
@@ -34,14 +39,20 @@ struct ClbListAreaClass {
 };
 G_DEFINE_TYPE(ClbListArea, clb_list_area, GTK_TYPE_DRAWING_AREA)
 
-static void clb_list_area_preferred_width(GtkWidget*, gint* minimum, gint* natural) {
-  *minimum = 1;
-  *natural = gint(clb::kPlacementWidth);
+static const char kMarginKey[] = "clb-focus-ring-margin";
+
+static gint clb_list_area_margin(GtkWidget* widget) {
+  return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kMarginKey));
 }
 
-static void clb_list_area_preferred_height(GtkWidget*, gint* minimum, gint* natural) {
+static void clb_list_area_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
   *minimum = 1;
-  *natural = gint(clb::kPlacementHeight);
+  *natural = gint(clb::kPlacementWidth) + 2 * clb_list_area_margin(widget);
+}
+
+static void clb_list_area_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
+  *minimum = 1;
+  *natural = gint(clb::kPlacementHeight) + 2 * clb_list_area_margin(widget);
 }
 
 static void clb_list_area_class_init(ClbListAreaClass* area_class) {
@@ -54,6 +65,7 @@ static void clb_list_area_class_init(ClbListAreaClass* area_class) {
 static void clb_list_area_init(ClbListArea*) {}
 
 namespace clb::gtk {
+using desktop::Conveniences;
 using desktop::InputRouter;
 namespace {
 
@@ -110,7 +122,10 @@ struct GtkListBoxHost::State {
   Site site{form, services};
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<InputRouter> router;
+  std::unique_ptr<Conveniences> conveniences;
   GtkWidget* widget = nullptr;
+  // The room kept around the control for the focus ring; 0 while the ring is off.
+  int margin = 0;
   std::unique_ptr<ListAccessibility> accessibility;
   Subscription selection_watch;
   raster::Image shown;
@@ -142,7 +157,8 @@ struct GtkListBoxHost::State {
     if (next.Width != shown.Width || next.Height != shown.Height) {
       gtk_widget_queue_draw(widget);
     } else if (ChangedRect(shown, next, changed)) {
-      gtk_widget_queue_draw_area(widget, changed.x, changed.y, changed.width, changed.height);
+      gtk_widget_queue_draw_area(widget, changed.x + margin, changed.y + margin, changed.width,
+                                 changed.height);
     }
     shown = std::move(next);
   }
@@ -187,14 +203,48 @@ namespace {
 
 using State = GtkListBoxHost::State;
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+// The theme's focus ring: its width, and how far outside the widget's edge it lies (negative
+// inside it).
+struct Outline {
+  gint width = 0;
+  gint offset = 0;
+};
+
+Outline ThemeOutline(GtkWidget* widget) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  Outline outline;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-width", &outline.width,
+                        "outline-offset", &outline.offset, nullptr);
+  return outline;
+}
+
+// The margin the focus ring is drawn in: the theme's ring width, and a pixel at least.
+int FocusRingMargin(GtkWidget* widget) {
+  return std::max(ThemeOutline(widget).width, 1);
+}
+
+// The ring drawn with its outer edge on the widget's edge. The theme may draw it thicker than the
+// margin or round its corners inwards: the control's frame, painted after it, covers what falls
+// on the control.
+void DrawFocusRing(GtkWidget* widget, cairo_t* cr) {
+  const Outline outline = ThemeOutline(widget);
+  const double grow = -(outline.offset + outline.width);
+  gtk_render_focus(gtk_widget_get_style_context(widget), cr, -grow, -grow,
+                   gtk_widget_get_allocated_width(widget) + 2 * grow,
+                   gtk_widget_get_allocated_height(widget) + 2 * grow);
+}
+
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto& state = *static_cast<State*>(data);
+  if (state.margin > 0 && gtk_widget_has_focus(widget)) DrawFocusRing(widget, cr);
   raster::Image& shown = state.shown;
   if (shown.Width <= 0 || shown.Height <= 0) return TRUE;
   cairo_surface_t* frame = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(shown.Pixels.data()), CAIRO_FORMAT_RGB24, shown.Width,
       shown.Height, shown.Width * 4);
-  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_set_source_surface(cr, frame, state.margin, state.margin);
+  cairo_rectangle(cr, state.margin, state.margin, shown.Width, shown.Height);
+  cairo_clip(cr);
   cairo_paint(cr);
   cairo_surface_destroy(frame);
   return TRUE;
@@ -202,8 +252,8 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto& state = *static_cast<State*>(data);
-  const Single width = Single(allocation->width);
-  const Single height = Single(allocation->height);
+  const Single width = Single(std::max(allocation->width - 2 * state.margin, 1));
+  const Single height = Single(std::max(allocation->height - 2 * state.margin, 1));
   if (width == state.form.Surface().ScaleWidth() && height == state.form.Surface().ScaleHeight()) {
     return;
   }
@@ -214,7 +264,7 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
 gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
   if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-  const double x = event->x, y = event->y;
+  const double x = event->x - state.margin, y = event->y - state.margin;
   if (event->type == GDK_BUTTON_PRESS) {
     const Integer button = ButtonOf(event->button);
     const Integer shift = ShiftOf(event->state);
@@ -229,7 +279,7 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
   const Integer button = ButtonOf(event->button);
   if (button == 0) return TRUE;
-  const double x = event->x, y = event->y;
+  const double x = event->x - state.margin, y = event->y - state.margin;
   const Integer shift = ShiftOf(event->state);
   const Integer still_held = Integer(ButtonsHeld(event->state) & ~button);
   state.Deliver([&](InputRouter& r) { r.Release(x, y, button, shift, still_held); });
@@ -238,21 +288,23 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
-  const double x = event->x, y = event->y;
+  const double x = event->x - state.margin, y = event->y - state.margin;
   const Integer held = ButtonsHeld(event->state);
   const Integer shift = ShiftOf(event->state);
   state.Deliver([&](InputRouter& r) { r.Move(x, y, held, shift); });
   return TRUE;
 }
 
-// Tab is passed on after the control has seen it, so that focus can still leave the control.
+// Tab is passed on after the control has seen it, so that focus can still leave the control. The
+// keys go through the conveniences, which hand them to the router first.
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
   const Integer key_code = KeyCodeOf(event->keyval);
   const Integer key_ascii = KeyAsciiOf(event->keyval, event->state);
   const Integer shift = ShiftOf(event->state);
-  if (key_code != 0) state.Deliver([&](InputRouter& r) { r.KeyDown(key_code, shift); });
-  if (key_ascii != 0) state.Deliver([&](InputRouter& r) { r.KeyPress(key_ascii); });
+  Conveniences& keys = *state.conveniences;
+  if (key_code != 0) state.Deliver([&](InputRouter&) { keys.KeyDown(key_code, shift); });
+  if (key_ascii != 0) state.Deliver([&](InputRouter&) { keys.KeyPress(key_ascii); });
   return key_code == 9 ? FALSE : TRUE;
 }
 
@@ -300,13 +352,40 @@ void UnwatchTheme(State& state) {
   g_clear_object(&state.theme_settings);
 }
 
+// A notch of the wheel is one step up or down; smooth scrolling gives fractions of a notch. While
+// the wheel is not the control's, the event goes on to the widgets around it.
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  auto& state = *static_cast<State*>(data);
+  if (!state.conveniences->Options().wheel) return FALSE;
+  double notches = 0;
+  if (event->direction == GDK_SCROLL_UP) {
+    notches = -1;
+  } else if (event->direction == GDK_SCROLL_DOWN) {
+    notches = 1;
+  } else if (event->direction == GDK_SCROLL_SMOOTH) {
+    double dx = 0;
+    gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &notches);
+  } else {
+    return FALSE;
+  }
+  state.Deliver([&](InputRouter&) { state.conveniences->Wheel(notches); });
+  return TRUE;
+}
+
+// The ring shows and goes with the keyboard focus.
+gboolean OnFocusChange(GtkWidget* widget, GdkEventFocus*, gpointer data) {
+  if (static_cast<State*>(data)->margin > 0) gtk_widget_queue_draw(widget);
+  return FALSE;
+}
+
 void MakeWidget(State& state) {
   GtkWidget* widget = GTK_WIDGET(g_object_new(clb_list_area_get_type(), nullptr));
   state.widget = GTK_WIDGET(g_object_ref_sink(widget));
   gtk_widget_set_can_focus(widget, TRUE);
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                     GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
-                                    GDK_KEY_RELEASE_MASK);
+                                    GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK |
+                                    GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), &state);
   g_signal_connect(widget, "size-allocate", G_CALLBACK(OnSizeAllocate), &state);
   g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), &state);
@@ -314,8 +393,15 @@ void MakeWidget(State& state) {
   g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), &state);
   g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), &state);
   g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), &state);
+  g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), &state);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusChange), &state);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK(OnFocusChange), &state);
+  // The control's window is the widget less the focus ring's margin.
   state.services.SetWindowLookup([&state](Long hWnd, WindowRect& rect) {
-    return hWnd == state.form.Surface().hWnd() && ScreenRectOf(state.widget, rect);
+    if (hWnd != state.form.Surface().hWnd() || !ScreenRectOf(state.widget, rect)) return false;
+    rect = WindowRect{rect.left + state.margin, rect.top + state.margin, rect.right - state.margin,
+                      rect.bottom - state.margin};
+    return true;
   });
 }
 
@@ -339,6 +425,8 @@ std::unique_ptr<State> MakeState(Start&& start) {
   auto state = std::make_unique<State>();
   state->control = start(state->site);
   state->router = std::make_unique<InputRouter>(*state->control, state->form, state->site.Boxes());
+  state->conveniences =
+      std::make_unique<Conveniences>(*state->router, *state->control, state->form, state->services);
   MakeWidget(*state);
   MakeAccessible(*state);
   state->Show();
@@ -363,6 +451,7 @@ GtkListBoxHost::~GtkListBoxHost() {
   state_->accessibility.reset();
   gtk_widget_destroy(state_->widget);
   g_object_unref(state_->widget);
+  state_->conveniences.reset();
   state_->router.reset();
   state_->control.reset();
 }
@@ -378,6 +467,37 @@ CustomListBox& GtkListBoxHost::control() {
 
 void GtkListBoxHost::SetAccessibleName(const std::string& name) {
   state_->accessibility->SetName(name);
+}
+
+void GtkListBoxHost::SetWheelScrolling(bool on) {
+  state_->conveniences->Options().wheel = on;
+}
+
+void GtkListBoxHost::SetPageKeys(bool on) {
+  state_->conveniences->Options().page_keys = on;
+}
+
+void GtkListBoxHost::SetTypeAhead(bool on) {
+  state_->conveniences->Options().type_ahead = on;
+}
+
+void GtkListBoxHost::SetFirstSelectionByArrows(bool on) {
+  state_->conveniences->Options().first_selection = on;
+}
+
+// The control gives up the margin on every side, or takes it back, at once when the widget is on
+// screen; GTK then allocates the widget anew for its new natural size.
+void GtkListBoxHost::SetFocusRing(bool on) {
+  const int margin = on ? FocusRingMargin(state_->widget) : 0;
+  if (margin == state_->margin) return;
+  state_->margin = margin;
+  g_object_set_data(G_OBJECT(state_->widget), kMarginKey, GINT_TO_POINTER(margin));
+  if (gtk_widget_get_realized(state_->widget)) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(state_->widget, &allocation);
+    OnSizeAllocate(state_->widget, &allocation, state_.get());
+  }
+  gtk_widget_queue_resize(state_->widget);
 }
 
 void GtkListBoxHost::Refresh() {

@@ -49,6 +49,29 @@ class GtkListBoxHost {
   /// widget's name. A reader sees the list as a list box whose children are the items.
   void SetAccessibleName(const std::string& name);
 
+  /// @name Desktop conveniences
+  /// Extensions beyond the control's rules, each off by default: while one is off, input reaches
+  /// the control exactly as its rules have it. The keys' conveniences act after the control has
+  /// raised KeyDown or KeyPress, on the key its handlers leave: a handler that sets KeyCode (or
+  /// KeyAscii) to 0 cancels them. Their selections go through SetListindex.
+  ///@{
+
+  /// The wheel, and smooth scrolling, scroll the list by three rows a notch, or by one thumb
+  /// pixel where that is more, moving the thumb as a press on the track does.
+  void SetWheelScrolling(bool on);
+  /// PageUp and PageDown move the selection by the whole rows in view less one, Home and End to
+  /// the first and the last row.
+  void SetPageKeys(bool on);
+  /// A typed character selects the next item whose text starts with what was typed, case folded
+  /// as the control sorts; a pause of a second starts a new prefix.
+  void SetTypeAhead(bool on);
+  /// With nothing selected, Down selects the first row and Up the last.
+  void SetFirstSelectionByArrows(bool on);
+  /// A focus ring in the theme's style while the widget has the keyboard, drawn in a margin the
+  /// widget keeps around the control (the ring's width on every side), never over its pixels.
+  void SetFocusRing(bool on);
+  ///@}
+
   /// Adds a subscriber to the control's raised events, as they come (extension: any number of
   /// them, each removable through the token).
   Subscription OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);

@@ -34,12 +34,12 @@ class Failure(Exception):
 class Demo:
     """The running demo and what it has printed: state lines and log lines."""
 
-    def __init__(self, program):
+    def __init__(self, program, *flags):
         # The theme whose colours the checks look for, whatever the machine's settings say.
         environment = dict(os.environ, GTK_THEME="Adwaita")
         self.process = subprocess.Popen(
-            [program, "--sample", "--print-state"], stdout=subprocess.PIPE, text=True, bufsize=1,
-            env=environment)
+            [program, "--sample", "--print-state", *flags], stdout=subprocess.PIPE, text=True,
+            bufsize=1, env=environment)
         self.lines = queue.Queue()
         self.log = []  # every line but the state and widget lines, in order
         self.state = None
