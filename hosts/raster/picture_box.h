@@ -7,9 +7,9 @@
 // two, or moves by a few rows. So the box keeps the pixels of the part it showed last (ShownRect)
 // and redoes only the rows that may differ: the rows the canvas says its changes touched, and the
 // rows that come into the part. The kept pixels are all forgotten when the box's pixel size, its
-// BackColor (as resolved) or its Picture object changes, or the part's columns differ. Pixels are
-// rasterized strip by strip with whole-pixel translations only, so redoing some rows gives
-// exactly the pixels that rasterizing the whole part again would.
+// BackColor (as resolved), its Picture object or the device scale changes, or the part's columns
+// differ. Pixels are rasterized strip by strip with whole-pixel translations only, so redoing
+// some rows gives exactly the pixels that rasterizing the whole part again would.
 #pragma once
 
 #include <map>
