@@ -3,7 +3,9 @@
 // yield, and the yield runs exactly the events that were pending when it was called. Each picture
 // decoded here is held against the host's picture budget until its last reference goes. The form
 // composes what it shows from the surfaces' own rasterizing, asking each box only for the part in
-// view.
+// view. A HiDPI frame is the same composition at a whole device scale: every place is the
+// control's pixel times the scale, so boxes and shapes meet on whole device pixels and the boxes'
+// kept rows stay whole rows.
 #include "clb/hosts/raster/raster_host.h"
 
 #include <cmath>
