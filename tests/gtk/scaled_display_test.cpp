@@ -4,6 +4,7 @@
 // enlarged. Input stays in the control's pixels. Every suite here is named ScaledDisplay..., and
 // runs only on a display of scale 2.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
