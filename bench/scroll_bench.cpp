@@ -24,11 +24,12 @@ struct FilledList : ShownList {
   }
 };
 
-// One arrow-key move on the canvas and the frame after it; down to the last row, then back up.
-void BM_ArrowKeyMoveWithFrame(benchmark::State& state) {
+// One arrow-key move on the canvas and the frame after it at the device scale; down to the last
+// row, then back up.
+void ArrowKeyMoves(benchmark::State& state, int scale) {
   FilledList list(int(state.range(0)));
   list.PressRow(5);
-  list.Show();
+  list.Show(scale);
   Integer key = kDownKey, shift = 0;
   for (auto _ : state) {
     const Integer row = list.control.Listindex();
@@ -36,11 +37,21 @@ void BM_ArrowKeyMoveWithFrame(benchmark::State& state) {
     if (row == 0) key = kDownKey;
     Integer code = key;
     list.control.TheList_KeyDown(code, shift);
-    list.Show();
+    list.Show(scale);
   }
   state.counters["items"] = double(state.range(0));
 }
+
+void BM_ArrowKeyMoveWithFrame(benchmark::State& state) {
+  ArrowKeyMoves(state, 1);
+}
 BENCHMARK(BM_ArrowKeyMoveWithFrame)->Arg(100)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// The same on a HiDPI screen, at device scale 2: four times the pixels to redo per move.
+void BM_ArrowKeyMoveWithHiDpiFrame(benchmark::State& state) {
+  ArrowKeyMoves(state, 2);
+}
+BENCHMARK(BM_ArrowKeyMoveWithHiDpiFrame)->Arg(100)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 // A thumb drag from the top of the track to the bottom, one pixel of cursor movement per step,
 // with a frame after each step.

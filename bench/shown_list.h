@@ -22,9 +22,10 @@ struct ShownList {
   ShownList(const ShownList&) = delete;
   ShownList& operator=(const ShownList&) = delete;
 
-  // The frame as the form shows it; a pixel of it is kept so that nothing is left out.
-  void Show() {
-    const raster::Image frame = form.Composite();
+  // The frame as the form shows it at the device scale; a pixel of it is kept so that nothing is
+  // left out.
+  void Show(int scale = 1) {
+    const raster::Image frame = form.Composite(scale);
     benchmark::DoNotOptimize(frame.Pixels.data());
   }
 

@@ -109,6 +109,21 @@ inline int FirstInkColumn(const raster::Image& image, std::uint32_t background, 
   return -1;
 }
 
+// The image with each pixel made a square of scale × scale pixels: what showing a frame at a device
+// scale by enlarging its pixels would give.
+inline raster::Image Enlarged(const raster::Image& image, int scale) {
+  raster::Image big;
+  big.Width = image.Width * scale;
+  big.Height = image.Height * scale;
+  big.Pixels.resize(std::size_t(big.Width) * std::size_t(big.Height));
+  for (int y = 0; y < big.Height; ++y) {
+    for (int x = 0; x < big.Width; ++x) {
+      big.Pixels[std::size_t(y) * big.Width + x] = image.At(x / scale, y / scale);
+    }
+  }
+  return big;
+}
+
 // Where two images of the same size first differ, for a readable failure.
 inline ::testing::AssertionResult SamePixels(const raster::Image& a, const raster::Image& b) {
   if (a.Width != b.Width || a.Height != b.Height) {

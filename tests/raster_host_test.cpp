@@ -16,6 +16,7 @@
 #include "clb/core/errors.h"
 #include "clb/hosts/raster/picture_io.h"
 #include "clb/resources/resources.h"
+#include "painting_support.h"
 
 namespace clb::raster {
 namespace {
@@ -323,9 +324,9 @@ TEST(RasterForm, PictureBoxesKeepTheirPropertiesAndAutoSize) {
   EXPECT_EQ(a.CurrentY(), 0);
 }
 
-TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
-  RasterHost host;
-  RasterForm form(host, 40, 30);
+// A 40 x 30 form with a track, a scrolled list with a boxed row, a thumb with a picture that runs
+// off the bottom, and a hidden box over all of them: solid colours only, placed on halves.
+void AddLayers(RasterForm& form) {
   Shape& track = form.AddShape("track");
   track.SetLeft(30);
   track.SetTop(0);
@@ -362,7 +363,12 @@ TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
   sizer.SetHeight(30);
   sizer.SetBackColor(0x00FFFF);
   sizer.SetVisible(kFalse);
+}
 
+TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  AddLayers(form);
   const Image shown = form.Composite();
   ASSERT_EQ(shown.Width, 40);
   ASSERT_EQ(shown.Height, 30);
@@ -388,8 +394,80 @@ TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
   for (const auto& e : expected) EXPECT_EQ(shown.At(e.x, e.y), e.rgb) << e.what;
 
   // A box added later lies over one added earlier.
-  sizer.SetVisible(kTrue);
+  form.FindPictureBox("sizer")->SetVisible(kTrue);
   EXPECT_EQ(form.Composite().At(5, 5), 0xFFFF00u);
+}
+
+// Places, sizes, clipping and the shapes' one-pixel borders are the control's pixels at every
+// device scale: solid colours show as the scale-1 frame with each pixel a square.
+TEST(RasterForm, AtADeviceScaleEachPixelOfSolidColourIsASquare) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  AddLayers(form);
+  const Image plain = form.Composite();
+  for (const int scale : {2, 3, kMostDeviceScale}) {
+    EXPECT_TRUE(SamePixels(form.Composite(scale), Enlarged(plain, scale))) << "scale " << scale;
+    EXPECT_TRUE(SamePixels(form.FreshComposite(scale), Enlarged(plain, scale)))
+        << "scale " << scale;
+  }
+}
+
+TEST(RasterForm, ADeviceScaleOutsideItsBoundsIsRefusedAndTheKeptFrameStays) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  AddLayers(form);
+  const Image before = form.Composite(2);
+  for (const int scale : {kLeastDeviceScale - 1, kMostDeviceScale + 1, -2}) {
+    EXPECT_THROW(form.Composite(scale), std::invalid_argument) << scale;
+    EXPECT_THROW(form.FreshComposite(scale), std::invalid_argument) << scale;
+  }
+  EXPECT_TRUE(SamePixels(form.Composite(2), before));
+}
+
+// A picture shown at a device scale is scaled with the filter every host shares: a black and a
+// white pixel side by side blend across their edge instead of showing as blocks, while at scale 1
+// the copy is exact.
+TEST(RasterForm, PicturesAtADeviceScaleAreScaledWithTheSharedFilter) {
+  static_assert(kDeviceScaleFilter == PictureFilter::Bilinear);
+  RasterHost host;
+  RasterForm form(host, 2, 1);
+  PictureBox& box = form.AddPictureBox("box");
+  box.SetWidth(2);
+  box.SetHeight(1);
+  box.SetPicture(
+      RasterPicture::FromPixels(2, 1, std::vector<std::uint32_t>{0xFF000000, 0xFFFFFFFF}));
+  const Image plain = form.Composite();
+  EXPECT_EQ(plain.Pixels, (std::vector<std::uint32_t>{0x000000, 0xFFFFFF}));
+  // Device pixel centres at 0.25, 0.75, 1.25 and 1.75 picture pixels: a quarter and three
+  // quarters of the way between the two pixel centres for the middle two.
+  const Image scaled = form.Composite(2);
+  ASSERT_EQ(scaled.Width, 4);
+  const int expected_grey[] = {0x00, 0x40, 0xBF, 0xFF};
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 2; ++y) {
+      EXPECT_NEAR(int(scaled.At(x, y) & 0xFF), expected_grey[x], 1) << x << ", " << y;
+    }
+  }
+}
+
+// Text is laid out in the control's pixels as always and drawn at the device's resolution: its
+// ink lies where the scale-1 ink lies, and its edges are not those of the scale-1 pixels enlarged.
+TEST(RasterForm, TextAtADeviceScaleIsDrawnAfreshWhereItLiesAtScaleOne) {
+  RasterHost host;
+  RasterForm form(host, 120, 20);
+  PictureBox& box = form.AddPictureBox("box");
+  box.SetWidth(120);
+  box.SetHeight(20);
+  box.SetBackColor(0xFFFFFF);
+  box.Cls();
+  box.SetForeColor(0x000000);
+  box.Print(u"Wavy ink");
+  const Image plain = form.Composite();
+  const Image scaled = form.Composite(2);
+  EXPECT_FALSE(SamePixels(scaled, Enlarged(plain, 2)));
+  const int plain_left = FirstInkColumn(plain, 0xFFFFFF, 0, plain.Height);
+  ASSERT_GE(plain_left, 0);
+  EXPECT_NEAR(FirstInkColumn(scaled, 0xFFFFFF, 0, scaled.Height), 2 * plain_left, 2);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // that changed. A fault there shows as a stale row somewhere, so a control is driven through a
 // long mixed sequence (moves, scrolls, drags, resizes, property changes, redraws, tiles, direct
 // drawing on a box of its own) and after every step the frame is checked, pixel for pixel,
-// against one drawn afresh from the boxes' drawing alone.
+// against one drawn afresh from the boxes' drawing alone, at device scale 1 and at HiDPI scales
+// (where a row of the control is several rows of the kept pixels).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,7 +82,10 @@ class KeptPixels : public ::testing::Test {
   ControlFixture f;
 };
 
-TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
+class KeptPixelsAtScale : public KeptPixels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeptPixelsAtScale, EveryFrameEqualsOneDrawnAfresh) {
+  const int scale = GetParam();
   const PictureRef tile = QuarteredPicture(10, 0x808080, 0xC0C0C0, 0x404040, 0xE0E0E0);
   const PictureRef stripes = QuarteredPicture(8, 0x00FFFF, 0xFF00FF, 0x112233, 0x998877);
   // Each step runs `frames` times, with a frame checked after each run.
@@ -198,10 +202,24 @@ TEST_F(KeptPixels, EveryFrameEqualsOneDrawnAfresh) {
   for (const Step& step : steps) {
     for (int frame = 1; frame <= step.frames; ++frame) {
       step.run();
-      const raster::Image kept = f.form().Composite();
-      EXPECT_EQ(Difference(kept, f.form().FreshComposite()), "")
+      const raster::Image kept = f.form().Composite(scale);
+      EXPECT_EQ(Difference(kept, f.form().FreshComposite(scale)), "")
           << "after: " << step.name << ", frame " << frame;
     }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceScales, KeptPixelsAtScale, ::testing::Values(1, 2, 3));
+
+// Kept pixels are for one device scale: a frame at another starts over, and so does the next
+// frame at the first one, whatever changed in between.
+TEST_F(KeptPixels, AFrameAtAnotherScaleStartsOver) {
+  PressRow(5);
+  f.form().Composite();
+  for (const int scale : {2, 1, 3, 2}) {
+    Key(kDownKey);
+    const raster::Image kept = f.form().Composite(scale);
+    EXPECT_EQ(Difference(kept, f.form().FreshComposite(scale)), "") << "at scale " << scale;
   }
 }
 

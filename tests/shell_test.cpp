@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "clb/hosts/raster/picture_io.h"
+#include "painting_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,6 +124,10 @@ TEST_F(ShellTest, LinesTheShellCannotCarryOutFailAndTheScriptGoesOn) {
       {"canvaspixel 0 100000", "within"},
       {"canvas out.png 50 50", "no rows"},
       {"png /nonexistent-dir/x.png", ""},
+      {"png x.png 0", "from 1 to 8"},
+      {"png x.png 9", "from 1 to 8"},
+      {"png x.png 1.5", "whole number"},
+      {"png x.png 2 2", "usage: png FILE [SCALE]"},
       {"\"new\"", "command name"},
       {"new \xff\xfe", "UTF-8"},
       // A text handed on as UTF-8 (a font name, a file name) cannot carry a lone code unit.
@@ -266,6 +273,43 @@ TEST_F(ShellTest, NewControlIsDrawnWithItsTrackAndThumb) {
   for (int x = 219; x <= 228; ++x) {
     EXPECT_EQ(at(x, 0), "#808080") << "the track's top border above the thumb at x " << x;
     EXPECT_EQ(at(x, 16), "#C0C0C0") << "the track below the thumb at x " << x;
+  }
+}
+
+// The frame a png line wrote, as 0x00RRGGBB pixels.
+clb::raster::Image ReadFrame(const std::string& path) {
+  const clb::raster::RasterPictureRef picture = clb::raster::ReadPictureFile(path);
+  clb::raster::Image image;
+  image.Width = picture->Width();
+  image.Height = picture->Height();
+  for (const std::uint32_t pixel : picture->Pixels()) image.Pixels.push_back(pixel & 0xFFFFFF);
+  return image;
+}
+
+// At a device scale the png is the control drawn afresh at that many device pixels per pixel:
+// W·SCALE × H·SCALE, laid out as at scale 1 (the selection box's band), with text drawn at the
+// higher resolution rather than the scale-1 pixels enlarged. Scale 1 is the frame as shown.
+TEST_F(ShellTest, PngAtAScaleIsTheControlDrawnAtThatResolution) {
+  const ShellRun run =
+      Run("new 120 60\ncall AddItem \"Apple\"\ncall AddItem \"Banana\"\nselect 1\n"
+          "png plain.png\npng one.png 1\npng two.png 2\npng three.png 3\n");
+  ASSERT_EQ(run.exit_code, 0);
+  const clb::raster::Image plain = ReadFrame(Path("plain.png"));
+  EXPECT_EQ(plain.Width, 120);
+  EXPECT_EQ(plain.Height, 60);
+  EXPECT_TRUE(clb::SamePixels(ReadFrame(Path("one.png")), plain));
+  for (const int scale : {2, 3}) {
+    const clb::raster::Image scaled = ReadFrame(Path(scale == 2 ? "two.png" : "three.png"));
+    ASSERT_EQ(scaled.Width, 120 * scale);
+    ASSERT_EQ(scaled.Height, 60 * scale);
+    EXPECT_FALSE(clb::SamePixels(scaled, clb::Enlarged(plain, scale))) << "scale " << scale;
+    // Right of the texts, every row shows as at scale 1: the rows, the selection box's band and
+    // the control's background lie where they lay.
+    for (int y = 0; y < plain.Height; ++y) {
+      for (int dy = 0; dy < scale; ++dy) {
+        EXPECT_EQ(scaled.At(100 * scale, y * scale + dy), plain.At(100, y)) << "row " << y;
+      }
+    }
   }
 }
 
@@ -603,7 +647,7 @@ TEST_F(ShellTest, HelpListsEveryCommandWithItsArgumentsOnOneLine) {
                             "quit",
                             "state",
                             "items",
-                            "png FILE",
+                            "png FILE [SCALE]",
                             "canvas FILE [Y0 Y1]",
                             "pixel X Y",
                             "canvaspixel X Y",

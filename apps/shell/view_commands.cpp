@@ -112,13 +112,25 @@ std::optional<std::string> Items(Session& session, const Arguments& args) {
   return WriteJson(Json{{"Items", items}, {"ItemImages", images}});
 }
 
-// The control as the form shows it.
-clb::raster::Image Shown(Session& session) {
+// The control as the form shows it; at a device scale other than 1, drawn afresh at that scale.
+clb::raster::Image Shown(Session& session, int scale = 1) {
   const clb::raster::RasterUserControl& surface = session.Form().Surface();
-  if (double(surface.ScaleWidth()) * double(surface.ScaleHeight()) > kMostPixels) {
+  if (double(surface.ScaleWidth()) * double(surface.ScaleHeight()) * scale * scale > kMostPixels) {
     throw ShellFailure("the control is too large to rasterize at once");
   }
-  return session.Form().Composite();
+  if (scale == 1) return session.Form().Composite();
+  return session.Form().FreshComposite(scale);
+}
+
+// A device scale as the form takes it.
+int Scale(const Arguments& args, std::size_t i) {
+  const clb::Long scale = args.Long(i, "SCALE");
+  if (scale < clb::raster::kLeastDeviceScale || scale > clb::raster::kMostDeviceScale) {
+    throw ShellFailure(
+        "SCALE must be a whole number from " + std::to_string(clb::raster::kLeastDeviceScale) +
+        " to " + std::to_string(clb::raster::kMostDeviceScale) + ", not " + std::to_string(scale));
+  }
+  return int(scale);
 }
 
 // Whole pixels that a box's persistent image covers.
@@ -135,9 +147,10 @@ void CheckInside(clb::Long x, clb::Long y, clb::Long width, clb::Long height) {
 }
 
 std::optional<std::string> Png(Session& session, const Arguments& args) {
-  args.ExpectCount(1, 1);
+  args.ExpectCount(1, 2);
   const std::string path = args.File(0, "FILE");
-  clb::raster::WritePng(Shown(session), path);
+  const int scale = args.Count() == 2 ? Scale(args, 1) : 1;
+  clb::raster::WritePng(Shown(session, scale), path);
   return kOk;
 }
 
@@ -188,7 +201,7 @@ std::optional<std::string> CanvasPixel(Session& session, const Arguments& args) 
 void AddViewCommands(CommandTable& table) {
   table["state"] = {State, "state"};
   table["items"] = {Items, "items"};
-  table["png"] = {Png, "png FILE"};
+  table["png"] = {Png, "png FILE [SCALE]"};
   table["canvas"] = {Canvas, "canvas FILE [Y0 Y1]"};
   table["pixel"] = {Pixel, "pixel X Y"};
   table["canvaspixel"] = {CanvasPixel, "canvaspixel X Y"};

@@ -5,6 +5,11 @@
 // Showing: the form composes the control at its inner size, rasterizing from the list canvas
 // only the rows in view. The new frame is compared with the one on screen and only the rectangle
 // that holds the differences is queued for repainting; the draw handler paints the kept frame.
+// The frame is composed at the widget's scale factor, in device pixels, and handed to cairo as a
+// surface of that device scale, so a HiDPI screen shows text and pictures at its own resolution
+// and not an enlarged copy. Everything else stays in the control's pixels, which are GDK's
+// logical pixels: sizes, places and the input's coordinates. A new scale factor (the window moved
+// to another monitor, the desktop's scale changed) shows the control afresh.
 // Calls an application makes through control() are shown from an idle callback that runs just
 // before GTK paints, so a burst of calls costs one frame. Each show first lets the widget's
 // accessible object tell a screen reader which items came and went since the last one.
@@ -93,6 +98,12 @@ class Site final : public ControlSite {
   std::vector<std::string> boxes_;
 };
 
+// The widget's scale factor, within the scales the form can show.
+int ScaleOf(GtkWidget* widget) {
+  return std::clamp(gtk_widget_get_scale_factor(widget), raster::kLeastDeviceScale,
+                    raster::kMostDeviceScale);
+}
+
 // The smallest rectangle holding every pixel that differs; false when none does.
 bool ChangedRect(const raster::Image& before, const raster::Image& after, GdkRectangle& rect) {
   int x0 = after.Width, y0 = after.Height, x1 = -1, y1 = -1;
@@ -129,6 +140,7 @@ struct GtkListBoxHost::State {
   std::unique_ptr<ListAccessibility> accessibility;
   Subscription selection_watch;
   raster::Image shown;
+  int shown_scale = 1;  // device pixels per control pixel in `shown`
   guint pending_show = 0;
   std::function<void(const std::string&)> error_sink;
   std::function<void()> done_sink;
@@ -146,21 +158,30 @@ struct GtkListBoxHost::State {
 
   void Show() {
     accessibility->Sync();
+    const int scale = ScaleOf(widget);
     raster::Image next;
     try {
-      next = form.Composite();
+      next = form.Composite(scale);
     } catch (...) {
       Report(DescribeFailure(std::current_exception()).Message);
       return;
     }
     GdkRectangle changed;
-    if (next.Width != shown.Width || next.Height != shown.Height) {
+    if (scale != shown_scale || next.Width != shown.Width || next.Height != shown.Height) {
       gtk_widget_queue_draw(widget);
     } else if (ChangedRect(shown, next, changed)) {
-      gtk_widget_queue_draw_area(widget, changed.x + margin, changed.y + margin, changed.width,
-                                 changed.height);
+      QueueDrawDevicePixels(changed, scale);
     }
     shown = std::move(next);
+    shown_scale = scale;
+  }
+
+  // Queues the widget's repainting where the device pixels lie, in the widget's logical pixels.
+  void QueueDrawDevicePixels(const GdkRectangle& device, int scale) {
+    const int x0 = device.x / scale, y0 = device.y / scale;
+    const int x1 = (device.x + device.width + scale - 1) / scale;
+    const int y1 = (device.y + device.height + scale - 1) / scale;
+    gtk_widget_queue_draw_area(widget, x0 + margin, y0 + margin, x1 - x0, y1 - y0);
   }
 
   void ShowSoon() {
@@ -234,6 +255,8 @@ void DrawFocusRing(GtkWidget* widget, cairo_t* cr) {
                    gtk_widget_get_allocated_height(widget) + 2 * grow);
 }
 
+// The kept frame, in device pixels, as a surface of its device scale: cairo copies it to the
+// window's device pixels one for one, inside the focus ring's margin.
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto& state = *static_cast<State*>(data);
   if (state.margin > 0 && gtk_widget_has_focus(widget)) DrawFocusRing(widget, cr);
@@ -242,12 +265,21 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   cairo_surface_t* frame = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(shown.Pixels.data()), CAIRO_FORMAT_RGB24, shown.Width,
       shown.Height, shown.Width * 4);
+  if (state.shown_scale != 1) {
+    cairo_surface_set_device_scale(frame, state.shown_scale, state.shown_scale);
+  }
   cairo_set_source_surface(cr, frame, state.margin, state.margin);
-  cairo_rectangle(cr, state.margin, state.margin, shown.Width, shown.Height);
+  cairo_rectangle(cr, state.margin, state.margin, shown.Width / state.shown_scale,
+                  shown.Height / state.shown_scale);
   cairo_clip(cr);
   cairo_paint(cr);
   cairo_surface_destroy(frame);
   return TRUE;
+}
+
+// The widget is on a screen of another scale now: the control is shown afresh at it.
+void OnScaleFactor(GObject*, GParamSpec*, gpointer data) {
+  static_cast<State*>(data)->Show();
 }
 
 void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
@@ -388,6 +420,7 @@ void MakeWidget(State& state) {
                                     GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), &state);
   g_signal_connect(widget, "size-allocate", G_CALLBACK(OnSizeAllocate), &state);
+  g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(OnScaleFactor), &state);
   g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), &state);
   g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), &state);
   g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), &state);

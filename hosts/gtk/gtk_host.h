@@ -10,7 +10,9 @@
 /// The surfaces are the built-in host's, which keep the list canvas as a record of drawing, so the
 /// widget shows exactly the pixels every other host of this project shows. The widget rasterizes
 /// only the rows in view, compares them with what it showed before and repaints only the part
-/// that changed; a 32,767-row list scrolls by its thumb at the cost of the rows on screen.
+/// that changed; a 32,767-row list scrolls by its thumb at the cost of the rows on screen. On a
+/// HiDPI screen the widget draws at its scale factor: text, pictures and the thumb at the screen's
+/// resolution, while the control and its events keep to GDK's logical pixels.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -104,7 +106,9 @@ class GtkListBoxHost {
   HostServices& Services();
   raster::RasterForm& Form();
   ///@}
-  /// The control as last shown, inner width × height pixels.
+  /// The control as last shown, in the device pixels of the widget's scale factor: inner width ×
+  /// height pixels times the scale each way (a scale factor above raster::kMostDeviceScale shows
+  /// at that most).
   const raster::Image& Shown() const;
 
   struct State;

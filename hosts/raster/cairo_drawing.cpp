@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clb/host/picture_scaling.h"
 #include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
@@ -33,9 +34,28 @@ void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb co
   layout->Draw(cr, x, y);
 }
 
+// The device pixels per canvas pixel of what cr draws on (1 but on a HiDPI surface).
+double DeviceScaleOf(cairo_t* cr) {
+  double x_scale = 1, y_scale = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr), &x_scale, &y_scale);
+  return x_scale;
+}
+
+cairo_filter_t CairoFilterOf(PictureFilter filter) {
+  return filter == PictureFilter::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR;
+}
+
+// How a picture is sampled: at device scale 1 an exact copy takes its pixels as they are and a
+// stretched one is filtered as cairo does best; at any other scale every picture is scaled, with
+// the filter all hosts share.
+cairo_filter_t FilterFor(const VisiblePart& part, double scale) {
+  if (scale != 1) return CairoFilterOf(kDeviceScaleFilter);
+  return part.exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
+}
+
 // The picture as a cairo pattern mapping canvas (x, y) to source x2 + (x - x1) / kx, and so on.
 CairoPattern PatternOf(const Picture& picture, const PictureArea& p, const VisiblePart& part,
-                       double origin_x, double origin_y) {
+                       double origin_x, double origin_y, double scale) {
   const int width = picture.Width();
   const CairoSurface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(
@@ -46,7 +66,7 @@ CairoPattern PatternOf(const Picture& picture, const PictureArea& p, const Visib
   cairo_matrix_init(&matrix, 1 / part.kx, 0, 0, 1 / part.ky, p.x2 - (p.x1 - origin_x) / part.kx,
                     p.y2 - (p.y1 - origin_y) / part.ky);
   cairo_pattern_set_matrix(pattern.get(), &matrix);
-  cairo_pattern_set_filter(pattern.get(), part.exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_filter(pattern.get(), FilterFor(part, scale));
   cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
   return pattern;
 }
@@ -58,22 +78,25 @@ void FillWith(cairo_t* cr, cairo_pattern_t* pattern, double x0, double y0, doubl
   cairo_set_source_rgb(cr, 0, 0, 0);
 }
 
-// A stretched picture is scaled first into a surface of its own, anchored on whole pixels, and
-// then copied: cairo samples a scaled pattern at fixed-point offsets, which would make the
-// result depend on which strip of the canvas is being drawn. Larger than this it is drawn
-// directly, and may then differ by a shade between strips.
+// A scaled picture (stretched, or drawn at a device scale) is scaled first into a surface of its
+// own, anchored on whole pixels, and then copied: cairo samples a scaled pattern at fixed-point
+// offsets, which would make the result depend on which strip of the canvas is being drawn. With
+// more device pixels than this it is drawn directly, and may then differ by a shade between
+// strips.
 constexpr double kMaxScaledArea = 4.0 * 1024 * 1024;
 
-// Scales the visible part into a surface anchored at (cx0, cy0) and copies the pixels of the
-// landing (rx0, ry0)-(rx1, ry1) from it.
+// Scales the visible part into a surface anchored at (cx0, cy0), at the device scale of cr's
+// surface, and copies the pixels of the landing (rx0, ry0)-(rx1, ry1) from it.
 void DrawScaled(cairo_t* cr, const Picture& picture, const PictureArea& p, const VisiblePart& part,
-                double rx0, double ry0, double rx1, double ry1) {
+                double scale, double rx0, double ry0, double rx1, double ry1) {
   const double cx0 = std::floor(part.dx0), cy0 = std::floor(part.dy0);
   const double cw = std::ceil(part.dx1) - cx0, ch = std::ceil(part.dy1) - cy0;
-  const CairoSurface scaled(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cw), int(ch)));
+  const CairoSurface scaled(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cw * scale), int(ch * scale)));
+  if (scale != 1) cairo_surface_set_device_scale(scaled.get(), scale, scale);
   {
     const CairoContext local(cairo_create(scaled.get()));
-    const CairoPattern pattern = PatternOf(picture, p, part, cx0, cy0);
+    const CairoPattern pattern = PatternOf(picture, p, part, cx0, cy0, scale);
     FillWith(local.get(), pattern.get(), part.dx0 - cx0, part.dy0 - cy0, part.dx1 - cx0,
              part.dy1 - cy0);
   }
@@ -95,13 +118,14 @@ void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
   const double rx1 = std::min(part.dx1, double(clip.x1));
   const double ry1 = std::min(part.dy1, double(clip.y1));
   if (rx1 <= rx0 || ry1 <= ry0) return;
+  const double scale = DeviceScaleOf(cr);
   const double cw = std::ceil(part.dx1) - std::floor(part.dx0);
   const double ch = std::ceil(part.dy1) - std::floor(part.dy0);
-  if (!part.exact && cw * ch <= kMaxScaledArea) {
-    DrawScaled(cr, picture, p, part, rx0, ry0, rx1, ry1);
+  if ((!part.exact || scale != 1) && cw * ch * scale * scale <= kMaxScaledArea) {
+    DrawScaled(cr, picture, p, part, scale, rx0, ry0, rx1, ry1);
     return;
   }
-  const CairoPattern pattern = PatternOf(picture, p, part, 0, 0);
+  const CairoPattern pattern = PatternOf(picture, p, part, 0, 0, scale);
   FillWith(cr, pattern.get(), rx0, ry0, rx1, ry1);
 }
 
@@ -180,10 +204,12 @@ void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
   DrawPictureArea(cr_, picture, area, clip);
 }
 
-// Rasters come from this back end only, so the raster is one of its cairo surfaces.
+// Rasters come from this back end only, so the raster is one of its cairo surfaces. A raster holds
+// canvas pixels, so on a HiDPI surface each of its pixels covers a square of device pixels.
 void CairoDrawing::Raster(const KeptRaster& raster, bool replace) {
   cairo_save(cr_);
   static_cast<const CairoRaster&>(raster).SetAsSource(cr_);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   if (replace) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr_);
   cairo_restore(cr_);

@@ -3,6 +3,11 @@
 // Pictures and texts are drawn so that the result does not depend on which strip of the canvas
 // is being drawn: only whole-pixel translations, and a stretched picture scaled once into a
 // surface of its own anchored on whole pixels.
+//
+// A surface with a device scale (a HiDPI frame) is drawn on in canvas coordinates all the same:
+// texts are drawn at the device's resolution, and every picture, even one at its own size, is
+// scaled with the filter all hosts share at such a scale. The kept rasters hold canvas pixels, so
+// they show each pixel as a square of device pixels.
 #pragma once
 
 #include <cairo.h>

@@ -256,12 +256,12 @@ std::uint32_t RasterPictureBoxImpl::PixelAt(Long x, Long y) {
   return RasterizeRect(one).Pixels[0];
 }
 
-raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
+raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect, int scale) {
   raster::Image image;
-  image.Width = int(rect.x1 - rect.x0);
-  image.Height = int(rect.y1 - rect.y0);
+  image.Width = int((rect.x1 - rect.x0) * scale);
+  image.Height = int((rect.y1 - rect.y0) * scale);
   image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0);
-  RenderRect(rect, image.Pixels.data(), std::size_t(image.Width));
+  RenderRect(rect, scale, image.Pixels.data(), std::size_t(image.Width));
   return image;
 }
 
@@ -269,20 +269,24 @@ raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect) {
 // own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
 // Cairo draws straight into `out` (every caller asks for at most 256 Mpixel, so a row's bytes fit
 // cairo's int stride); BackColor goes down as a plain copy, so whatever `out` held before cannot
-// show, and the alpha cairo leaves is taken off afterwards.
-void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
+// show, and the alpha cairo leaves is taken off afterwards. At a device scale the tile's surface
+// has that many device pixels per box pixel, and cairo draws on it in box pixels; the tiles are
+// made smaller by as much, so a tile's surface stays within cairo's limits.
+void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, int scale, std::uint32_t* out,
                                       std::size_t stride) {
   const Rgb back = ResolveColour(back_colour_);
-  for (std::int64_t ty = rect.y0; ty < rect.y1; ty += kTileSide) {
-    for (std::int64_t tx = rect.x0; tx < rect.x1; tx += kTileSide) {
-      const PixelRect tile{tx, ty, std::min(tx + kTileSide, rect.x1),
-                           std::min(ty + kTileSide, rect.y1)};
+  const std::int64_t side = kTileSide / scale;
+  for (std::int64_t ty = rect.y0; ty < rect.y1; ty += side) {
+    for (std::int64_t tx = rect.x0; tx < rect.x1; tx += side) {
+      const PixelRect tile{tx, ty, std::min(tx + side, rect.x1), std::min(ty + side, rect.y1)};
       const int w = int(tile.x1 - tile.x0);
       const int h = int(tile.y1 - tile.y0);
-      std::uint32_t* corner = out + std::size_t(ty - rect.y0) * stride + std::size_t(tx - rect.x0);
+      std::uint32_t* corner =
+          out + std::size_t((ty - rect.y0) * scale) * stride + std::size_t((tx - rect.x0) * scale);
       const CairoSurface surface(cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(corner), CAIRO_FORMAT_ARGB32, w, h,
+          reinterpret_cast<unsigned char*>(corner), CAIRO_FORMAT_ARGB32, w * scale, h * scale,
           int(stride * sizeof(std::uint32_t))));
+      if (scale != 1) cairo_surface_set_device_scale(surface.get(), scale, scale);
       CairoContext context(cairo_create(surface.get()));
       cairo_t* cr = context.get();
       cairo_translate(cr, -double(tile.x0), -double(tile.y0));
@@ -303,23 +307,23 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, std::uint32_t* out,
       canvas_.RenderInto(drawing, tile);
       context.reset();
       cairo_surface_flush(surface.get());
-      for (int y = 0; y < h; ++y) {
+      for (int y = 0; y < h * scale; ++y) {
         std::uint32_t* row = corner + std::size_t(y) * stride;
-        for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFF;
+        for (int x = 0; x < w * scale; ++x) row[x] &= 0xFFFFFF;
       }
     }
   }
 }
 
-RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks() const {
-  return Looks{PixelWidth(), PixelHeight(), ResolveColour(back_colour_), picture_};
+RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks(int scale) const {
+  return Looks{PixelWidth(), PixelHeight(), ResolveColour(back_colour_), picture_, scale};
 }
 
 // The kept rows that the canvas's changes since the last frame may have touched are no longer
-// right; after a clearing or a new size, none is.
-void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept) {
+// right; after a clearing, a new size or a new device scale, none is.
+void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept, int scale) {
   const Canvas::ChangedRows changed = canvas_.TakeChangedRows();
-  const Looks looks = CurrentLooks();
+  const Looks looks = CurrentLooks(scale);
   if (changed.all || !(looks == kept.looks)) {
     kept.right_rows.assign(kept.right_rows.size(), false);
     kept.looks = looks;
@@ -332,21 +336,24 @@ void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept) {
   }
 }
 
-// The kept pixels made to cover `rect`: the right rows that both parts hold are moved to their
-// new place, the rest are to be drawn. Parts of other columns share nothing.
-void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect) {
-  const bool same_columns = rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1;
-  if (same_columns && rect.y0 == kept_.rect.y0 && rect.y1 == kept_.rect.y1) return;
-  const std::size_t width = std::size_t(rect.x1 - rect.x0);
+// The kept pixels made to cover `rect` at the device scale: the right rows that both parts hold
+// are moved to their new place, the rest are to be drawn. Parts of other columns, or at another
+// scale, share nothing. A row of the box is `scale` rows of device pixels.
+void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect, int scale) {
+  const std::size_t width = std::size_t(rect.x1 - rect.x0) * std::size_t(scale);
   const std::size_t height = std::size_t(rect.y1 - rect.y0);
+  const bool same_columns = rect.x0 == kept_.rect.x0 && rect.x1 == kept_.rect.x1 &&
+                            std::size_t(kept_.image.Width) == width;
+  if (same_columns && rect.y0 == kept_.rect.y0 && rect.y1 == kept_.rect.y1) return;
+  const std::size_t row_pixels = width * std::size_t(scale);
   std::vector<bool> right(height, false);
   raster::Image& image = kept_.image;
   if (!same_columns) image.Pixels.clear();
   // Room for both the rows as they lie and as they will lie, while they move.
-  image.Pixels.resize(width *
-                      std::max(height, image.Pixels.size() / std::max<std::size_t>(width, 1)));
+  image.Pixels.resize(row_pixels *
+                      std::max(height, image.Pixels.size() / std::max<std::size_t>(row_pixels, 1)));
   image.Width = int(width);
-  image.Height = int(height);
+  image.Height = int(height) * scale;
   if (same_columns) {
     // Rows keep their order, so moving them towards the top goes first to last, and the other
     // way last to first; a row never lands on one not yet moved.
@@ -357,8 +364,8 @@ void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect) {
       const std::size_t new_row = std::size_t(y - rect.y0);
       if (!kept_.right_rows[old_row]) return;
       if (old_row != new_row) {
-        std::copy_n(image.Pixels.begin() + old_row * width, width,
-                    image.Pixels.begin() + new_row * width);
+        std::copy_n(image.Pixels.begin() + old_row * row_pixels, row_pixels,
+                    image.Pixels.begin() + new_row * row_pixels);
       }
       right[new_row] = true;
     };
@@ -368,17 +375,18 @@ void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect) {
       for (std::int64_t y = to - 1; y >= from; --y) move_row(y);
     }
   }
-  image.Pixels.resize(width * height);
+  image.Pixels.resize(row_pixels * height);
   kept_.rect = rect;
   kept_.right_rows = std::move(right);
 }
 
-const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect) {
-  ForgetChangedRows(kept_);
-  MoveKeptTo(rect);
+const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect, int scale) {
+  ForgetChangedRows(kept_, scale);
+  MoveKeptTo(rect, scale);
   // Each run of rows that is not right is drawn as one strip.
   const std::size_t width = std::size_t(kept_.image.Width);
-  const std::size_t height = std::size_t(kept_.image.Height);
+  const std::size_t row_pixels = width * std::size_t(scale);
+  const std::size_t height = kept_.right_rows.size();
   for (std::size_t y = 0; y < height;) {
     if (kept_.right_rows[y]) {
       ++y;
@@ -387,7 +395,7 @@ const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect) {
     std::size_t end = y;
     while (end < height && !kept_.right_rows[end]) kept_.right_rows[end++] = true;
     const PixelRect strip{rect.x0, rect.y0 + std::int64_t(y), rect.x1, rect.y0 + std::int64_t(end)};
-    RenderRect(strip, kept_.image.Pixels.data() + y * width, width);
+    RenderRect(strip, scale, kept_.image.Pixels.data() + y * row_pixels, width);
     y = end;
   }
   return kept_.image;

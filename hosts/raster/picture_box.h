@@ -7,9 +7,9 @@
 // two, or moves by a few rows. So the box keeps the pixels of the part it showed last (ShownRect)
 // and redoes only the rows that may differ: the rows the canvas says its changes touched, and the
 // rows that come into the part. The kept pixels are all forgotten when the box's pixel size, its
-// BackColor (as resolved) or its Picture object changes, or the part's columns differ. Pixels are
-// rasterized strip by strip with whole-pixel translations only, so redoing some rows gives
-// exactly the pixels that rasterizing the whole part again would.
+// BackColor (as resolved), its Picture object or the device scale changes, or the part's columns
+// differ. Pixels are rasterized strip by strip with whole-pixel translations only, so redoing
+// some rows gives exactly the pixels that rasterizing the whole part again would.
 #pragma once
 
 #include <map>
@@ -114,10 +114,12 @@ class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanva
   std::int64_t PixelWidth() const;
   std::int64_t PixelHeight() const;
   // The pixels of a part of the box as it shows them (0x00RRGGBB); the part must lie in the box.
-  raster::Image RasterizeRect(const PixelRect& rect);
+  // At a device scale (a whole number) each of the box's pixels is scale × scale pixels of the
+  // image, drawn at that resolution.
+  raster::Image RasterizeRect(const PixelRect& rect, int scale = 1);
   // The same pixels, kept for the next call, which redoes only the rows that may have changed.
   // The image stays valid until the next call.
-  const raster::Image& ShownRect(const PixelRect& rect);
+  const raster::Image& ShownRect(const PixelRect& rect, int scale = 1);
   // A one-colour fill of the persistent image, as the device draws it.
   void FillRect(const PixelRect& rect, Colour colour);
 
@@ -125,17 +127,18 @@ class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanva
   // The spec the box draws its font in; the same object for as long as the font draws the same.
   const std::shared_ptr<const FontSpec>& CurrentFontSpec();
   void TakePictureSize();
-  // Draws the part `rect` into `out`, rows `stride` pixels apart.
-  void RenderRect(const PixelRect& rect, std::uint32_t* out, std::size_t stride);
+  // Draws the part `rect` into `out` at the device scale, rows `stride` device pixels apart.
+  void RenderRect(const PixelRect& rect, int scale, std::uint32_t* out, std::size_t stride);
 
   // What the kept pixels were drawn with: a change in any of it changes every pixel.
   struct Looks {
     std::int64_t width = -1, height = -1;
     Rgb back;
     PictureRef picture;
+    int scale = 1;
     bool operator==(const Looks&) const = default;
   };
-  Looks CurrentLooks() const;
+  Looks CurrentLooks(int scale) const;
   // The pixels last shown, which of their rows are still right, and what they were drawn with.
   struct Kept {
     PixelRect rect;
@@ -143,8 +146,8 @@ class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanva
     std::vector<bool> right_rows;
     Looks looks;
   };
-  void ForgetChangedRows(Kept& kept);
-  void MoveKeptTo(const PixelRect& rect);
+  void ForgetChangedRows(Kept& kept, int scale);
+  void MoveKeptTo(const PixelRect& rect, int scale);
 
   Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   Integer scale_mode_ = 3;

@@ -3,12 +3,15 @@
 // yield, and the yield runs exactly the events that were pending when it was called. Each picture
 // decoded here is held against the host's picture budget until its last reference goes. The form
 // composes what it shows from the surfaces' own rasterizing, asking each box only for the part in
-// view.
+// view. A HiDPI frame is the same composition at a whole device scale: every place is the
+// control's pixel times the scale, so boxes and shapes meet on whole device pixels and the boxes'
+// kept rows stay whole rows.
 #include "clb/hosts/raster/raster_host.h"
 
 #include <cmath>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "clb/core/errors.h"
@@ -33,6 +36,19 @@ bool WholePlace(Single value, std::int64_t& place) {
 std::uint32_t Packed(Colour colour) {
   const Rgb rgb = ResolveColour(colour);
   return (std::uint32_t(rgb.Red) << 16) | (std::uint32_t(rgb.Green) << 8) | rgb.Blue;
+}
+
+void CheckDeviceScale(int scale) {
+  if (scale < kLeastDeviceScale || scale > kMostDeviceScale) {
+    throw std::invalid_argument(
+        "the device scale must be a whole number from " + std::to_string(kLeastDeviceScale) +
+        " to " + std::to_string(kMostDeviceScale) + ", not " + std::to_string(scale));
+  }
+}
+
+// A rectangle of the control's pixels as the device pixels that show it.
+PixelRect Scaled(const PixelRect& rect, int scale) {
+  return PixelRect{rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale};
 }
 
 void FillImage(Image& image, const PixelRect& rect, std::uint32_t pixel) {
@@ -60,18 +76,20 @@ class ShapeImpl final : public RasterShape {
   Colour BorderColor() const override { return border_colour_; }
   void SetBorderColor(Colour colour) override { border_colour_ = colour; }
 
-  // Filled with BackColor when opaque, then a one-pixel border in BorderColor.
-  void DrawOnto(Image& image) const {
+  // Filled with BackColor when opaque, then a one-pixel border in BorderColor; at a device scale
+  // every pixel of it is scale × scale pixels of the image.
+  void DrawOnto(Image& image, int scale) const {
     std::int64_t x = 0, y = 0;
     if (!WholePlace(left_, x) || !WholePlace(top_, y)) return;
-    const PixelRect r{x, y, x + WholePixels(width_), y + WholePixels(height_)};
+    const PixelRect r =
+        Scaled(PixelRect{x, y, x + WholePixels(width_), y + WholePixels(height_)}, scale);
     if (r.Empty()) return;
     if (back_style_ == 1) FillImage(image, r, Packed(back_colour_));
     const std::uint32_t border = Packed(border_colour_);
-    FillImage(image, PixelRect{r.x0, r.y0, r.x1, r.y0 + 1}, border);
-    FillImage(image, PixelRect{r.x0, r.y1 - 1, r.x1, r.y1}, border);
-    FillImage(image, PixelRect{r.x0, r.y0, r.x0 + 1, r.y1}, border);
-    FillImage(image, PixelRect{r.x1 - 1, r.y0, r.x1, r.y1}, border);
+    FillImage(image, PixelRect{r.x0, r.y0, r.x1, r.y0 + scale}, border);
+    FillImage(image, PixelRect{r.x0, r.y1 - scale, r.x1, r.y1}, border);
+    FillImage(image, PixelRect{r.x0, r.y0, r.x0 + scale, r.y1}, border);
+    FillImage(image, PixelRect{r.x1 - scale, r.y0, r.x1, r.y1}, border);
   }
 
  private:
@@ -334,27 +352,30 @@ Subscription RasterForm::OnPropertyChanged(std::function<void(const std::string&
 
 // Places are rounded to whole pixels, halves to the even neighbour (a box at Left 2.5 shows from
 // x 2); each box is asked only for its part inside the control.
-Image RasterForm::Composite() {
-  return Compose(false);
+Image RasterForm::Composite(int scale) {
+  return Compose(false, scale);
 }
 
-Image RasterForm::FreshComposite() {
-  return Compose(true);
+Image RasterForm::FreshComposite(int scale) {
+  return Compose(true, scale);
 }
 
-Image RasterForm::Compose(bool fresh) {
+// The control's pixels are laid out as always; at a device scale each becomes a square of device
+// pixels, and the boxes draw their parts afresh at that resolution.
+Image RasterForm::Compose(bool fresh, int scale) {
+  CheckDeviceScale(scale);
   Image image;
   const std::int64_t width = WholePixels(state_->owner.width);
   const std::int64_t height = WholePixels(state_->owner.height);
-  if (width * height > kMaxCompositePixels) {
+  if (width * height * scale * scale > kMaxCompositePixels) {
     throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) +
-                                         " x " + std::to_string(height) +
-                                         " pixels is too large to show");
+                                         " x " + std::to_string(height) + " pixels at scale " +
+                                         std::to_string(scale) + " is too large to show");
   }
-  image.Width = int(width);
-  image.Height = int(height);
-  image.Pixels.assign(std::size_t(width * height), 0x000000);
-  for (const auto& [name, shape] : state_->shapes) shape->DrawOnto(image);
+  image.Width = int(width * scale);
+  image.Height = int(height * scale);
+  image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0x000000);
+  for (const auto& [name, shape] : state_->shapes) shape->DrawOnto(image, scale);
   for (const auto& [name, box] : state_->boxes) {
     std::int64_t x = 0, y = 0;
     if (!IsTrue(box->Visible()) || !WholePlace(box->Left(), x) || !WholePlace(box->Top(), y)) {
@@ -364,11 +385,13 @@ Image RasterForm::Compose(bool fresh) {
         PixelRect{-x, -y, width - x, height - y});
     if (part.Empty()) continue;
     Image drawn;
-    const Image& shown = fresh ? (drawn = box->RasterizeRect(part)) : box->ShownRect(part);
+    const Image& shown =
+        fresh ? (drawn = box->RasterizeRect(part, scale)) : box->ShownRect(part, scale);
+    const PixelRect place = Scaled(PixelRect{x + part.x0, y + part.y0, 0, 0}, scale);
     for (int row = 0; row < shown.Height; ++row) {
       std::copy(shown.Pixels.begin() + std::size_t(row) * shown.Width,
                 shown.Pixels.begin() + std::size_t(row + 1) * shown.Width,
-                image.Pixels.begin() + (y + part.y0 + row) * width + (x + part.x0));
+                image.Pixels.begin() + (place.y0 + row) * image.Width + place.x0);
     }
   }
   return image;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "clb/host/picture_scaling.h"
 #include "clb/host/site.h"
 #include "clb/host/subscribers.h"
 #include "clb/hosts/raster/clock.h"
@@ -108,6 +109,13 @@ enum class ImageKeeping {
 };
 class RasterUserControl;
 
+/// The device scales a form is shown at: device pixels per pixel of the control, each way. A
+/// HiDPI screen shows the control at 2 (or more); the bound keeps a frame within memory.
+///@{
+inline constexpr int kLeastDeviceScale = 1;
+inline constexpr int kMostDeviceScale = 8;
+///@}
+
 /// One form of the built-in host holding one control: it makes the control's surfaces, tells the
 /// control's owner about raised events and property-changed notices, and composes what the form
 /// shows.
@@ -156,13 +164,19 @@ class RasterForm : public ControlSite {
   /// its place rounded to whole pixels (halves to the even neighbour: Left 2.5 shows at x 2, 3.5
   /// at x 4) and clipped to the control. Sizes are rounded the same way. Each box keeps the pixels
   /// it showed and redoes only the rows that may have changed since.
-  Image Composite();
+  ///
+  /// At a device scale, a whole number from kLeastDeviceScale to kMostDeviceScale (another is
+  /// refused with std::invalid_argument), the frame is width·scale × height·scale pixels, as a
+  /// HiDPI screen shows it: every place and size is the same in the control's pixels, and text,
+  /// pictures and lines are drawn at the device's resolution (pictures scaled with
+  /// kDeviceScaleFilter). A box's kept pixels are for one scale; showing at another redraws it.
+  Image Composite(int scale = 1);
   /// The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
   /// what Composite is checked against.
-  Image FreshComposite();
+  Image FreshComposite(int scale = 1);
 
  private:
-  Image Compose(bool fresh);
+  Image Compose(bool fresh, int scale);
 
   struct State;
   std::unique_ptr<State> state_;

@@ -1,5 +1,5 @@
-// What the tests on a virtual display share: whether there is a display, and a bounded wait
-// that runs GTK meanwhile.
+// What the tests on a virtual display share: whether there is a display, a bounded wait that runs
+// GTK meanwhile, and the pointer's button events sent to a widget.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -23,6 +23,24 @@ bool RunUntil(Condition&& condition) {
     g_usleep(2000);
   }
   return true;
+}
+
+inline GdkDevice* Pointer() {
+  return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+}
+
+// A press or release of the first button at (x, y) of the widget, delivered to it at once.
+inline void SendButton(GtkWidget* widget, GdkEventType type, double x, double y) {
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->button.x = x;
+  event->button.y = y;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, Pointer());
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
 }
 
 }  // namespace clb::gtk

@@ -20,10 +20,6 @@
 namespace clb::gtk {
 namespace {
 
-GdkDevice* Pointer() {
-  return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-}
-
 class DisplayServices : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,19 +170,6 @@ TEST_F(DisplayWidget, TheControlFollowsTheWidgetsSize) {
   EXPECT_EQ(track.Height(), 200);
   EXPECT_EQ(host_->Shown().Width, 300);
   EXPECT_EQ(host_->Shown().Height, 200);
-}
-
-void SendButton(GtkWidget* widget, GdkEventType type, double x, double y) {
-  GdkEvent* event = gdk_event_new(type);
-  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  event->button.x = x;
-  event->button.y = y;
-  event->button.button = 1;
-  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-  event->button.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, Pointer());
-  gtk_widget_event(widget, event);
-  gdk_event_free(event);
 }
 
 TEST_F(DisplayWidget, AnErrorOfAnEventHandlerIsReportedAndInputGoesOn) {
