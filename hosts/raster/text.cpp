@@ -282,6 +282,7 @@ FontSpec SpecOf(const Font& font) {
 namespace {
 
 std::uint64_t layouts_made = 0;
+std::uint64_t texts_shaped = 0;
 
 // A row's text is far shorter; a longer one is laid out.
 constexpr std::size_t kLongestPlainRun = 256;
@@ -383,6 +384,10 @@ std::uint64_t LayoutsMade() {
   return layouts_made;
 }
 
+std::uint64_t TextsShaped() {
+  return texts_shaped;
+}
+
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath path) {
   ++layouts_made;
   if (path == TextPath::kAny) run_ = ShapePlainRun(font, utf8);
@@ -390,6 +395,7 @@ TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath p
     LayOut(font, utf8);
     return;
   }
+  ++texts_shaped;
   const PangoRectangle logical{0, 0, run_->width, run_->style->Height()};
   logical_ = ToBox(logical);
   logical_height_ = double(logical.height) / PANGO_SCALE;

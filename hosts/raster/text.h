@@ -97,6 +97,10 @@ class TextLayout {
   mutable std::optional<TextBox> ink_;
 };
 
+// How many texts have been shaped directly so far, in the whole process (each also counts among
+// LayoutsMade).
+std::uint64_t TextsShaped();
+
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
 
