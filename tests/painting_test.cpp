@@ -274,8 +274,10 @@ TEST(Redraw, FindingFarInkLaysOutOnlyTextsThatMayHaveIt) {
 TEST(Redraw, PlainRowsAreShapedWithoutALayout) {
   ControlFixture f;
   CustomListBox& c = f.control();
-  for (int i = 0; i < 2000; ++i)
-    c.AddItem(u"Plain item " + std::u16string(1, char16_t(u'a' + i % 26)));
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = "Shaped row " + std::to_string(i);
+    c.AddItem(std::u16string(text.begin(), text.end()));
+  }
   const std::uint64_t made = raster::LayoutsMade(), shaped = raster::TextsShaped();
   Access::Redraw(c);
   f.form().Composite();
