@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "clb/hosts/raster/text.h"
 #include "control_fixture.h"
 #include "painting_support.h"
 #include "recording_site.h"
@@ -266,6 +267,30 @@ TEST(Redraw, FindingFarInkLaysOutOnlyTextsThatMayHaveIt) {
   const Long rh = f.state().RowHeight;
   EXPECT_LT(CountColour(Band(f.TheList(), 20008 * rh, 20009 * rh), kWhite),
             int(f.TheList().Width()) * int(rh));
+}
+
+// Rows of plain Latin text are shaped directly: a frame of them, a scroll far down included, lays
+// out none of its texts through a full layout, and a row with a tab still is.
+TEST(Redraw, PlainRowsAreShapedWithoutALayout) {
+  ControlFixture f;
+  CustomListBox& c = f.control();
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = "Shaped row " + std::to_string(i);
+    c.AddItem(std::u16string(text.begin(), text.end()));
+  }
+  const std::uint64_t made = raster::LayoutsMade(), shaped = raster::TextsShaped();
+  Access::Redraw(c);
+  f.form().Composite();
+  c.SetListindex(1500);
+  f.form().Composite();
+  EXPECT_GT(raster::TextsShaped() - shaped, 0u);
+  EXPECT_EQ(raster::LayoutsMade() - made, raster::TextsShaped() - shaped);
+
+  const std::uint64_t made_tab = raster::LayoutsMade(), shaped_tab = raster::TextsShaped();
+  c.AddItem(u"Tab\there");
+  c.SetListindex(c.LCount() - 1);
+  f.form().Composite();
+  EXPECT_GT(raster::LayoutsMade() - made_tab, raster::TextsShaped() - shaped_tab);
 }
 
 std::vector<TestItem> ManyItems(int count) {

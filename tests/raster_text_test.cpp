@@ -1,15 +1,166 @@
-// The built-in host's text layouts: measuring texts too wide for Pango's own arithmetic, and the
-// fonts the host holds while many distinct fonts come and go.
+// The built-in host's text layouts: measuring texts too wide for Pango's own arithmetic, the
+// fonts the host holds while many distinct fonts come and go, and plain runs shaped directly,
+// which must measure and draw exactly as a layout of the same text does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {
+
+// The bytes of a text drawn at (x, y) on a white surface whose canvas rows start at `top`, as a
+// kept raster far down a list starts.
+std::vector<unsigned char> DrawnBytes(const TextLayout& layout, double x, double y,
+                                      double top = 0) {
+  const TextBox ink = layout.Ink(), logical = layout.Logical();
+  const int width = int(std::ceil(std::max({ink.x1, logical.x1, 0.0}))) + 16;
+  const int height = int(std::ceil(std::max({ink.y1, logical.y1, 0.0}))) + 16;
+  const CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  {
+    const CairoContext cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    cairo_translate(cr.get(), 0, -top);
+    cairo_set_source_rgb(cr.get(), 0.1, 0.2, 0.6);
+    layout.Draw(cr.get(), x, y + top);
+  }
+  cairo_surface_flush(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  return std::vector<unsigned char>(
+      data, data + std::size_t(cairo_image_surface_get_stride(surface.get())) * height);
+}
+
+void ExpectSameBox(const TextBox& shaped, const TextBox& laid_out, const char* what) {
+  EXPECT_EQ(shaped.x0, laid_out.x0) << what;
+  EXPECT_EQ(shaped.y0, laid_out.y0) << what;
+  EXPECT_EQ(shaped.x1, laid_out.x1) << what;
+  EXPECT_EQ(shaped.y1, laid_out.y1) << what;
+}
+
+// Measures and draws the text both ways, at whole and fractional places and far down a canvas.
+void ExpectSameAsLayout(const FontSpec& font, const std::string& text) {
+  const TextLayout any(font, text);
+  const TextLayout layout(font, text, TextPath::kLayoutOnly);
+  EXPECT_EQ(any.LogicalHeight(), layout.LogicalHeight());
+  ExpectSameBox(any.Logical(), layout.Logical(), "logical");
+  ExpectSameBox(any.Ink(), layout.Ink(), "ink");
+  struct Place {
+    double x, y, top;
+  };
+  for (const Place p : {Place{2, 1, 0}, Place{0.5, 3.25, 0}, Place{5.75, 0.4, 0},
+                        Place{3, 2.5, 32000}, Place{1.3, 7, 262000.5}}) {
+    EXPECT_TRUE(DrawnBytes(any, p.x, p.y, p.top) == DrawnBytes(layout, p.x, p.y, p.top))
+        << "drawn at (" << p.x << ", " << p.y << ") below " << p.top;
+  }
+}
+
+const std::vector<FontSpec>& TextFonts() {
+  static const std::vector<FontSpec> fonts = {
+      {.Name = "DejaVu Sans", .Size = 8},
+      {.Name = "DejaVu Sans", .Size = 8, .Bold = true},
+      {.Name = "DejaVu Sans", .Size = 8, .Italic = true},
+      {.Name = "DejaVu Sans", .Size = 11.25, .Bold = true, .Italic = true},
+      {.Name = "DejaVu Sans", .Size = 8, .Underline = true},
+      {.Name = "DejaVu Sans", .Size = 8, .Strikethrough = true},
+      {.Name = "DejaVu Serif", .Size = 10},
+      {.Name = "DejaVu Sans Mono", .Size = 9},
+      {.Name = "Verdana", .Size = 7},  // not installed: drawn in a substitute
+      {.Name = "DejaVu Sans", .Size = kSmallestDrawnSize},
+      {.Name = "DejaVu Sans", .Size = 37.5},
+  };
+  return fonts;
+}
+
+// Plain Latin, with kerning, ligatures, accents, spaces at either end, digits and signs alone;
+// and texts of other scripts, marks, right-to-left, emoji, breaks, tabs and controls.
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = {
+      "Item 00001",
+      "M",
+      "Mg",
+      "Hello, World!",
+      "AV Ta To WAVE Yo",
+      "office fluff",
+      "\u00c7a va? \u00c6r\u00f8 \u0152uvre \u0141\u00f3d\u017a \u01c4",
+      "  spaced  ",
+      "12345",
+      "-1.5% (x) [y] {z}",
+      "   ",
+      "a\u00a0b",
+      "co\u00adop",
+      "\u00a9 \u00ae",
+      "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1",
+      "\u041f\u0440\u0438\u0432\u0435\u0442",
+      "\u0645\u0631\u062d\u0628\u0627",
+      "abc \u05e9\u05dc\u05d5\u05dd",
+      "\u0928\u092e\u0938\u094d\u0924\u0947",
+      "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+      "\u6f22\u5b57\u304b\u306a",
+      "e\u0301 a\u0308",
+      "ok \U0001f600",
+      "1\ufe0f\u20e3",
+      "one\ntwo",
+      "a\r\nb",
+      "a\tb",
+      "a\x01"
+      "b",
+      "x\ufffd",
+      "fi\u200dx",
+      "",
+  };
+  return texts;
+}
+
+TEST(PlainRun, MeasuresAndDrawsExactlyAsALayout) {
+  for (const FontSpec& font : TextFonts()) {
+    for (const std::string& text : Texts()) {
+      SCOPED_TRACE(font.Name + " " + std::to_string(font.Size) + (font.Bold ? " bold" : "") +
+                   (font.Italic ? " italic" : "") + (font.Underline ? " underline" : "") +
+                   (font.Strikethrough ? " strikethrough" : "") + ": \"" + text + "\"");
+      ExpectSameAsLayout(font, text);
+    }
+  }
+}
+
+TEST(PlainRun, PlainLatinIsShapedDirectlyAndTheRestIsLaidOut) {
+  struct Case {
+    FontSpec font;
+    std::string text;
+    bool shaped;
+  };
+  const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
+  const Case cases[] = {
+      {usual, "Item 00001", true},
+      {usual, "12345", true},
+      {usual, "\u00c7a va? \u0141\u00f3d\u017a", true},
+      {{.Name = "DejaVu Serif", .Size = 10, .Bold = true, .Italic = true}, "Hello!", true},
+      {{.Name = "Verdana", .Size = 7}, "Item 00001", true},
+      {usual, "   ", false},
+      {usual, "", false},
+      {usual, "a\tb", false},
+      {usual, "one\ntwo", false},
+      {usual, "e\u0301", false},
+      {usual, "\u041f\u0440\u0438", false},
+      {usual, "abc \u05e9\u05dc", false},
+      {usual, "ok \U0001f600", false},
+      {usual, "co\u00adop", false},
+      {usual, "x\ufffd", false},
+      {{.Name = "DejaVu Sans", .Size = 8, .Underline = true}, "Item", false},
+      {{.Name = "DejaVu Sans", .Size = 8, .Strikethrough = true}, "Item", false},
+      {usual, std::string(300, 'x'), false},  // longer than a row's text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextLayout(c.font, c.text).Shaped(), c.shaped) << c.text;
+    EXPECT_EQ(SharedLayout(c.font, c.text)->Shaped(), c.shaped) << c.text;
+  }
+}
 
 TEST(TextLayout, ATextTooWideForPangoStillMeasures) {
   // 1,400 letters at the largest drawn size are wider than Pango's extents can count.
@@ -43,12 +194,9 @@ TEST(TextLayout, TheHostHoldsABoundedNumberOfFontsAndKeptLayoutsStayWhole) {
   EXPECT_EQ(kept.Logical().x1, logical.x1);
   EXPECT_EQ(kept.Ink().y1, ink.y1);
   EXPECT_EQ(TextLayout(usual, "Mg").Ink().x1, ink.x1);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 20);
-  cairo_t* cr = cairo_create(surface);
-  kept.Draw(cr, 0, 0);
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  EXPECT_TRUE(DrawnBytes(kept, 0, 0) ==
+              DrawnBytes(TextLayout(usual, "Mg", TextPath::kLayoutOnly), 0, 0));
+  ExpectSameAsLayout(usual, "Mg");
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ using PangoDescription =
                     ReleaseWith<PangoFontDescription, pango_font_description_free>>;
 using PangoAttributes =
     std::unique_ptr<PangoAttrList, ReleaseWith<PangoAttrList, pango_attr_list_unref>>;
+using PangoGlyphs =
+    std::unique_ptr<PangoGlyphString, ReleaseWith<PangoGlyphString, pango_glyph_string_free>>;
+using PangoItemHandle = std::unique_ptr<PangoItem, ReleaseWith<PangoItem, pango_item_free>>;
 
 // A GObject (a font map, a layout) released by dropping the one reference its handle holds.
 struct UnrefObject {

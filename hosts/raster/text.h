@@ -11,6 +11,15 @@
 // kept layout measures and draws exactly as a new one would; nothing invalidates an entry, the
 // cache only forgets the least recently used one when it is full.
 //
+// A row's text is nearly always a short run of plain Latin letters, digits and punctuation in one
+// font, and for such a run a layout's work (itemizing, breaking into lines, measuring line by
+// line) finds the same font, analysis and line height every time: only the glyphs differ. So a
+// plain run is shaped directly with the analysis a layout gave a sample run of the same font and
+// script, and drawn with that run's baseline; a character joins only once a layout has shown it
+// to stay in that run, in that font, with a glyph of its own. Anything else (other scripts,
+// marks, controls, line breaks, tabs, underline or strikethrough, a fallback font, a baseline off
+// the pixel grid) is left to a layout, so both ways give the same extents and the same pixels.
+//
 // Pango and fontconfig keep, for every font a layout asks for, what they found for it, for the
 // life of the font map; so the host counts the fonts asked for and empties the font map's caches
 // when one more would pass a fixed bound (a list uses a few fonts, a host that tries thousands of
@@ -53,9 +62,12 @@ struct TextBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// Whether a text may be shaped directly, or must be laid out by Pango as a whole.
+enum class TextPath { kAny, kLayoutOnly };
+
 class TextLayout {
  public:
-  TextLayout(const FontSpec& font, const std::string& utf8);
+  TextLayout(const FontSpec& font, const std::string& utf8, TextPath path = TextPath::kAny);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -67,15 +79,27 @@ class TextLayout {
   TextBox Logical() const;
   // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr.
   void Draw(cairo_t* cr, double x, double y) const;
+  // Whether the text was shaped directly, without a layout.
+  bool Shaped() const { return run_ != nullptr; }
 
  private:
-  PangoLayout* layout_;
+  struct PlainRun;
+  static std::unique_ptr<const PlainRun> ShapePlainRun(const FontSpec& font,
+                                                       const std::string& utf8);
+  void LayOut(const FontSpec& font, const std::string& utf8);
+
+  PangoLayout* layout_ = nullptr;  // or else
+  std::unique_ptr<const PlainRun> run_;
   TextBox logical_;  // measured when made
   double logical_height_ = 0;
   // The ink needs every glyph's own extents, which drawing does without: measured when first
   // asked for.
   mutable std::optional<TextBox> ink_;
 };
+
+// How many texts have been shaped directly so far, in the whole process (each also counts among
+// LayoutsMade).
+std::uint64_t TextsShaped();
 
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
