@@ -226,7 +226,7 @@ int Main(int argc, char** argv) {
   const double setup_ms = MsSince(setup);
   const double empty_rss = StatusMb("VmRSS");
 
-  Run run{list, n, {}};
+  Run run{list, n, {}, 0, -1, {}};
   if (found->second.prepare) found->second.prepare(run);
   heap_peak = heap_now;
   const std::size_t heap_before = heap_now;
