@@ -1,13 +1,14 @@
-// clb-bench-once WORKLOAD [N]: one workload of the toolkit list widgets' set, run once in a process
-// of its own, as their programs run it, so that nothing is warm: the host, its fonts and the
-// control are set up first (timed apart), then the workload is timed from its first call to the
+// clb-bench-once [--heap] WORKLOAD [N]: one workload of the toolkit list widgets' set, run once in
+// a process of its own, as their programs run it, so that nothing is warm: the host, its fonts and
+// the control are set up first (timed apart), then the workload is timed from its first call to the
 // end of its last frame. It prints one line of figures:
 //   RESULT wl=... n=... ms=... setup_ms=... per_step_us=... rss_mb=... rss_over_empty_mb=...
-//   heap_peak_mb=... and counters of the workload
-// The memory figures are the process's peak resident size, that peak over the resident size with
-// the empty control shown, and the peak of the C++ heap over what it held before the timed part
-// (counted by this program's own operator new), which for a sort is its temporary memory above
-// the filled list.
+//   and counters of the workload
+// The memory figures are the process's peak resident size and that peak over the resident size
+// with the empty control shown. With --heap it also prints heap_peak_mb: the peak of the C++ heap
+// over what it held before the timed part, which for a sort is its temporary memory above the
+// filled list. This program's own operator new counts it, at a cost to every allocation, so the
+// times of such a run are not to be compared.
 #include <malloc.h>
 
 #include <algorithm>
@@ -25,21 +26,25 @@
 
 namespace {
 
-// The C++ heap: bytes held now and the most held since the peak was last reset.
+// The C++ heap, while it is counted: bytes held now and the most held since the peak was last
+// reset.
+bool count_heap = false;
 std::size_t heap_now = 0;
 std::size_t heap_peak = 0;
 
 void* Allocate(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
-  heap_now += malloc_usable_size(block);
-  heap_peak = std::max(heap_peak, heap_now);
+  if (count_heap) {
+    heap_now += malloc_usable_size(block);
+    heap_peak = std::max(heap_peak, heap_now);
+  }
   return block;
 }
 
 void Release(void* block) noexcept {
   if (!block) return;
-  heap_now -= malloc_usable_size(block);
+  if (count_heap) heap_now -= malloc_usable_size(block);
   std::free(block);
 }
 
@@ -201,13 +206,19 @@ double StableSortMs(int n) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: clb-bench-once WORKLOAD [N]\nworkloads:");
+  std::fprintf(stderr, "usage: clb-bench-once [--heap] WORKLOAD [N]\nworkloads:");
   for (const auto& [name, workload] : Workloads()) std::fprintf(stderr, " %s", name.c_str());
   std::fprintf(stderr, "\nN: items, 1 to 32767 (default 32767)\n");
   return 2;
 }
 
 int Main(int argc, char** argv) {
+  // Counted from the start, so that every block freed was counted when it was made.
+  if (argc > 1 && std::string(argv[1]) == "--heap") {
+    count_heap = true;
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) return Usage();
   const std::string name = argv[1];
   const auto found = Workloads().find(name);
@@ -216,7 +227,12 @@ int Main(int argc, char** argv) {
 
   std::printf("RESULT wl=%s n=%d", name.c_str(), n);
   if (name == "stable_sort") {
-    std::printf(" ms=%.3f rss_mb=%.1f\n", StableSortMs(n), StatusMb("VmHWM"));
+    heap_peak = heap_now;
+    const std::size_t heap_before = heap_now;
+    std::printf(" ms=%.3f rss_mb=%.1f", StableSortMs(n), StatusMb("VmHWM"));
+    if (count_heap)
+      std::printf(" heap_peak_mb=%.2f", double(heap_peak - heap_before) / (1024 * 1024));
+    std::printf("\n");
     return 0;
   }
   // The host, its fonts and the empty control, shown once.
@@ -236,10 +252,10 @@ int Main(int argc, char** argv) {
 
   const double rss = StatusMb("VmHWM");
   std::printf(
-      " ms=%.3f add_ms=%.3f setup_ms=%.3f per_step_us=%.2f rss_mb=%.1f rss_over_empty_mb=%.1f"
-      " heap_peak_mb=%.2f",
-      ms, run.add_ms, setup_ms, run.steps ? 1000 * ms / run.steps : -1.0, rss, rss - empty_rss,
-      double(heap_peak - heap_before) / (1024 * 1024));
+      " ms=%.3f add_ms=%.3f setup_ms=%.3f per_step_us=%.2f rss_mb=%.1f rss_over_empty_mb=%.1f", ms,
+      run.add_ms, setup_ms, run.steps ? 1000 * ms / run.steps : -1.0, rss, rss - empty_rss);
+  if (count_heap)
+    std::printf(" heap_peak_mb=%.2f", double(heap_peak - heap_before) / (1024 * 1024));
   for (const auto& [counter, value] : run.counters) std::printf(" %s=%g", counter.c_str(), value);
   std::printf(" count=%d\n", int(list.control.LCount()));
   return 0;
