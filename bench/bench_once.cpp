@@ -1,14 +1,17 @@
 // clb-bench-once [--heap] WORKLOAD [N]: one workload of the toolkit list widgets' set, run once in
-// a process of its own, as their programs run it, so that nothing is warm: the host, its fonts and
-// the control are set up first (timed apart), then the workload is timed from its first call to the
-// end of its last frame. It prints one line of figures:
-//   RESULT wl=... n=... ms=... setup_ms=... per_step_us=... rss_mb=... rss_over_empty_mb=...
-//   and counters of the workload
-// The memory figures are the process's peak resident size and that peak over the resident size
-// with the empty control shown. With --heap it also prints heap_peak_mb: the peak of the C++ heap
-// over what it held before the timed part, which for a sort is its temporary memory above the
-// filled list. This program's own operator new counts it, at a cost to every allocation, so the
-// times of such a run are not to be compared.
+// a process of its own, as their programs run it, so that nothing is warm. The host, its fonts
+// (a text is measured, which waits for the font set-up) and the empty control are set up first,
+// then what the workload needs beforehand (its texts, a filled list), and then the workload is
+// timed from its first call to the end of its last frame. It prints one line of figures:
+//   RESULT wl=... n=... ms=... add_ms=... setup_ms=... since_main_ms=... per_step_us=...
+//   rss_mb=... rss_over_start_mb=... and counters of the workload
+// ms is the timed part, add_ms its adds of a fill, setup_ms the set-up of host, fonts and control,
+// since_main_ms everything from the start of main to the end of the timed part. The memory
+// figures are the process's peak resident size and that peak over the resident size when the timed
+// part starts. With --heap it also prints heap_peak_mb: the peak of the C++ heap over what it held
+// when the timed part started, which for a sort is its temporary memory above the filled list.
+// This program's own operator new counts it, at a cost to every allocation, so the times of such
+// a run are not to be compared.
 #include <malloc.h>
 
 #include <algorithm>
@@ -94,6 +97,7 @@ using Counters = std::map<std::string, double>;
 struct Run {
   ShownList& list;
   int n;
+  std::vector<std::u16string> texts;  // a fill's texts, made beforehand
   Counters counters;
   int steps = 0;       // moves, drag steps or presses timed; 0 for a fill
   double add_ms = -1;  // of a fill: the time to the last AddItem, before the frame
@@ -107,8 +111,8 @@ struct Workload {
   std::function<void(Run&)> timed;
 };
 
-void FillWith(Run& run, const std::vector<std::u16string>& texts) {
-  run.list.Fill(texts);
+void FillWith(Run& run) {
+  run.list.Fill(run.texts);
   run.add_ms = MsSince(run.start);
   run.list.Show();
 }
@@ -178,13 +182,19 @@ void FilledInOrder(Run& run) {
 const std::map<std::string, Workload>& Workloads() {
   static const std::map<std::string, Workload> workloads = {
       {"idle", {nullptr, [](Run& run) { run.list.Show(); }}},
-      {"fill", {nullptr, [](Run& run) { FillWith(run, ShuffledItemTexts(run.n)); }}},
+      {"fill", {[](Run& run) { run.texts = ShuffledItemTexts(run.n); }, FillWith}},
       {"sorted",
-       {[](Run& run) { run.list.control.SetSorted(kTrue); },
-        [](Run& run) { FillWith(run, CaseDuplicateTexts(run.n)); }}},
+       {[](Run& run) {
+          run.texts = CaseDuplicateTexts(run.n);
+          run.list.control.SetSorted(kTrue);
+        },
+        FillWith}},
       {"sorted_distinct",
-       {[](Run& run) { run.list.control.SetSorted(kTrue); },
-        [](Run& run) { FillWith(run, ShuffledItemTexts(run.n)); }}},
+       {[](Run& run) {
+          run.texts = ShuffledItemTexts(run.n);
+          run.list.control.SetSorted(kTrue);
+        },
+        FillWith}},
       {"sort",
        {[](Run& run) { run.list.Fill(ShuffledItemTexts(run.n)); },
         [](Run& run) { run.list.control.SortTheList(); }}},
@@ -212,7 +222,7 @@ int Usage() {
   return 2;
 }
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, Clock::time_point main_start) {
   // Counted from the start, so that every block freed was counted when it was made.
   if (argc > 1 && std::string(argv[1]) == "--heap") {
     count_heap = true;
@@ -238,22 +248,26 @@ int Main(int argc, char** argv) {
   // The host, its fonts and the empty control, shown once.
   const auto setup = Clock::now();
   ShownList list;
+  list.canvas.TextHeight(u"M");
   list.Show();
   const double setup_ms = MsSince(setup);
-  const double empty_rss = StatusMb("VmRSS");
 
-  Run run{list, n, {}, 0, -1, {}};
+  Run run{list, n, {}, {}, 0, -1, {}};
   if (found->second.prepare) found->second.prepare(run);
+  const double start_rss = StatusMb("VmRSS");
   heap_peak = heap_now;
   const std::size_t heap_before = heap_now;
   run.start = Clock::now();
   found->second.timed(run);
   const double ms = MsSince(run.start);
+  const double since_main_ms = MsSince(main_start);
 
   const double rss = StatusMb("VmHWM");
   std::printf(
-      " ms=%.3f add_ms=%.3f setup_ms=%.3f per_step_us=%.2f rss_mb=%.1f rss_over_empty_mb=%.1f", ms,
-      run.add_ms, setup_ms, run.steps ? 1000 * ms / run.steps : -1.0, rss, rss - empty_rss);
+      " ms=%.3f add_ms=%.3f setup_ms=%.3f since_main_ms=%.3f per_step_us=%.2f rss_mb=%.1f"
+      " rss_over_start_mb=%.1f",
+      ms, run.add_ms, setup_ms, since_main_ms, run.steps ? 1000 * ms / run.steps : -1.0, rss,
+      rss - start_rss);
   if (count_heap)
     std::printf(" heap_peak_mb=%.2f", double(heap_peak - heap_before) / (1024 * 1024));
   for (const auto& [counter, value] : run.counters) std::printf(" %s=%g", counter.c_str(), value);
@@ -265,5 +279,6 @@ int Main(int argc, char** argv) {
 }  // namespace clb::bench
 
 int main(int argc, char** argv) {
-  return clb::bench::Main(argc, argv);
+  const auto start = clb::bench::Clock::now();
+  return clb::bench::Main(argc, argv, start);
 }
