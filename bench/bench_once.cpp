@@ -4,14 +4,14 @@
 // then what the workload needs beforehand (its texts, a filled list), and then the workload is
 // timed from its first call to the end of its last frame. It prints one line of figures:
 //   RESULT wl=... n=... ms=... add_ms=... setup_ms=... since_main_ms=... per_step_us=...
-//   rss_mb=... rss_over_start_mb=... and counters of the workload
-// ms is the timed part, add_ms its adds of a fill, setup_ms the set-up of host, fonts and control,
-// since_main_ms everything from the start of main to the end of the timed part. The memory
-// figures are the process's peak resident size and that peak over the resident size when the timed
-// part starts. With --heap it also prints heap_peak_mb: the peak of the C++ heap over what it held
-// when the timed part started, which for a sort is its temporary memory above the filled list.
-// This program's own operator new counts it, at a cost to every allocation, so the times of such
-// a run are not to be compared.
+//   rss_mb=... rss_over_start_mb=... frames=... count=... and counters of the workload
+// ms is the timed part, add_ms its adds of a fill, frames the frames it showed, setup_ms the
+// set-up of host, fonts and control, since_main_ms everything from the start of main to the end
+// of the timed part. The memory figures are the process's peak resident size and that peak over
+// the resident size when the timed part starts. With --heap it also prints heap_peak_mb: the peak
+// of the C++ heap over what it held when the timed part started, which for a sort is its temporary
+// memory above the filled list. This program's own operator new counts it, at a cost to every
+// allocation, so the times of such a run are not to be compared.
 #include <malloc.h>
 
 #include <algorithm>
@@ -257,6 +257,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   const double start_rss = StatusMb("VmRSS");
   heap_peak = heap_now;
   const std::size_t heap_before = heap_now;
+  const int frames_before = list.frames;
   run.start = Clock::now();
   found->second.timed(run);
   const double ms = MsSince(run.start);
@@ -271,7 +272,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   if (count_heap)
     std::printf(" heap_peak_mb=%.2f", double(heap_peak - heap_before) / (1024 * 1024));
   for (const auto& [counter, value] : run.counters) std::printf(" %s=%g", counter.c_str(), value);
-  std::printf(" count=%d\n", int(list.control.LCount()));
+  std::printf(" frames=%d count=%d\n", list.frames - frames_before, int(list.control.LCount()));
   return 0;
 }
 

@@ -29,6 +29,7 @@ struct ShownList {
   void Show() {
     const raster::Image frame = form.Composite();
     benchmark::DoNotOptimize(frame.Pixels.data());
+    ++frames;
   }
 
   void Fill(const std::vector<std::u16string>& texts) {
@@ -84,6 +85,7 @@ struct ShownList {
   std::unique_ptr<CustomListBox> placed;
   CustomListBox& control;
   raster::RasterPictureBox& canvas;
+  int frames = 0;  // shown so far
 };
 
 }  // namespace clb::bench
