@@ -40,27 +40,32 @@ class ListedOrder final : public Arrangement {
   std::vector<std::uint32_t> slots_;
 };
 
-// The first `count` texts as the arrays show them, lower-cased, in one buffer.
-struct LoweredTexts {
-  std::u16string units;
-  std::vector<std::u16string_view> keys;
-};
+// The first `count` texts as the arrays show them, lower-cased, in one buffer that the keys view.
+// Made in place and never moved: a short buffer lies within the string, where a move would leave
+// the views behind.
+class LoweredTexts {
+ public:
+  LoweredTexts(const SharedArray<std::u16string>& items, std::size_t count) : keys_(count) {
+    std::vector<std::size_t> ends(count);
+    for (std::size_t p = 0; p < count; ++p) {
+      for (const char16_t unit : items.At(Long(p))) units_.push_back(LowerCaseUnit(unit));
+      ends[p] = units_.size();
+    }
+    // The views, once the buffer no longer moves.
+    const std::u16string_view all(units_);
+    for (std::size_t p = 0, begin = 0; p < count; begin = ends[p++]) {
+      keys_[p] = all.substr(begin, ends[p] - begin);
+    }
+  }
+  LoweredTexts(const LoweredTexts&) = delete;
+  LoweredTexts& operator=(const LoweredTexts&) = delete;
 
-LoweredTexts LowerTexts(const SharedArray<std::u16string>& items, std::size_t count) {
-  LoweredTexts lowered;
-  std::vector<std::size_t> ends(count);
-  for (std::size_t p = 0; p < count; ++p) {
-    for (const char16_t unit : items.At(Long(p))) lowered.units.push_back(LowerCaseUnit(unit));
-    ends[p] = lowered.units.size();
-  }
-  // The views, once the buffer no longer moves.
-  lowered.keys.resize(count);
-  const std::u16string_view all(lowered.units);
-  for (std::size_t p = 0, begin = 0; p < count; begin = ends[p++]) {
-    lowered.keys[p] = all.substr(begin, ends[p] - begin);
-  }
-  return lowered;
-}
+  const std::vector<std::u16string_view>& Keys() const { return keys_; }
+
+ private:
+  std::u16string units_;
+  std::vector<std::u16string_view> keys_;
+};
 
 // The last sort's order as a grouped order, when it is still laid over both arrays and the item
 // at `last` is the only one added since; null otherwise. A whole list's order is grouped here,
@@ -91,7 +96,8 @@ std::shared_ptr<const Arrangement> OrderOfWholeList(ControlState& state, Long la
     state.ItemImages.Materialize();
   }
   // Work out where the exchange sort takes each position.
-  std::vector<std::uint32_t> order = ExchangeOrder(LowerTexts(state.Items, count).keys);
+  const LoweredTexts lowered(state.Items, count);
+  std::vector<std::uint32_t> order = ExchangeOrder(lowered.Keys());
 
   // Turn it into slots, through the arrangement the arrays show now.
   if (const Arrangement* shown = state.Items.Arranged()) {
