@@ -65,7 +65,12 @@ void BM_MoveThatScrollsWithFrame(benchmark::State& state) {
   bool down = true;
   std::int64_t moves = 0;
   for (auto _ : state) {
-    for (;;) {
+    // A pass down and back up that never moves the canvas ends the benchmark.
+    for (int tries = 0;; ++tries) {
+      if (tries > 2 * list.control.LCount()) {
+        state.SkipWithError("no move scrolled");
+        break;
+      }
       const Integer row = list.control.Listindex();
       if (row == last) down = false;
       if (row == 0) down = true;
