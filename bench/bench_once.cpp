@@ -181,7 +181,9 @@ void FilledInOrder(Run& run) {
 
 const std::map<std::string, Workload>& Workloads() {
   static const std::map<std::string, Workload> workloads = {
-      {"idle", {nullptr, [](Run& run) { run.list.Show(); }}},
+      // The texts are made as for the fill, so that the fill's peak over this one's is the list's.
+      {"idle",
+       {[](Run& run) { run.texts = ShuffledItemTexts(run.n); }, [](Run& run) { run.list.Show(); }}},
       {"fill", {[](Run& run) { run.texts = ShuffledItemTexts(run.n); }, FillWith}},
       {"sorted",
        {[](Run& run) {
