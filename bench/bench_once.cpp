@@ -7,11 +7,12 @@
 //   rss_mb=... rss_over_start_mb=... frames=... count=... and counters of the workload
 // ms is the timed part, add_ms its adds of a fill, frames the frames it showed, setup_ms the
 // set-up of host, fonts and control, since_main_ms everything from the start of main to the end
-// of the timed part. The memory figures are the process's peak resident size and that peak over
-// the resident size when the timed part starts. With --heap it also prints heap_peak_mb: the peak
-// of the C++ heap over what it held when the timed part started, which for a sort is its temporary
-// memory above the filled list. This program's own operator new counts it, at a cost to every
-// allocation, so the times of such a run are not to be compared.
+// of the timed part. The memory figures are the peak resident size during the timed part (from the
+// start of the process where the kernel cannot reset the peak: then peak_since=main is printed) and
+// that peak over the resident size when the timed part starts. With --heap it also prints
+// heap_peak_mb: the peak of the C++ heap over what it held when the timed part started, which for a
+// sort is its temporary memory above the filled list. This program's own operator new counts it, at
+// a cost to every allocation, so the times of such a run are not to be compared.
 #include <malloc.h>
 
 #include <algorithm>
@@ -89,6 +90,15 @@ double StatusMb(const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024;
   }
   return -1;
+}
+
+// Makes the peak resident size the current one, so that VmHWM tells the timed part's own peak and
+// not one of making its texts; false where the kernel does not let it.
+bool ResetPeakRss() {
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  clear_refs << "5";
+  clear_refs.flush();
+  return bool(clear_refs);
 }
 
 // What a workload reports beside its time: its own counters, printed as they are.
@@ -257,6 +267,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   Run run{list, n, {}, {}, 0, -1, {}};
   if (found->second.prepare) found->second.prepare(run);
   const double start_rss = StatusMb("VmRSS");
+  const bool peak_reset = ResetPeakRss();
   heap_peak = heap_now;
   const std::size_t heap_before = heap_now;
   const int frames_before = list.frames;
@@ -274,6 +285,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   if (count_heap)
     std::printf(" heap_peak_mb=%.2f", double(heap_peak - heap_before) / (1024 * 1024));
   for (const auto& [counter, value] : run.counters) std::printf(" %s=%g", counter.c_str(), value);
+  if (!peak_reset) std::printf(" peak_since=main");
   std::printf(" frames=%d count=%d\n", list.frames - frames_before, int(list.control.LCount()));
   return 0;
 }
