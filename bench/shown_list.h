@@ -1,13 +1,15 @@
-// What the benchmarks share: a 230 × 105 control on a form of the built-in host, placed as a host
-// places it, and the frame that the form shows of it.
+// What the benchmarks and the fresh-process driver share: a 230 × 105 control on a form of the
+// built-in host, placed as a host places it, the frame that the form shows of it, and the inputs
+// each workload gives it (an arrow key, a step of a thumb drag, a press on the track).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/workloads.h"
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
 #include "clb/hosts/raster/raster_host.h"
@@ -18,7 +20,8 @@ struct ShownList {
   ShownList()
       : form(host, kPlacementWidth, kPlacementHeight),
         placed(CustomListBox::PlaceNew(form)),
-        control(*placed) {}
+        control(*placed),
+        canvas(*form.FindPictureBox("TheList")) {}
   ShownList(const ShownList&) = delete;
   ShownList& operator=(const ShownList&) = delete;
 
@@ -27,19 +30,63 @@ struct ShownList {
   void Show(int scale = 1) {
     const raster::Image frame = form.Composite(scale);
     benchmark::DoNotOptimize(frame.Pixels.data());
+    ++frames;
   }
+
+  void Fill(const std::vector<std::u16string>& texts) {
+    for (const auto& text : texts) control.AddItem(text);
+  }
+  // Items "Item 00001" to the count, in order.
+  void FillInOrder(int count) {
+    for (int i = 1; i <= count; ++i) control.AddItem(ItemText(i));
+  }
+
+  // Where the canvas stands: it moves up as the list scrolls down.
+  Single CanvasTop() const { return canvas.Top(); }
+  // How many whole rows the control shows.
+  int RowsShown() {
+    return int(double(form.Surface().ScaleHeight()) / double(control.State().RowHeight));
+  }
+
+  void PressRow(Single y) {
+    Integer button = 1, shift = 0;
+    Single x = 20;
+    control.TheList_MouseDown(button, shift, x, y);
+  }
+  void Arrow(bool down) {
+    Integer key = down ? 40 : 38, shift = 0;
+    control.TheList_KeyDown(key, shift);
+  }
+  // A press on the thumb, held, with the cursor at the top of the drag.
+  void GrabThumb() {
+    Integer button = 1, shift = 0;
+    Single x = 4, y = 4;
+    host.SetCursorPos(0, kDragScreenY);
+    control.ScrollBox_MouseDown(button, shift, x, y);
+  }
+  // The held thumb moved to `pixel` along the track (0 is the top of its travel).
+  void DragThumbTo(int pixel) {
+    Integer button = 1, shift = 0;
+    Single x = 4, y = 4;
+    host.SetCursorPos(0, kDragScreenY + pixel);
+    control.ScrollBox_MouseMove(button, shift, x, y);
+  }
+  // A press on the track at `pixel` below the top of the thumb's travel.
+  void PressTrack(int pixel) {
+    Integer button = 1, shift = 0;
+    Single x = kTrackX, y = Single(kThumbTopOfTravel + pixel);
+    control.UserControl_MouseDown(button, shift, x, y);
+  }
+
+  static constexpr Long kDragScreenY = 300;
+  static constexpr Single kTrackX = 222;
 
   raster::RasterHost host;
   raster::RasterForm form;
   std::unique_ptr<CustomListBox> placed;
   CustomListBox& control;
+  raster::RasterPictureBox& canvas;
+  int frames = 0;  // shown so far
 };
-
-// "Item 00001" and on, as the toolkit list widgets are filled.
-inline std::u16string ItemText(int i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Item %05d", i);
-  return std::u16string(text, text + std::char_traits<char>::length(text));
-}
 
 }  // namespace clb::bench

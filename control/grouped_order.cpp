@@ -87,7 +87,7 @@ std::size_t GroupedOrder::GroupCount() const {
 }
 
 GroupedOrder::Group GroupedOrder::NewGroup(const std::u16string& key, std::uint32_t slot) {
-  return Group{std::make_shared<Members>(Members{key, {slot}}), 1, 0};
+  return Group{Local<Members>::Make(Members{key, {slot}}), 1, 0};
 }
 
 // The group with `rotations` applied to its members, then given `slot` at its end; its rotation
@@ -101,7 +101,7 @@ GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t r
     group.members->slots.push_back(slot);
     return Group{group.members, group.size + 1, 0};
   }
-  auto members = std::make_shared<Members>();
+  auto members = Local<Members>::Make();
   members->key = group.Key();
   members->slots.reserve(group.size + 1);
   for (std::size_t k = 0; k < group.size; ++k) {
@@ -115,8 +115,8 @@ std::uint32_t GroupedOrder::MemberAt(const Group& group, std::size_t k, std::int
   return group.members->slots[(k + Within(rotations, group.size)) % group.size];
 }
 
-std::shared_ptr<const GroupedOrder::Block> GroupedOrder::MakeBlock(std::vector<Group> groups) {
-  auto block = std::make_shared<Block>();
+GroupedOrder::Local<const GroupedOrder::Block> GroupedOrder::MakeBlock(std::vector<Group> groups) {
+  auto block = Local<Block>::Make();
   block->groups = std::move(groups);
   std::uint32_t end = 0;
   for (const Group& group : block->groups) block->ends.push_back(end += group.size);
@@ -150,7 +150,7 @@ void GroupedOrder::Append(const std::u16string& key, std::uint32_t slot) {
 // Puts a group after all others below the greatest; its rotation arrives as its whole count.
 void GroupedOrder::PushBelowGreatest(Group group) {
   if (blocks_.empty() || blocks_.back().block->groups.size() >= kBlockGroups) {
-    blocks_.push_back(BlockEntry{std::make_shared<const Block>(), 0, CountBelowGreatest()});
+    blocks_.push_back(BlockEntry{Local<const Block>::Make(), 0, CountBelowGreatest()});
   }
   BlockEntry& entry = blocks_.back();
   group.rotation -= all_rotation_ + entry.lazy_rotation;

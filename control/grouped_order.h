@@ -13,7 +13,10 @@
 //    increment per block;
 //  - blocks are immutable and shared between versions (copy-on-write, path copying): appending
 //    copies the table of blocks and the one block it changes, and a version once made keeps
-//    showing the same list.
+//    showing the same list;
+//  - blocks and groups are shared by counts that are not atomic: every version lives on the
+//    thread of the control that made it, and an append copies a few hundred such references,
+//    which with atomic counts took most of its time.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "clb/control/local_shared.h"
 #include "clb/control/shared_array.h"
 
 namespace clb {
@@ -46,6 +50,10 @@ class GroupedOrder final : public Arrangement {
   std::size_t GroupCount() const;
 
  private:
+  // Shared within this thread only.
+  template <typename T>
+  using Local = LocalShared<T>;
+
   // One group's lower-cased text and its members' slots as of its last rotation. Shared between
   // versions; later versions may append, so each reads only its own `size`.
   struct Members {
@@ -53,7 +61,7 @@ class GroupedOrder final : public Arrangement {
     std::vector<std::uint32_t> slots;
   };
   struct Group {
-    std::shared_ptr<Members> members;
+    Local<Members> members;
     std::uint32_t size = 0;
     // The group's own part of its rotation count; for the greatest group, the whole count.
     std::int64_t rotation = 0;
@@ -65,7 +73,7 @@ class GroupedOrder final : public Arrangement {
     std::vector<std::uint32_t> ends;  // prefix sums of the groups' sizes
   };
   struct BlockEntry {
-    std::shared_ptr<const Block> block;
+    Local<const Block> block;
     std::int64_t lazy_rotation = 0;  // rotations of the block's groups beyond all_rotation_
     std::uint32_t end = 0;           // prefix sum of the blocks' sizes, up to this one's end
   };
@@ -73,7 +81,7 @@ class GroupedOrder final : public Arrangement {
   static Group NewGroup(const std::u16string& key, std::uint32_t slot);
   static Group RotatedWith(const Group& group, std::int64_t rotations, std::uint32_t slot);
   static std::uint32_t MemberAt(const Group& group, std::size_t k, std::int64_t rotations);
-  static std::shared_ptr<const Block> MakeBlock(std::vector<Group> groups);
+  static Local<const Block> MakeBlock(std::vector<Group> groups);
 
   void Append(const std::u16string& key, std::uint32_t slot);
   void PushBelowGreatest(Group group);

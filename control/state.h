@@ -15,8 +15,6 @@
 
 namespace clb {
 
-class GroupedOrder;
-
 /// Everything one control holds: its items and pictures, its selection, its scrolling and its
 /// settings.
 struct ControlState {
@@ -42,7 +40,7 @@ struct ControlState {
   Long LastHeight = 0;                ///< inner height likewise
   /// The order the last sort laid over Items and ItemImages; a later sort that finds it still laid
   /// over both places only the item added since. Weak, so a dropped order is not kept alive.
-  std::weak_ptr<const GroupedOrder> SortOrder;
+  std::weak_ptr<const Arrangement> SortOrder;
 };
 
 }  // namespace clb

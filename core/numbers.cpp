@@ -1,6 +1,7 @@
 #include "clb/core/numbers.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "clb/core/errors.h"
@@ -48,6 +49,12 @@ Long CheckedMul32(Long a, Long b) {
 }
 
 double RoundHalfEven(double value) {
+  // Whole numbers, which most pixel values are, stay as they are (-0 included), found without
+  // a call to floor.
+  constexpr double kWholeFrom = 4503599627370496.0;  // 2^52: every double beyond is whole
+  if (value > -kWholeFrom && value < kWholeFrom && double(std::int64_t(value)) == value) {
+    return value;
+  }
   const double below = std::floor(value);
   const double fraction = value - below;
   if (fraction < 0.5) return below;

@@ -22,6 +22,9 @@ TEST(NumberRules, RoundsHalvesToEvenAndOverflowsOutOfRange) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Conversion table[] = {
       {2.5, 2, 2},
+      {7.0, 7, 7},
+      {-0.0, 0, 0},
+      {32768.0, std::nullopt, 32768},
       {3.5, 4, 4},
       {-2.5, -2, -2},
       {-3.5, -4, -4},

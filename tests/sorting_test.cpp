@@ -266,7 +266,7 @@ TEST(SortTheList, TheRecordOfTheLastOrderIsTheOneLaidAndHoldsNoDroppedOrder) {
   ControlFixture f;
   f.state().Sorted = kTrue;
   for (const char16_t* text : {u"b", u"a", u"B", u"c"}) f.control().AddItem(text);
-  const std::weak_ptr<const GroupedOrder> laid = f.state().SortOrder;
+  const std::weak_ptr<const Arrangement> laid = f.state().SortOrder;
   ASSERT_FALSE(laid.expired());
   EXPECT_EQ(laid.lock().get(), f.state().Items.Arranged());
   EXPECT_EQ(laid.lock().get(), f.state().ItemImages.Arranged());
