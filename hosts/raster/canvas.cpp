@@ -78,10 +78,17 @@ void Canvas::PaintPicture(const PictureRef& picture, const PictureArea& area) {
   static_cast<PictureArea&>(placement) = area;
   placement.picture = picture;
   const bool own_size = IsOwnSizeCopy(*picture, area, part);
+  if (const auto* cut = dynamic_cast<const TileCut*>(PixelsOf(*picture).Origin());
+      cut && own_size) {
+    PaintCut(*cut, area, box);
+    return;
+  }
   CanvasEntry entry;
   entry.box = box;
   if (own_size) {
-    entry.call = TileGrid{std::move(placement)};
+    TileGrid grid;
+    grid.placement = std::move(placement);
+    entry.call = std::move(grid);
   } else {
     entry.call = PictureEntry{std::move(placement)};
   }
@@ -135,6 +142,79 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   // all there is.
   if (PixelsOf(*picture).IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
+}
+
+// A picture that is a cut of a grid, at its own size to whole pixels: the grid moved to the
+// picture's place, cut to the picture's rectangle, over the picture's background colour. It is
+// opaque, so it drops what it covers, as the picture would.
+void Canvas::PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box) {
+  TileGrid grid = cut.grid;
+  grid.placement.x1 += area.x1;
+  grid.placement.y1 += area.y1;
+  CanvasEntry entry;
+  entry.box = box;
+  entry.call = std::move(grid);
+  Add(std::move(entry), &box);
+}
+
+void Canvas::PaintTiles(const PictureRef& picture, const TileRun& run) {
+  if (!picture || !picture->HasImage() || run.Columns <= 0 || run.Rows <= 0) return;
+  if (run.StepX != picture->Width() || run.StepY != picture->Height()) {
+    PaintCopies(picture, run);
+    return;
+  }
+  // One grid entry, cut to the run's rows and the canvas.
+  TileGrid grid;
+  grid.placement.picture = picture;
+  grid.placement.x1 = run.Left;
+  grid.placement.y1 = run.Top;
+  grid.placement.w1 = grid.placement.w2 = picture->Width();
+  grid.placement.h1 = grid.placement.h2 = picture->Height();
+  grid.columns = run.Columns;
+  grid.column_rows = grid.last_rows = run.Rows;
+  const PixelRect whole = grid.GridRect().Intersect(bounds_);
+  const PixelRect rows{whole.x0, run.ClipTop, whole.x1, run.ClipBottom};
+  CanvasEntry entry;
+  entry.box = whole.Intersect(rows);
+  entry.call = std::move(grid);
+  const PixelRect cover = entry.box;
+  const bool uncut = cover == whole;
+  const Slot slot = Add(std::move(entry), PixelsOf(*picture).IsOpaque() ? &cover : nullptr);
+  // Copies that continue a grid handed over whole may join it, as they join one laid copy by copy.
+  growing_grid_ = uncut && IsNewest(slot) ? slot : kNoSlot;
+}
+
+// Copies that do not join to a grid (a step other than the picture's size), one by one: each is
+// the part of the picture within the run's rows.
+void Canvas::PaintCopies(const PictureRef& picture, const TileRun& run) {
+  const std::int64_t w = picture->Width(), h = picture->Height();
+  for (std::int64_t column = 0; column < run.Columns; ++column) {
+    for (std::int64_t row = 0; row < run.Rows; ++row) {
+      const std::int64_t y = run.Top + row * run.StepY;
+      const std::int64_t top = std::max<std::int64_t>(y, run.ClipTop);
+      const std::int64_t bottom = std::min<std::int64_t>(y + h, run.ClipBottom);
+      if (bottom <= top) continue;
+      PictureArea area;
+      area.x1 = double(run.Left + column * run.StepX);
+      area.y1 = double(top);
+      area.w1 = area.w2 = double(w);
+      area.h1 = area.h2 = double(bottom - top);
+      area.y2 = double(top - y);
+      PaintPicture(picture, area);
+    }
+  }
+}
+
+const TileGrid* Canvas::SoleGrid() const {
+  if (raster_ || !cleared_ || RecordCount() != 1) return nullptr;
+  for (const CanvasEntry& entry : entries_) {
+    if (entry.seq == 0) continue;
+    const TileGrid* grid = std::get_if<TileGrid>(&entry.call);
+    // Every column as tall, so that the copies leave no hole in the box.
+    const bool even = grid && (grid->columns == 1 || grid->last_rows == grid->column_rows);
+    return even && !grid->under && entry.box == bounds_ ? grid : nullptr;
+  }
+  return nullptr;
 }
 
 // The rows top <= y < bottom over the canvas's width, as whole pixels within its bounds; a redraw
@@ -261,6 +341,28 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   snapshot.w1 = snapshot.w2 = width;
   snapshot.h1 = snapshot.h2 = height;
   PaintPicture(snapshot.picture, snapshot);
+}
+
+std::size_t Canvas::Bytes() const {
+  std::size_t bytes = entries_.capacity() * sizeof(CanvasEntry) +
+                      free_slots_.capacity() * sizeof(Slot) + index_.Bytes();
+  std::vector<const Picture*> pictures;
+  const auto hold = [&](const PictureRef& picture) {
+    if (picture) pictures.push_back(picture.get());
+  };
+  for (const CanvasEntry& entry : entries_) {
+    if (const auto* text = std::get_if<TextEntry>(&entry.call)) bytes += text->text.capacity();
+    if (const auto* picture = std::get_if<PictureEntry>(&entry.call)) {
+      hold(picture->placement.picture);
+    }
+    if (const auto* grid = std::get_if<TileGrid>(&entry.call)) hold(grid->placement.picture);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  for (const Picture* picture : pictures) {
+    bytes += std::size_t(picture->Width()) * std::size_t(picture->Height()) * 4;
+  }
+  return bytes;
 }
 
 void Canvas::RenderInto(Drawing& drawing, const PixelRect& strip) const {

@@ -57,6 +57,7 @@ struct DrawWithin {
 // The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
 // copies do not overlap, so their order among themselves does not matter.
 void DrawWithin::operator()(const TileGrid& grid) const {
+  if (grid.under) drawing.Fill(clip, *grid.under);
   const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
   const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - grid.Left(), w));
   const std::int64_t last = std::min(grid.columns - 1, FloorDiv(clip.x1 - 1 - grid.Left(), w));
