@@ -35,6 +35,13 @@ struct TiledList : ShownList {
   void SetGraphical(bool graphical) { control.SetGraphical(graphical ? kTrue : kFalse); }
 };
 
+// The case a benchmark's argument names: 0 plain, 1 graphical, 2 graphical without a picture
+// (every tile's paint is refused, and the refusal dropped).
+void SetMode(TiledList& list, std::int64_t mode) {
+  if (mode == 2) list.control.SetPicture(Picture::Empty());
+  list.SetGraphical(mode != 0);
+}
+
 // The last AddItem a list takes, its 32,767th: one full redraw and the thumb put in place, on a
 // list filled afresh (untimed) for each; with `with_frame`, the frame after it too.
 void TimeLastAddItem(benchmark::State& state, bool with_frame) {
@@ -70,7 +77,7 @@ void BM_Fill2000ThenFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto list = std::make_unique<TiledList>();
-    list->SetGraphical(state.range(0) != 0);
+    SetMode(*list, state.range(0));
     state.ResumeTiming();
     for (int i = 1; i <= 2000; ++i) list->control.AddItem(ItemText(i));
     list->Show();
@@ -80,7 +87,7 @@ void BM_Fill2000ThenFrame(benchmark::State& state) {
   }
   state.counters["items"] = 2000;
 }
-BENCHMARK(BM_Fill2000ThenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill2000ThenFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // 32,767 items added one by one, then one frame: the fill of a full list.
 void BM_Fill32767ThenFrame(benchmark::State& state) {
@@ -153,19 +160,24 @@ double ResidentBytes() {
 // 10,000 arrow-key moves with their frames after the fill: what the canvas's record holds, and
 // the process's resident memory, after the fill and after the moves.
 void BM_MemoryAfter10000MovesWithFrames(benchmark::State& state) {
+  double entries_fill = 0, entries_moves = 0;
   double record_fill = 0, record_moves = 0, resident_growth = 0;
   for (auto _ : state) {
     FullTiledList list(state.range(0) != 0);
     raster::RasterPictureBox& canvas = *list.form.FindPictureBox("TheList");
+    entries_fill = double(canvas.RecordCount());
     record_fill = double(canvas.RecordBytes());
     const double resident = ResidentBytes();
     for (int i = 0; i < 10000; ++i) {
       list.Move();
       list.Show();
     }
+    entries_moves = double(canvas.RecordCount());
     record_moves = double(canvas.RecordBytes());
     resident_growth = ResidentBytes() - resident;
   }
+  state.counters["record_entries_after_fill"] = entries_fill;
+  state.counters["record_entries_after_moves"] = entries_moves;
   state.counters["record_bytes_after_fill"] = record_fill;
   state.counters["record_bytes_after_moves"] = record_moves;
   state.counters["resident_growth_bytes"] = resident_growth;
