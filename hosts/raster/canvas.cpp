@@ -351,7 +351,9 @@ std::size_t Canvas::Bytes() const {
     if (picture) pictures.push_back(picture.get());
   };
   for (const CanvasEntry& entry : entries_) {
-    if (const auto* text = std::get_if<TextEntry>(&entry.call)) bytes += text->text.capacity();
+    // A short text lies within its string; a longer one holds a buffer of its own.
+    const auto* text = std::get_if<TextEntry>(&entry.call);
+    if (text && text->text.capacity() > std::string().capacity()) bytes += text->text.capacity();
     if (const auto* picture = std::get_if<PictureEntry>(&entry.call)) {
       hold(picture->placement.picture);
     }
