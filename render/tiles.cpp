@@ -115,10 +115,19 @@ TilingPlan PlanTiling(PictureBox& list, const ControlState& state) {
   plan.columnStep = state.TileWidth;
   if (plan.columnStep <= 0 || X > columnBound) return plan;
 
+  // The row bound as last formed, and the height it was formed from.
+  Integer rowBound = 0;
+  std::optional<Single> boundHeight;
   for (;;) {
-    // The row loop's head, anew for every column.
-    Integer rowBound = 0;
-    if (!StepSucceeded([&] { rowBound = GridBound(list.ScaleHeight()); })) return plan;
+    // The row loop's head, anew for every column; a height as before gives the bound as before.
+    if (!StepSucceeded([&] {
+          const Single height = list.ScaleHeight();
+          if (boundHeight == height) return;
+          rowBound = GridBound(height);
+          boundHeight = height;
+        })) {
+      return plan;
+    }
     plan.rowStep = state.TileHeight;
     if (plan.rowStep <= 0) return plan;
     // The column's copies; the row counter's overflow drops the rest of the column.
