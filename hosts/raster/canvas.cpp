@@ -87,7 +87,9 @@ void Canvas::PaintPicture(const PictureRef& picture, const PictureArea& area) {
   entry.box = box;
   if (own_size) {
     TileGrid grid;
-    grid.placement = std::move(placement);
+    grid.picture = picture;
+    grid.left = std::int64_t(area.x1);
+    grid.top = std::int64_t(area.y1);
     entry.call = std::move(grid);
   } else {
     entry.call = PictureEntry{std::move(placement)};
@@ -107,7 +109,7 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   if (!IsNewest(growing_grid_)) return false;
   CanvasEntry& entry = entries_[growing_grid_];
   TileGrid* grid = std::get_if<TileGrid>(&entry.call);
-  if (!grid || picture != grid->placement.picture) return false;
+  if (!grid || picture != grid->picture) return false;
   const std::int64_t w = grid->TileWidth(), h = grid->TileHeight();
   if (p.x2 != 0 || p.y2 != 0 || p.w1 != double(w) || p.w2 != double(w) || p.h1 != double(h) ||
       p.h2 != double(h)) {
@@ -149,8 +151,8 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
 // opaque, so it drops what it covers, as the picture would.
 void Canvas::PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box) {
   TileGrid grid = cut.grid;
-  grid.placement.x1 += area.x1;
-  grid.placement.y1 += area.y1;
+  grid.left += std::int64_t(area.x1);
+  grid.top += std::int64_t(area.y1);
   CanvasEntry entry;
   entry.box = box;
   entry.call = std::move(grid);
@@ -165,11 +167,9 @@ void Canvas::PaintTiles(const PictureRef& picture, const TileRun& run) {
   }
   // One grid entry, cut to the run's rows and the canvas.
   TileGrid grid;
-  grid.placement.picture = picture;
-  grid.placement.x1 = run.Left;
-  grid.placement.y1 = run.Top;
-  grid.placement.w1 = grid.placement.w2 = picture->Width();
-  grid.placement.h1 = grid.placement.h2 = picture->Height();
+  grid.picture = picture;
+  grid.left = run.Left;
+  grid.top = run.Top;
   grid.columns = run.Columns;
   grid.column_rows = grid.last_rows = run.Rows;
   const PixelRect whole = grid.GridRect().Intersect(bounds_);
@@ -267,9 +267,14 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
   if (raster_) entry.Draw(*raster_->Draw(), bounds_);
 }
 
-// Puts the entry in a free slot, or a new one.
+// Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
+// not twice over: a list whose rows each keep an entry or two after the selection has passed
+// them wastes less.
 Canvas::Slot Canvas::Store(CanvasEntry entry) {
   if (free_slots_.empty()) {
+    if (entries_.size() == entries_.capacity()) {
+      entries_.reserve(entries_.capacity() + entries_.capacity() / 2 + 16);
+    }
     entries_.push_back(std::move(entry));
     return Slot(entries_.size() - 1);
   }
@@ -357,7 +362,7 @@ std::size_t Canvas::Bytes() const {
     if (const auto* picture = std::get_if<PictureEntry>(&entry.call)) {
       hold(picture->placement.picture);
     }
-    if (const auto* grid = std::get_if<TileGrid>(&entry.call)) hold(grid->placement.picture);
+    if (const auto* grid = std::get_if<TileGrid>(&entry.call)) hold(grid->picture);
   }
   std::sort(pictures.begin(), pictures.end());
   pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
