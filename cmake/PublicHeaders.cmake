@@ -8,6 +8,7 @@ set(CLB_PUBLIC_HEADERS
   core/colours.h core/errors.h core/failure.h core/numbers.h core/text_encoding.h
   host/font.h host/graphics_device.h host/picture.h host/property_bag.h host/services.h
   host/deferred_drawing.h host/picture_scaling.h host/site.h host/subscribers.h host/surfaces.h
+  host/tiled_drawing.h
   control/CustomListBox.h control/design.h control/shared_array.h control/state.h)
 set(CLB_RASTER_PUBLIC_HEADERS
   hosts/raster/raster_host.h hosts/raster/clock.h hosts/raster/default_font.h hosts/raster/image.h

@@ -5,7 +5,7 @@
 /// shapes share; every surface works in pixels. Each interface holds just the calls the control
 /// makes, so a host gives no more than that; its own types may add what its other users read back.
 /// A picture box gives the drawing calls every host must have, and may offer more (deferred
-/// drawing, in host/deferred_drawing.h).
+/// drawing, in host/deferred_drawing.h, and tiled painting, in host/tiled_drawing.h).
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "clb/host/font.h"
 #include "clb/host/graphics_device.h"
 #include "clb/host/picture.h"
+#include "clb/host/tiled_drawing.h"
 
 namespace clb {
 
@@ -109,6 +110,9 @@ class PictureBox : public PlacedSurface {
   /// Deferred drawing, a capability a box may offer beyond the calls above, which every box
   /// gives; null when it does not. A caller paints with the calls above when it is missing.
   virtual DeferredCanvas* Deferred() { return nullptr; }
+  /// Tiled painting, a capability a box may offer; null when it does not. A caller paints the
+  /// copies one by one with the calls above when it is missing.
+  virtual TiledCanvas* Tiled() { return nullptr; }
 };
 
 /// A windowless rectangle drawn on the control's own surface: filled with BackColor when

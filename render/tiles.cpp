@@ -6,6 +6,13 @@
 // one finished picture, so the canvas takes one opaque paint for the band and drops what it
 // covered. The hidden box is handed back with an empty picture and AutoRedraw off after each use.
 //
+// Both loops are first run without painting, with the same 16-bit counters and the same checked
+// arithmetic, to find which copies they paint and where they end. A box that offers tiled
+// painting and says it can paint the picture takes those copies as one call; one that says every
+// paint of it fails (a picture without an image) is spared the calls, whose failures the tiling
+// would drop; any other box gets the copies one by one, in the loops' order. Either way the
+// pixels, the calls' effects and the errors are those of the loops painting as they go.
+//
 // TileBackground never passes a failure on: each step that fails is dropped and the next step
 // runs. A counted loop whose bound could not be formed, or whose step is not positive, would
 // never pass its bound, so these end the tiling instead:
@@ -19,6 +26,9 @@
 // RestoreBackground passes its failures on; for the same reason a tile 0 or fewer pixels wide
 // lays no pieces there.
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <vector>
 
 #include "clb/control/CustomListBox.h"
 #include "clb/core/errors.h"
@@ -56,6 +66,146 @@ double Divide(double numerator, double denominator) {
   return numerator / denominator;
 }
 
+// How a box would end the paints of the picture: asked of a box that offers tiled painting, and
+// unknown for any other.
+TilePaints PaintsOn(PictureBox& box, const PictureRef& picture) {
+  TiledCanvas* const tiled = box.Tiled();
+  TilePaints paints = TilePaints::Unknown;
+  if (tiled) StepSucceeded([&] { paints = tiled->PaintsOf(picture); });
+  return paints;
+}
+
+// The copies the tiling paints: the steps of its loops and, for each column it reaches, how many
+// copies its row loop paints.
+struct TilingPlan {
+  Integer columnStep = 0;
+  Integer rowStep = 0;
+  std::vector<Long> copies;
+
+  // Every column as tall as the first: one grid.
+  bool IsGrid() const {
+    return std::all_of(copies.begin(), copies.end(), [&](Long n) { return n == copies.front(); });
+  }
+  TileRun Run() const {
+    TileRun run;
+    run.StepX = columnStep;
+    run.StepY = rowStep;
+    run.Columns = Long(copies.size());
+    run.Rows = copies.front();
+    return run;
+  }
+};
+
+// The copies of a row loop from 0 in steps of `step` (positive) while within `bound`. The counter
+// overflows only past 32767, where the bound would end the loop anyway.
+Long CopiesWithin(Integer bound, Integer step) {
+  return bound < 0 ? 0 : bound / step + 1;
+}
+
+// The tiling's loops as they run after MeasureTile, without painting: which columns they reach,
+// how many copies each, and where a bound that cannot be formed or a step that never advances
+// ends them (see the file comment).
+TilingPlan PlanTiling(PictureBox& list, const ControlState& state) {
+  TilingPlan plan;
+  Integer X = 0;
+  Integer columnBound = 0;
+
+  // The column loop's head: bound and step taken once, X from 0 while X <= bound.
+  if (!StepSucceeded([&] { columnBound = GridBound(list.ScaleWidth()); })) return plan;
+  plan.columnStep = state.TileWidth;
+  if (plan.columnStep <= 0 || X > columnBound) return plan;
+
+  // The row bound as last formed, and the height it was formed from.
+  Integer rowBound = 0;
+  std::optional<Single> boundHeight;
+  for (;;) {
+    // The row loop's head, anew for every column; a height as before gives the bound as before.
+    if (!StepSucceeded([&] {
+          const Single height = list.ScaleHeight();
+          if (boundHeight == height) return;
+          rowBound = GridBound(height);
+          boundHeight = height;
+        })) {
+      return plan;
+    }
+    plan.rowStep = state.TileHeight;
+    if (plan.rowStep <= 0) return plan;
+    // The column's copies; the row counter's overflow drops the rest of the column.
+    plan.copies.push_back(CopiesWithin(rowBound, plan.rowStep));
+
+    // Next column; an overflow ends the tiling.
+    if (!StepSucceeded([&] { X = CheckedAdd16(X, plan.columnStep); })) return plan;
+    if (X > columnBound) return plan;
+  }
+}
+
+// The plan's copies one call each, column by column and down each column; a paint that fails is
+// skipped.
+void PaintTileByTile(PictureBox& list, const PictureRef& picture, const TilingPlan& plan) {
+  for (std::size_t column = 0; column < plan.copies.size(); ++column) {
+    const Single X = ToSingle(double(column) * plan.columnStep);
+    for (Long row = 0; row < plan.copies[column]; ++row) {
+      StepSucceeded([&] { list.PaintPicture(picture, X, ToSingle(double(row) * plan.rowStep)); });
+    }
+  }
+}
+
+// A row of pieces of a band: `count` pieces TW apart from x 0, each the part at (0, y2) of the
+// tile, TW wide and h high, copied unscaled to y1 of the band.
+struct PieceRow {
+  Single y1;
+  Integer h, y2;
+  Long count;
+};
+
+// Whether the rows of pieces are the copies of one tile grid cut to the band: every row as many
+// pieces; the first from tile row y2 down to the tile's bottom at the band's top, the next ones
+// from the tile's top, each where the row above ended with the tile's bottom. Such pieces are the
+// tile's copies with their top-left corner at (0, -y2 of the first), cut to the band's rows from
+// 0 to the last piece's bottom.
+std::optional<TileRun> AsTileRun(const std::vector<PieceRow>& rows, Integer TW, Integer TH) {
+  if (rows.empty() || TW <= 0 || TH <= 0 || rows.front().y1 != 0) return std::nullopt;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PieceRow& row = rows[i];
+    if (row.count != rows.front().count || row.h < 0 || row.y2 < 0 || row.y2 + row.h > TH) {
+      return std::nullopt;
+    }
+    if (i == 0) continue;
+    const PieceRow& above = rows[i - 1];
+    if (row.y2 != 0 || above.y2 + above.h != TH || row.y1 != above.y1 + above.h) {
+      return std::nullopt;
+    }
+  }
+  TileRun run;
+  run.Top = -rows.front().y2;
+  run.StepX = TW;
+  run.StepY = TH;
+  run.Columns = rows.front().count;
+  run.Rows = Long(rows.size());
+  run.ClipTop = 0;
+  run.ClipBottom = Long(rows.back().y1) + rows.back().h;
+  return run;
+}
+
+// The band's pieces onto the composing box: one tiled paint when the box can paint the tile and
+// the pieces are a cut of its grid, else one paint each, row by row and from the left.
+void PaintPieces(PictureBox& box, const PictureRef& tile, const std::vector<PieceRow>& rows,
+                 Integer TW, Integer TH) {
+  TiledCanvas* const tiled = box.Tiled();
+  if (tiled && tile && tile->Width() == TW && tile->Height() == TH &&
+      PaintsOn(box, tile) == TilePaints::Succeed) {
+    if (const std::optional<TileRun> run = AsTileRun(rows, TW, TH)) {
+      tiled->PaintTiles(tile, *run);
+      return;
+    }
+  }
+  for (const PieceRow& row : rows) {
+    for (Long i = 0; i < row.count; ++i) {
+      box.PaintPicture(tile, ToSingle(double(i) * TW), row.y1, TW, row.h, 0, row.y2, TW, row.h);
+    }
+  }
+}
+
 }  // namespace
 
 void CustomListBox::MeasureTile() {
@@ -69,42 +219,21 @@ void CustomListBox::MeasureTile() {
 }
 
 void CustomListBox::TileBackground() {
-  Integer X = 0;
-  Integer Y = 0;
-  Integer columnBound = 0;
-  Integer columnStep = 0;
-  Integer rowBound = 0;
-  Integer rowStep = 0;
-
   // Measure the tile: a failure ends MeasureTile where it occurs; the tiling goes on with what it
   // left.
   StepSucceeded([&] { MeasureTile(); });
 
-  // The column loop's head: bound and step taken once, X from 0 while X <= bound.
-  if (!StepSucceeded([&] { columnBound = GridBound(TheList.ScaleWidth()); })) return;
-  columnStep = state_.TileWidth;
-  if (columnStep <= 0) return;
-  X = 0;
-  if (X > columnBound) return;
-
-  for (;;) {
-    // The row loop's head, anew for every column.
-    if (!StepSucceeded([&] { rowBound = GridBound(TheList.ScaleHeight()); })) return;
-    rowStep = state_.TileHeight;
-    if (rowStep <= 0) return;
-    Y = 0;
-
-    while (Y <= rowBound) {
-      // One tile at its own size; a paint that fails is skipped.
-      StepSucceeded([&] { TheList.PaintPicture(state_.Picture, ToSingle(X), ToSingle(Y)); });
-      // Next row; an overflow drops the rest of the column.
-      if (!StepSucceeded([&] { Y = CheckedAdd16(Y, rowStep); })) break;
-    }
-
-    // Next column; an overflow ends the tiling.
-    if (!StepSucceeded([&] { X = CheckedAdd16(X, columnStep); })) return;
-    if (X > columnBound) return;
+  // Where the loops go, then the copies they paint.
+  const TilingPlan plan = PlanTiling(TheList, state_);
+  if (plan.copies.empty()) return;
+  const TilePaints paints = PaintsOn(TheList, state_.Picture);
+  // Each paint would fail, and its failure be dropped.
+  if (paints == TilePaints::Fail) return;
+  if (paints == TilePaints::Succeed && plan.IsGrid()) {
+    StepSucceeded([&] { TheList.Tiled()->PaintTiles(state_.Picture, plan.Run()); });
+    return;
   }
+  PaintTileByTile(TheList, state_.Picture, plan);
 }
 
 void CustomListBox::RestoreBackground(const Long& BandTop, const Long& BandRight,
@@ -126,33 +255,46 @@ void CustomListBox::RestoreBackground(const Long& BandTop, const Long& BandRight
   const Long d = CheckedSub32(BandTop, CheckedMul16(TH, a));
 
   // The pieces, one column loop per row of pieces: each piece is TW wide, copied unscaled
-  // from (0, y2) of the tile to (X, y1) of the band, h high.
+  // from (0, y2) of the tile to (X, y1) of the band, h high. The loops paint nothing themselves:
+  // the pieces they reach are painted before the error that ends them, if any, is raised.
+  std::vector<PieceRow> laid;
   const auto pieces = [&](Long y1, Long h, Long y2) {
     const Integer bound = ToInteger(BandRight);
     const Integer step = TW;
     if (step <= 0) return;
     for (Integer X = 0; X <= bound; X = CheckedAdd16(X, step)) {
-      ImageSizer.PaintPicture(state_.Picture, ToSingle(X), ToSingle(y1), TW, ToInteger(h), 0,
-                              ToInteger(y2), TW, ToInteger(h));
+      const PieceRow piece{ToSingle(y1), ToInteger(h), ToInteger(y2), 1};
+      if (X == 0) {
+        laid.push_back(piece);
+      } else {
+        ++laid.back().count;
+      }
     }
   };
-  if (a == b) {
-    // Within one tile row: e - d is the band's height.
-    const Long e = CheckedSub32(BandBottom, CheckedMul16(TH, b));
-    pieces(0, CheckedSub32(e, d), d);
-  } else {
-    // First row: the rest of tile row a.
-    pieces(0, CheckedSub32(TH, d), d);
-    // Middle rows: whole tiles.
-    const Integer lastMiddle = CheckedSub16(CheckedSub16(b, a), 2);
-    for (Integer R = 0; R <= lastMiddle; R = CheckedAdd16(R, 1)) {
-      pieces(CheckedAdd32(CheckedSub32(TH, d), CheckedMul16(R, TH)), TH, 0);
+  std::exception_ptr ended;
+  try {
+    if (a == b) {
+      // Within one tile row: e - d is the band's height.
+      const Long e = CheckedSub32(BandBottom, CheckedMul16(TH, b));
+      pieces(0, CheckedSub32(e, d), d);
+    } else {
+      // First row: the rest of tile row a.
+      pieces(0, CheckedSub32(TH, d), d);
+      // Middle rows: whole tiles.
+      const Integer lastMiddle = CheckedSub16(CheckedSub16(b, a), 2);
+      for (Integer R = 0; R <= lastMiddle; R = CheckedAdd16(R, 1)) {
+        pieces(CheckedAdd32(CheckedSub32(TH, d), CheckedMul16(R, TH)), TH, 0);
+      }
+      // Last row: the top of tile row b, down to the band's bottom.
+      const Long e = CheckedSub32(BandBottom, CheckedMul16(TH, b));
+      const Integer rowsAbove = CheckedSub16(CheckedSub16(b, a), 1);
+      pieces(CheckedAdd32(CheckedSub32(TH, d), CheckedMul16(rowsAbove, TH)), e, 0);
     }
-    // Last row: the top of tile row b, down to the band's bottom.
-    const Long e = CheckedSub32(BandBottom, CheckedMul16(TH, b));
-    const Integer rowsAbove = CheckedSub16(CheckedSub16(b, a), 1);
-    pieces(CheckedAdd32(CheckedSub32(TH, d), CheckedMul16(rowsAbove, TH)), e, 0);
+  } catch (const RuntimeError&) {
+    ended = std::current_exception();
   }
+  PaintPieces(ImageSizer, state_.Picture, laid, TW, TH);
+  if (ended) std::rethrow_exception(ended);
 
   // The composed band becomes the box's picture; persistent drawing off again.
   ImageSizer.SetPicture(ImageSizer.Image());

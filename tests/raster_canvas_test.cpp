@@ -327,6 +327,92 @@ TEST_F(RecordAgainstRaster, TileGridsGiveTheSamePixels) {
   }
 }
 
+// The copies a run lays, one by one: each the part of the tile within the run's rows.
+void LayRunCopyByCopy(PictureBox& box, const PictureRef& tile, const TileRun& run) {
+  for (Long column = 0; column < run.Columns; ++column) {
+    for (Long row = 0; row < run.Rows; ++row) {
+      const Long y = run.Top + row * run.StepY;
+      const Long top = std::max(y, run.ClipTop);
+      const Long bottom = std::min(y + tile->Height(), run.ClipBottom);
+      if (bottom <= top) continue;
+      box.PaintPicture(tile, Single(run.Left + column * run.StepX), Single(top),
+                       Single(tile->Width()), Single(bottom - top), 0, Single(top - y),
+                       Single(tile->Width()), Single(bottom - top));
+    }
+  }
+}
+
+// A run handed over in one call is one entry when its copies join, and shows what its copies
+// painted one by one show; a picture composed of one cut of a grid is kept as that cut where it
+// is painted, and its pixels, made when asked for, are the ones its box showed.
+TEST_F(RecordAgainstRaster, TiledRunsAndCutsGiveTheSamePixels) {
+  const PictureRef opaque = Gradient(16, 14);
+  const PictureRef translucent = Gradient(16, 14, 0x80);
+  const auto run = [](Long left, Long top, Long step_x, Long step_y, Long columns, Long rows,
+                      Long clip_top = std::numeric_limits<Long>::min(),
+                      Long clip_bottom = std::numeric_limits<Long>::max()) {
+    return TileRun{left, top, step_x, step_y, columns, rows, clip_top, clip_bottom};
+  };
+  const struct {
+    const char* name;
+    const PictureRef& tile;
+    TileRun run;
+    std::size_t records;  // over the clearing
+  } cases[] = {
+      {"whole box, cut at its edges", opaque, run(0, 0, 16, 14, 8, 86), 1},
+      {"from above the top, cut to a band", opaque, run(0, -9, 16, 14, 8, 3, 0, 23), 1},
+      {"translucent, cut to a band across buckets", translucent,
+       run(0, 250, 16, 14, 8, 2, 251, 270), 1},
+      {"steps other than the tile's size", translucent, run(3, 5, 11, 9, 12, 20, 30, 170), 12 * 17},
+      {"a tile larger than the box", Gradient(150, 1300), run(-7, -3, 150, 1300, 2, 2), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Both([](PictureBox& box) {
+      box.SetBackColor(kWhite);
+      box.Cls();
+      FillBox(box, 0, 0, kWidth, kHeight, 0x00C0C0);
+    });
+    record_.Tiled()->PaintTiles(c.tile, c.run);
+    LayRunCopyByCopy(raster_, c.tile, c.run);
+    EXPECT_LE(record_.RecordCount(), c.records + 1);
+    ExpectSamePixels();
+    ExpectSamePixelsRowByRow();
+  }
+
+  // A box holding one cut of a grid over its clearing gives it as its Image.
+  RasterPictureBox& sizer = form_.AddPictureBox("sizer", ImageKeeping::Record);
+  sizer.SetWidth(kWidth);
+  sizer.SetHeight(19);
+  sizer.SetBackColor(0x3060C0);
+  sizer.SetAutoRedraw(kTrue);
+  sizer.Cls();
+  sizer.Tiled()->PaintTiles(translucent, run(0, -5, 16, 14, 8, 2, 0, 19));
+  const PictureRef cut = sizer.Image();
+  const Image shown = sizer.Rasterize(0, 19);
+  const PictureRef drawn = RasterPicture::FromPixels(kWidth, 19, [&] {
+    std::vector<std::uint32_t> pixels = shown.Pixels;
+    for (auto& pixel : pixels) pixel |= 0xFF000000u;
+    return pixels;
+  }());
+  // Painted at its own size it is kept as the cut, and hides what lay beneath.
+  Both([](PictureBox& box) { box.Cls(); });
+  const std::size_t cleared = record_.RecordBytes();
+  for (int i = 0; i < 40; ++i) PrintAt(record_, 3, Single(300 + i % 3), u"Under the band");
+  for (int i = 0; i < 40; ++i) PrintAt(raster_, 3, Single(300 + i % 3), u"Under the band");
+  record_.PaintPicture(cut, 0, 300);
+  raster_.PaintPicture(drawn, 0, 300);
+  EXPECT_EQ(record_.RecordCount(), 1u);
+  // The tile's pixels and a bucket list of the index, not the band's pixels.
+  EXPECT_LE(record_.RecordBytes(), cleared + 16 * 14 * 4 + 256);
+  ExpectSamePixels();
+  // Anywhere else, its pixels are made as its box showed them.
+  record_.PaintPicture(cut, 10.5f, 600, 60, 30);
+  raster_.PaintPicture(drawn, 10.5f, 600, 60, 30);
+  ExpectSamePixels();
+  EXPECT_EQ(PixelsOf(*cut).Pixels(), PixelsOf(*drawn).Pixels());
+}
+
 TEST(RasterCanvas, SelectionMovesKeepTheRecordBoundedOnATallCanvas) {
   RasterHost host;
   RasterForm form(host, 200, 200);

@@ -65,7 +65,7 @@ class RecordingDeviceContext : public DeviceContext {
   FaultHook& fault_;
 };
 
-class RecordingPictureBox : public PictureBox, public DeferredCanvas {
+class RecordingPictureBox : public PictureBox, public DeferredCanvas, public TiledCanvas {
  public:
   RecordingPictureBox(std::string name, PictureBox& inner, CallLog& log, FaultHook& fault)
       : name_(name), inner_(inner), log_(log), fault_(fault), dc_(name, inner, log, fault) {}
@@ -75,6 +75,9 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas {
   // Whether the box offers deferred drawing when the real one does; off, it offers none, as a
   // host may.
   bool offers_deferred = true;
+  // Whether the box offers tiled painting when the real one does; off by default, so that the
+  // log shows every copy of a tiling.
+  bool offers_tiles = false;
 
   Single Left() const override { return Noted("Left"), inner_.Left(); }
   void SetLeft(Single v) override { Noted("SetLeft", {v}), inner_.SetLeft(v); }
@@ -140,6 +143,17 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas {
                      std::shared_ptr<const DeferredPainter> painter) override {
     Noted("PaintDeferred", {top, bottom});
     inner_.Deferred()->PaintDeferred(top, bottom, std::move(painter));
+  }
+  TiledCanvas* Tiled() override { return offers_tiles && inner_.Tiled() ? this : nullptr; }
+  TilePaints PaintsOf(const PictureRef& picture) const override {
+    Noted("PaintsOf");
+    return inner_.Tiled()->PaintsOf(picture);
+  }
+  void PaintTiles(const PictureRef& picture, const TileRun& run) override {
+    Noted("PaintTiles",
+          {double(run.Left), double(run.Top), double(run.StepX), double(run.StepY),
+           double(run.Columns), double(run.Rows), double(run.ClipTop), double(run.ClipBottom)});
+    inner_.Tiled()->PaintTiles(picture, run);
   }
 
  private:

@@ -1,5 +1,7 @@
 // The tiled background: measuring the tile, laying the grid, the grid rebuilt inside one band
-// exactly as it was laid, and a tiling that ends and raises nothing whatever fails.
+// exactly as it was laid, and a tiling that ends and raises nothing whatever fails. A box that
+// offers tiled painting takes the grid, and each band's pieces, in one call: each of those paths
+// is held against the copies painted one by one on a box that does not offer it.
 #include <gtest/gtest.h>
 
 #include "control_fixture.h"
@@ -202,6 +204,197 @@ TEST(TileBackground, TilesATallCanvasUpTo32767) {
   EXPECT_EQ(ErrorOf([&] { Access::TileBackground(f.control()); }), std::nullopt);
   EXPECT_EQ(TilePaints(f.log()), columns * 33);
   EXPECT_EQ(LastTilePaint(f.log()).args, (std::vector<double>{9.0 * (columns - 1), 32000}));
+}
+
+// A picture of this host whose every pixel is half transparent.
+PictureRef TranslucentTile(int width, int height) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(0x80000000u | std::uint32_t(x * 9 + y) << 8);
+  }
+  return raster::RasterPicture::FromPixels(width, height, std::move(pixels));
+}
+
+// A picture with an image that this host did not make, which its boxes refuse.
+class ForeignPicture final : public Picture {
+ public:
+  ForeignPicture() : Picture(NewHandle(), 4, 4) {}
+};
+
+// Two controls alike, one on boxes that paint copy by copy and one on boxes that offer tiled
+// painting, to run the same steps on both and compare what each leaves.
+struct LiteralAndTiled {
+  LiteralAndTiled() {
+    tiled.RecordedList().offers_tiles = true;
+    tiled.site().Box("ImageSizer").offers_tiles = true;
+  }
+  template <typename Step>
+  void Both(Step step) {
+    step(literal);
+    step(tiled);
+  }
+  // What the two canvases show in rows y0 to y1, and the two ImageSizers in full, must match,
+  // as must the tile sizes and the ImageSizers' sizes and settings.
+  void ExpectSameResult(Long y0, Long y1) {
+    EXPECT_TRUE(SamePixels(Band(tiled.TheList(), y0, y1), Band(literal.TheList(), y0, y1)));
+    raster::RasterPictureBox& a = literal.ImageSizer();
+    raster::RasterPictureBox& b = tiled.ImageSizer();
+    EXPECT_TRUE(SamePixels(b.Rasterize(0, Long(b.Height())), a.Rasterize(0, Long(a.Height()))));
+    EXPECT_EQ(tiled.state().TileWidth, literal.state().TileWidth);
+    EXPECT_EQ(tiled.state().TileHeight, literal.state().TileHeight);
+    EXPECT_EQ(b.Width(), a.Width());
+    EXPECT_EQ(b.Height(), a.Height());
+    EXPECT_EQ(b.AutoRedraw(), a.AutoRedraw());
+    EXPECT_EQ(b.Picture() && b.Picture()->HasImage(), a.Picture() && a.Picture()->HasImage());
+  }
+  int Calls(RecordingFixture& f, const std::string& surface, const std::string& name) {
+    return int(CallsNamed(f.log(), surface, {name}).size());
+  }
+
+  RecordingFixture literal;
+  RecordingFixture tiled;
+};
+
+struct GridCase {
+  const char* name;
+  PictureRef tile;
+  Single canvas_height;  // 0: as placed
+};
+
+// The grid handed over whole shows what the copies one by one show, in one call, also where the
+// 16-bit counters end the columns and for a tile larger than the canvas.
+TEST(TiledPainting, TheWholeGridInOneCallShowsWhatTheCopiesShow) {
+  const GridCase cases[] = {
+      {"9 x 7 tile", DistinctTile(9, 7), 0},
+      {"half transparent tile", TranslucentTile(16, 11), 0},
+      {"tile larger than the canvas", DistinctTile(300, 200), 0},
+      {"canvas reaching past 32767", DistinctTile(16, 13), 40000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiteralAndTiled pair;
+    pair.Both([&](RecordingFixture& f) {
+      f.state().Picture = c.tile;
+      if (c.canvas_height > 0) f.RecordedList().SetHeight(c.canvas_height);
+      f.TheList().Cls();
+      f.log().clear();
+      EXPECT_EQ(ErrorOf([&] { Access::TileBackground(f.control()); }), std::nullopt);
+    });
+    const int columns = int(pair.literal.TheList().ScaleWidth()) / c.tile->Width() + 1;
+    const int rows =
+        std::min(int(pair.literal.TheList().ScaleHeight()), 32767) / c.tile->Height() + 1;
+    EXPECT_EQ(pair.Calls(pair.literal, "TheList", "PaintPicture"), columns * rows);
+    EXPECT_EQ(pair.Calls(pair.tiled, "TheList", "PaintPicture"), 0);
+    EXPECT_EQ(pair.Calls(pair.tiled, "TheList", "PaintTiles"), 1);
+    pair.ExpectSameResult(0, 120);
+    if (c.canvas_height > 0) {
+      pair.ExpectSameResult(32700, 32800);
+      const raster::Image below = Band(pair.tiled.TheList(), 32780, 32800);
+      EXPECT_EQ(CountColour(below, kWhite), below.Width * below.Height);
+    }
+    EXPECT_EQ(pair.tiled.TheList().RecordCount(), pair.literal.TheList().RecordCount());
+  }
+}
+
+// A picture that no paint can draw: the tiled box is asked once and spared the failing calls,
+// whose failures the tiling would have dropped; everything else ends as it does with the calls.
+TEST(TiledPainting, APictureNoPaintCanDrawCostsNoPaints) {
+  const struct {
+    const char* name;
+    PictureRef picture;
+  } cases[] = {{"no object", nullptr},
+               {"an empty picture", Picture::Empty()},
+               {"another host's picture", std::make_shared<ForeignPicture>()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiteralAndTiled pair;
+    pair.Both([&](RecordingFixture& f) {
+      f.state().Graphical = kTrue;
+      f.state().Picture = c.picture;
+      // A refused picture is not measured: the tiling goes on with the tile measured before.
+      f.state().TileWidth = 9;
+      f.state().TileHeight = 7;
+      f.log().clear();
+      EXPECT_EQ(ErrorOf([&] { Access::Redraw(f.control()); }), std::nullopt);
+    });
+    EXPECT_GT(pair.Calls(pair.literal, "TheList", "PaintPicture"), 100);
+    EXPECT_EQ(pair.Calls(pair.tiled, "TheList", "PaintPicture"), 0);
+    EXPECT_EQ(pair.Calls(pair.tiled, "TheList", "PaintTiles"), 0);
+    EXPECT_EQ(pair.Calls(pair.tiled, "TheList", "PaintsOf"), 1);
+    pair.ExpectSameResult(0, 120);
+  }
+}
+
+struct CutCase {
+  const char* name;
+  PictureRef tile;
+  Long top, bottom;
+  Single canvas_width;  // 0: as placed
+  std::optional<int> error;
+};
+
+// A band's pieces as one cut of the grid: the same band on the canvas, the same ImageSizer after
+// it, and where the loops meet an error, the same pieces painted before it is raised.
+TEST(TiledPainting, ABandCutFromTheGridShowsWhatItsPiecesShow) {
+  const CutCase cases[] = {
+      {"band inside one tile row", DistinctTile(9, 20), 25, 35, 0, std::nullopt},
+      {"band across three tile rows", DistinctTile(9, 20), 45, 110, 0, std::nullopt},
+      {"band ending on a tile-row boundary", DistinctTile(9, 20), 50, 100, 0, std::nullopt},
+      {"half transparent tile", TranslucentTile(9, 20), 45, 110, 0, std::nullopt},
+      {"tile wider than the canvas", DistinctTile(300, 20), 30, 50, 0, std::nullopt},
+      {"band reaching below 32767", DistinctTile(9, 20), 32760, 32780, 0, kOverflow},
+      {"canvas so wide the column counter overflows", DistinctTile(9, 20), 30, 50, 32765,
+       kOverflow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiteralAndTiled pair;
+    pair.Both([&](RecordingFixture& f) {
+      if (c.canvas_width > 0) f.RecordedList().SetWidth(c.canvas_width);
+      f.state().Picture = c.tile;
+      f.state().TileWidth = Integer(c.tile->Width());
+      f.state().TileHeight = Integer(c.tile->Height());
+      f.RecordedList().SetHeight(33000);
+      f.TheList().Cls();
+      f.log().clear();
+      const Long width = ToLong(f.TheList().ScaleWidth());
+      EXPECT_EQ(ErrorOf([&] { Access::RestoreBackground(f.control(), c.top, width, c.bottom); }),
+                c.error);
+    });
+    EXPECT_GT(pair.Calls(pair.literal, "ImageSizer", "PaintPicture"), 0);
+    EXPECT_EQ(pair.Calls(pair.tiled, "ImageSizer", "PaintPicture"), 0);
+    EXPECT_EQ(pair.Calls(pair.tiled, "ImageSizer", "PaintTiles"), 1);
+    pair.ExpectSameResult(c.top - 2, c.bottom + 2);
+  }
+}
+
+// Moves in graphical mode, each giving a row its tiles back: the canvas keeps each band as a cut
+// of the grid, which holds no pixels and replaces the band it covers, and the rows show what a
+// fresh drawing of the list shows.
+TEST(TiledPainting, GraphicalMovesKeepTheRecordSmallAndThePixelsRight) {
+  ControlFixture f;
+  f.control().SetPicture(DistinctTile(16, 16));
+  f.control().SetGraphical(kTrue);
+  for (int i = 0; i < 2000; ++i) f.control().AddItem(u"Row " + std::u16string(1, u'A' + i % 26));
+  f.control().SetListindex(0);
+  const std::size_t after_fill = f.TheList().RecordBytes();
+
+  // Down to row 300 and back, 10,000 moves.
+  Integer key = 40, shift = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const Integer row = f.control().Listindex();
+    if (row == 300) key = 38;
+    if (row == 0) key = 40;
+    Integer code = key;
+    f.control().TheList_KeyDown(code, shift);
+  }
+  EXPECT_LE(f.TheList().RecordBytes(), after_fill + (1u << 20));
+  EXPECT_LE(f.TheList().RecordCount(), 2u * 301 + 8);  // a band and a text for each row moved over
+
+  const Long bottom = 320 * f.state().RowHeight;
+  const raster::Image moved = Band(f.TheList(), 0, bottom);
+  Access::Redraw(f.control());
+  EXPECT_TRUE(SamePixels(moved, Band(f.TheList(), 0, bottom)));
 }
 
 }  // namespace

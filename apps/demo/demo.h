@@ -42,6 +42,8 @@ struct Demo {
   bool print_state = false;
   // Leave pointer moves (MouseMove) out of the log.
   bool hide_moves = false;
+  // The most items a fill adds between two frames; 0 for as many as a slice of time allows.
+  int fill_step = 0;
   // Brings the property sheet's widgets in line with the control (after a restore).
   std::function<void()> sync_sheet;
   // The widgets a program that drives the demo looks for, by name.

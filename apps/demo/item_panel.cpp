@@ -70,12 +70,16 @@ void EndFill(Fill& fill, bool cancelled) {
 gboolean FillSlice(gpointer data) {
   auto& fill = *static_cast<Fill*>(data);
   const auto until = std::chrono::steady_clock::now() + kFillSlice;
+  const int most = fill.demo.fill_step > 0 ? fill.demo.fill_step : fill.target;
+  int added_now = 0;
   const bool ok = fill.demo.Run(
       "AddItem", [&] { return Quoted(FillText(fill.added)); },
       [&](clb::CustomListBox& c) {
-        while (fill.added < fill.target && std::chrono::steady_clock::now() < until) {
+        while (fill.added < fill.target && added_now < most &&
+               std::chrono::steady_clock::now() < until) {
           c.AddItem(FillText(fill.added));
           ++fill.added;
+          ++added_now;
         }
       },
       nullptr);

@@ -1,12 +1,14 @@
 // clb-demo: the control in a window, with everything a person needs to try it.
 //
-//   clb-demo [--sample] [--print-state] [--no-conveniences]
+//   clb-demo [--sample] [--print-state] [--no-conveniences] [--fill-step N]
 //
 // --sample starts with the sample list; --print-state prints a "state ..." line on standard
 // output after every action and every piece of input, and once the window is shown a "widget
 // ..." line with the screen place of each button a program that drives the demo clicks. The log
 // lines go to standard output in any case. The host's desktop conveniences start on, each with a
 // toggle; --no-conveniences starts them off, so that input acts as the control's rules alone say.
+// --fill-step N has a fill add at most N items between two frames, to watch (or stop) it grow.
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -18,16 +20,19 @@ struct Options {
   bool sample = false;
   bool print_state = false;
   bool conveniences = true;
+  int fill_step = 0;
   bool help = false;
 };
 
-constexpr const char kUsage[] = "usage: clb-demo [--sample] [--print-state] [--no-conveniences]\n";
+constexpr const char kUsage[] =
+    "usage: clb-demo [--sample] [--print-state] [--no-conveniences] [--fill-step N]\n";
 constexpr const char kHelp[] =
     "  --sample            start with the sample list\n"
     "  --print-state       print a state line after every action and piece of input\n"
     "  --no-conveniences   start with the desktop conveniences off (the wheel, PageUp/PageDown\n"
     "                      and Home/End, typing to select, Down/Up for a first selection, the\n"
     "                      focus ring): input then acts as the control alone has it\n"
+    "  --fill-step N       a fill adds at most N items (1 to 32767) between two frames\n"
     "  --help              show this and exit\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -38,6 +43,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.print_state = true;
     } else if (std::strcmp(argv[i], "--no-conveniences") == 0) {
       options.conveniences = false;
+    } else if (std::strcmp(argv[i], "--fill-step") == 0 && i + 1 < argc) {
+      const long step = std::strtol(argv[++i], nullptr, 10);
+      if (step < 1 || step > 32767) {
+        std::cerr << "clb-demo: --fill-step takes a number of items from 1 to 32767\n";
+        return false;
+      }
+      options.fill_step = int(step);
     } else if (std::strcmp(argv[i], "--help") == 0) {
       options.help = true;
     } else {
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
   }
   demo::Demo demo;
   demo.print_state = options.print_state;
+  demo.fill_step = options.fill_step;
   demo.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(demo.window), "CustomListBox demo");
   g_signal_connect(demo.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -99,4 +99,13 @@ const std::vector<BucketIndex::Slot>* BucketIndex::Bucket(std::int64_t bucket) c
   return found == buckets_.end() ? nullptr : &found->second;
 }
 
+std::size_t BucketIndex::Bytes() const {
+  // A map node holds the key, the list and the tree's links.
+  constexpr std::size_t kNode =
+      sizeof(std::int64_t) + sizeof(std::vector<Slot>) + 4 * sizeof(void*);
+  std::size_t bytes = wide_.capacity() * sizeof(Slot);
+  for (const auto& [bucket, list] : buckets_) bytes += kNode + list.capacity() * sizeof(Slot);
+  return bytes;
+}
+
 }  // namespace clb::raster

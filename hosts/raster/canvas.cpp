@@ -78,10 +78,19 @@ void Canvas::PaintPicture(const PictureRef& picture, const PictureArea& area) {
   static_cast<PictureArea&>(placement) = area;
   placement.picture = picture;
   const bool own_size = IsOwnSizeCopy(*picture, area, part);
+  if (const auto* cut = dynamic_cast<const TileCut*>(PixelsOf(*picture).Origin());
+      cut && own_size) {
+    PaintCut(*cut, area, box);
+    return;
+  }
   CanvasEntry entry;
   entry.box = box;
   if (own_size) {
-    entry.call = TileGrid{std::move(placement)};
+    TileGrid grid;
+    grid.picture = picture;
+    grid.left = std::int64_t(area.x1);
+    grid.top = std::int64_t(area.y1);
+    entry.call = std::move(grid);
   } else {
     entry.call = PictureEntry{std::move(placement)};
   }
@@ -100,7 +109,7 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   if (!IsNewest(growing_grid_)) return false;
   CanvasEntry& entry = entries_[growing_grid_];
   TileGrid* grid = std::get_if<TileGrid>(&entry.call);
-  if (!grid || picture != grid->placement.picture) return false;
+  if (!grid || picture != grid->picture) return false;
   const std::int64_t w = grid->TileWidth(), h = grid->TileHeight();
   if (p.x2 != 0 || p.y2 != 0 || p.w1 != double(w) || p.w2 != double(w) || p.h1 != double(h) ||
       p.h2 != double(h)) {
@@ -135,6 +144,77 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
   // all there is.
   if (PixelsOf(*picture).IsOpaque() && RecordCount() > 1) DropCovered(box);
   return true;
+}
+
+// A picture that is a cut of a grid, at its own size to whole pixels: the grid moved to the
+// picture's place, cut to the picture's rectangle, over the picture's background colour. It is
+// opaque, so it drops what it covers, as the picture would.
+void Canvas::PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box) {
+  TileGrid grid = cut.grid;
+  grid.left += std::int64_t(area.x1);
+  grid.top += std::int64_t(area.y1);
+  CanvasEntry entry;
+  entry.box = box;
+  entry.call = std::move(grid);
+  Add(std::move(entry), &box);
+}
+
+void Canvas::PaintTiles(const PictureRef& picture, const TileRun& run) {
+  if (!picture || !picture->HasImage() || run.Columns <= 0 || run.Rows <= 0) return;
+  if (run.StepX != picture->Width() || run.StepY != picture->Height()) {
+    PaintCopies(picture, run);
+    return;
+  }
+  // One grid entry, cut to the run's rows and the canvas.
+  TileGrid grid;
+  grid.picture = picture;
+  grid.left = run.Left;
+  grid.top = run.Top;
+  grid.columns = run.Columns;
+  grid.column_rows = grid.last_rows = run.Rows;
+  const PixelRect whole = grid.GridRect().Intersect(bounds_);
+  const PixelRect rows{whole.x0, run.ClipTop, whole.x1, run.ClipBottom};
+  CanvasEntry entry;
+  entry.box = whole.Intersect(rows);
+  entry.call = std::move(grid);
+  const PixelRect cover = entry.box;
+  const bool uncut = cover == whole;
+  const Slot slot = Add(std::move(entry), PixelsOf(*picture).IsOpaque() ? &cover : nullptr);
+  // Copies that continue a grid handed over whole may join it, as they join one laid copy by copy.
+  growing_grid_ = uncut && IsNewest(slot) ? slot : kNoSlot;
+}
+
+// Copies that do not join to a grid (a step other than the picture's size), one by one: each is
+// the part of the picture within the run's rows.
+void Canvas::PaintCopies(const PictureRef& picture, const TileRun& run) {
+  const std::int64_t w = picture->Width(), h = picture->Height();
+  for (std::int64_t column = 0; column < run.Columns; ++column) {
+    for (std::int64_t row = 0; row < run.Rows; ++row) {
+      const std::int64_t y = run.Top + row * run.StepY;
+      const std::int64_t top = std::max<std::int64_t>(y, run.ClipTop);
+      const std::int64_t bottom = std::min<std::int64_t>(y + h, run.ClipBottom);
+      if (bottom <= top) continue;
+      PictureArea area;
+      area.x1 = double(run.Left + column * run.StepX);
+      area.y1 = double(top);
+      area.w1 = area.w2 = double(w);
+      area.h1 = area.h2 = double(bottom - top);
+      area.y2 = double(top - y);
+      PaintPicture(picture, area);
+    }
+  }
+}
+
+const TileGrid* Canvas::SoleGrid() const {
+  if (raster_ || !cleared_ || RecordCount() != 1) return nullptr;
+  for (const CanvasEntry& entry : entries_) {
+    if (entry.seq == 0) continue;
+    const TileGrid* grid = std::get_if<TileGrid>(&entry.call);
+    // Every column as tall, so that the copies leave no hole in the box.
+    const bool even = grid && (grid->columns == 1 || grid->last_rows == grid->column_rows);
+    return even && !grid->under && entry.box == bounds_ ? grid : nullptr;
+  }
+  return nullptr;
 }
 
 // The rows top <= y < bottom over the canvas's width, as whole pixels within its bounds; a redraw
@@ -187,9 +267,14 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
   if (raster_) entry.Draw(*raster_->Draw(), bounds_);
 }
 
-// Puts the entry in a free slot, or a new one.
+// Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
+// not twice over: a list whose rows each keep an entry or two after the selection has passed
+// them wastes less.
 Canvas::Slot Canvas::Store(CanvasEntry entry) {
   if (free_slots_.empty()) {
+    if (entries_.size() == entries_.capacity()) {
+      entries_.reserve(entries_.capacity() + entries_.capacity() / 2 + 16);
+    }
     entries_.push_back(std::move(entry));
     return Slot(entries_.size() - 1);
   }
@@ -261,6 +346,30 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
   snapshot.w1 = snapshot.w2 = width;
   snapshot.h1 = snapshot.h2 = height;
   PaintPicture(snapshot.picture, snapshot);
+}
+
+std::size_t Canvas::Bytes() const {
+  std::size_t bytes = entries_.capacity() * sizeof(CanvasEntry) +
+                      free_slots_.capacity() * sizeof(Slot) + index_.Bytes();
+  std::vector<const Picture*> pictures;
+  const auto hold = [&](const PictureRef& picture) {
+    if (picture) pictures.push_back(picture.get());
+  };
+  for (const CanvasEntry& entry : entries_) {
+    // A short text lies within its string; a longer one holds a buffer of its own.
+    const auto* text = std::get_if<TextEntry>(&entry.call);
+    if (text && text->text.capacity() > std::string().capacity()) bytes += text->text.capacity();
+    if (const auto* picture = std::get_if<PictureEntry>(&entry.call)) {
+      hold(picture->placement.picture);
+    }
+    if (const auto* grid = std::get_if<TileGrid>(&entry.call)) hold(grid->picture);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  for (const Picture* picture : pictures) {
+    bytes += std::size_t(picture->Width()) * std::size_t(picture->Height()) * 4;
+  }
+  return bytes;
 }
 
 void Canvas::RenderInto(Drawing& drawing, const PixelRect& strip) const {

@@ -10,10 +10,13 @@
 // that continue a grid (the next one directly below in the same column, or the top of the next
 // column of a run as long as the first), becomes one tile-grid entry that grows with each copy:
 // a tiled background of tens of thousands of tiles costs one entry, and drawing it draws only
-// the tiles that meet the rows asked for. Entries are found through a bucketed spatial index, so
-// that recording, dropping and rasterizing cost what lies near the rows concerned. A bucket that
-// still fills up (drawings that no single later fill covers) is folded into one opaque snapshot
-// of its rows, which keeps the record bounded by the rows touched.
+// the tiles that meet the rows asked for. A grid handed over whole, or a band cut from one,
+// becomes such an entry at once; a picture that is a cut of a grid, painted at its own size to
+// whole pixels, is kept as that cut (the tile, the grid's place and step, and the picture's
+// rectangle as the clip), so that it holds no pixels of its own. Entries are found through a
+// bucketed spatial index, so that recording, dropping and rasterizing cost what lies near the rows
+// concerned. A bucket that still fills up (drawings that no single later fill covers) is folded
+// into one opaque snapshot of its rows, which keeps the record bounded by the rows touched.
 //
 // A deferred entry's texts may ink rows far from their own (line breaks, marks stacked on a
 // letter), which is known only once they are looked at, so its box is the whole canvas. When it
@@ -65,11 +68,21 @@ class Canvas {
   void PaintPicture(const PictureRef& picture, const PictureArea& area);
   void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                 std::shared_ptr<const FontSpec> font, Rgb colour);
+  // The run's copies of the picture at its own size, each cut to the run's rows.
+  void PaintTiles(const PictureRef& picture, const TileRun& run);
+
+  // The one grid that covers the whole canvas after a clearing, with nothing else recorded: then
+  // the canvas shows the grid over its clearing colour (Base()), and nothing more.
+  const TileGrid* SoleGrid() const;
+  Rgb Base() const { return base_; }
 
   // Draws the canvas's part `strip` onto a drawing in canvas coordinates, clipped to the strip,
   // over whatever it holds there.
   void RenderInto(Drawing& drawing, const PixelRect& strip) const;
   std::size_t RecordCount() const { return entries_.size() - free_slots_.size(); }
+  // The bytes the record holds: its entries and their index, their texts, and the pixels of the
+  // pictures they hold (each picture once).
+  std::size_t Bytes() const;
 
   // The rows whose pixels may have changed since the last call: every row, or some bands of rows
   // y0 <= y < y1 (possibly overlapping). Taking them starts a new, empty list.
@@ -90,6 +103,8 @@ class Canvas {
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
+  void PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box);
+  void PaintCopies(const PictureRef& picture, const TileRun& run);
   void DropCovered(const PixelRect& cover);
   void Remove(Slot slot);
   void CompactIfCrowded(std::int64_t bucket);

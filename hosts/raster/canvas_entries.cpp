@@ -57,17 +57,20 @@ struct DrawWithin {
 // The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
 // copies do not overlap, so their order among themselves does not matter.
 void DrawWithin::operator()(const TileGrid& grid) const {
+  if (grid.under) drawing.Fill(clip, *grid.under);
   const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
   const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - grid.Left(), w));
   const std::int64_t last = std::min(grid.columns - 1, FloorDiv(clip.x1 - 1 - grid.Left(), w));
   const std::int64_t top = std::max<std::int64_t>(0, FloorDiv(clip.y0 - grid.Top(), h));
   const std::int64_t bottom = FloorDiv(clip.y1 - 1 - grid.Top(), h);
-  PictureArea tile = grid.placement;
+  PictureArea tile;
+  tile.w1 = tile.w2 = double(w);
+  tile.h1 = tile.h2 = double(h);
   for (std::int64_t c = first; c <= last; ++c) {
     tile.x1 = double(grid.Left() + c * w);
     for (std::int64_t r = top; r <= std::min(grid.RowsIn(c) - 1, bottom); ++r) {
       tile.y1 = double(grid.Top() + r * h);
-      drawing.PaintPicture(*grid.placement.picture, tile, clip);
+      drawing.PaintPicture(*grid.picture, tile, clip);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "clb/host/surfaces.h"
 #include "clb/hosts/raster/canvas_geometry.h"
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
 
@@ -33,20 +34,31 @@ struct PictureEntry {
   PicturePlacement placement;
 };
 
-// Copies of the placement's picture at its own size, laid column by column from the placement's
-// place, each column `column_rows` copies (the first column, while it is the only one, and the
-// last column so far, `last_rows`).
+// Copies of the picture at its own size, laid column by column from (left, top), each column
+// `column_rows` copies (the first column, while it is the only one, and the last column so far,
+// `last_rows`). A grid cut out of a picture (a band composed of pieces of the tile) lies over
+// that picture's background colour, `under`, which fills its whole box first. A selection move
+// keeps one grid for each row it gives its tiles back, so the grid holds just its numbers.
 struct TileGrid {
-  PicturePlacement placement;
+  PictureRef picture;
+  std::int64_t left = 0, top = 0;
   std::int64_t columns = 1, column_rows = 0, last_rows = 1;
+  std::optional<Rgb> under;
 
-  std::int64_t TileWidth() const { return placement.picture->Width(); }
-  std::int64_t TileHeight() const { return placement.picture->Height(); }
-  std::int64_t Left() const { return std::int64_t(placement.x1); }
-  std::int64_t Top() const { return std::int64_t(placement.y1); }
+  std::int64_t TileWidth() const { return picture->Width(); }
+  std::int64_t TileHeight() const { return picture->Height(); }
+  std::int64_t Left() const { return left; }
+  std::int64_t Top() const { return top; }
   std::int64_t RowsIn(std::int64_t column) const;
   // Every pixel the grid's copies cover, before the canvas's bounds.
   PixelRect GridRect() const;
+};
+
+// How a picture that is all one grid was made: the grid in the picture's pixels, over its
+// background colour. A canvas that is given the picture at its own size keeps the grid instead of
+// the pixels.
+struct TileCut : PictureOrigin {
+  TileGrid grid;
 };
 
 // Rows that a painter draws when they are drawn. Its texts may ink rows far from their own (line

@@ -19,6 +19,7 @@ struct PixelRect {
   bool Contains(const PixelRect& o) const;
   bool Meets(const PixelRect& o) const { return !Intersect(o).Empty(); }
   std::int64_t Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
+  bool operator==(const PixelRect&) const = default;
 };
 
 // The smallest pixel rectangle holding the real rectangle; empty for NaN or an absurd value.

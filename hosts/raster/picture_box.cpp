@@ -28,6 +28,22 @@ void RefuseForeign(const PictureRef& picture) {
   if (picture) PixelsOf(*picture);
 }
 
+// The pixels of a picture that is one grid over a colour, drawn as the box's Image draws them:
+// the grid's box over the colour, made opaque.
+std::vector<std::uint32_t> DrawnCut(const TileGrid& grid, const PixelRect& rect) {
+  const std::unique_ptr<KeptRaster> raster = CairoBackEnd::Instance().MakeRaster(rect);
+  {
+    const std::unique_ptr<Drawing> drawing = raster->Draw();
+    CanvasEntry entry;
+    entry.box = rect;
+    entry.call = grid;
+    entry.Draw(*drawing, rect);
+  }
+  std::vector<std::uint32_t> pixels = raster->Pixels();
+  for (auto& pixel : pixels) pixel |= 0xFF000000u;
+  return pixels;
+}
+
 }  // namespace
 
 // --- the device ---
@@ -144,7 +160,18 @@ PictureRef RasterPictureBoxImpl::Image() {
     throw RuntimeError(kOutOfMemory, "Out of memory: the image of a " + std::to_string(w) + " x " +
                                          std::to_string(h) + " picture box is too large to make");
   }
-  raster::Image shown = RasterizeRect(PixelRect{0, 0, w, h});
+  // A box that holds one grid over its clearing gives the grid itself, whose pixels are made
+  // only if something asks for them.
+  const PixelRect rect{0, 0, w, h};
+  const TileGrid* grid = canvas_.SoleGrid();
+  if (grid && w <= kMaxRasterSide && h <= kMaxRasterSide) {
+    auto cut = std::make_shared<TileCut>();
+    cut->grid = *grid;
+    cut->grid.under = canvas_.Base();
+    return RasterPicture::Opaque(
+        int(w), int(h), [cut, rect] { return DrawnCut(cut->grid, rect); }, cut);
+  }
+  raster::Image shown = RasterizeRect(rect);
   for (auto& pixel : shown.Pixels) pixel |= 0xFF000000u;
   return RasterPicture::FromPixels(int(w), int(h), std::move(shown.Pixels));
 }
@@ -227,6 +254,22 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
                                          std::shared_ptr<const DeferredPainter> painter) {
   canvas_.Deferred(top, bottom, std::move(painter), CurrentFontSpec(), ResolveColour(fore_colour_));
+}
+
+// A paint fails for no picture, a picture without an image, or one another host made, and then
+// does nothing; any other succeeds.
+TilePaints RasterPictureBoxImpl::PaintsOf(const PictureRef& picture) const {
+  if (!picture || !picture->HasImage()) return TilePaints::Fail;
+  try {
+    RefuseForeign(picture);
+  } catch (const RuntimeError&) {
+    return TilePaints::Fail;
+  }
+  return TilePaints::Succeed;
+}
+
+void RasterPictureBoxImpl::PaintTiles(const PictureRef& picture, const TileRun& run) {
+  if (PaintsOf(picture) == TilePaints::Succeed) canvas_.PaintTiles(picture, run);
 }
 
 void RasterPictureBoxImpl::FillRect(const PixelRect& rect, Colour colour) {

@@ -53,8 +53,11 @@ class BoxDevice : public DeviceContext {
   Long brush_ = 0;
 };
 
-// Offers deferred drawing: a painter becomes one entry of the record, drawn when rasterized.
-class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanvas {
+// Offers deferred drawing: a painter becomes one entry of the record, drawn when rasterized. Offers
+// tiled painting: a grid of copies, or a band cut from one, becomes one entry too.
+class RasterPictureBoxImpl final : public RasterPictureBox,
+                                   public DeferredCanvas,
+                                   public TiledCanvas {
  public:
   RasterPictureBoxImpl(FontRef font, ImageKeeping keeping);
   ~RasterPictureBoxImpl() override;
@@ -105,10 +108,14 @@ class RasterPictureBoxImpl final : public RasterPictureBox, public DeferredCanva
   DeferredCanvas* Deferred() override { return this; }
   void PaintDeferred(Single top, Single bottom,
                      std::shared_ptr<const DeferredPainter> painter) override;
+  TiledCanvas* Tiled() override { return this; }
+  TilePaints PaintsOf(const PictureRef& picture) const override;
+  void PaintTiles(const PictureRef& picture, const TileRun& run) override;
 
   raster::Image Rasterize(Long y0, Long y1) override;
   std::uint32_t PixelAt(Long x, Long y) override;
   std::size_t RecordCount() const override { return canvas_.RecordCount(); }
+  std::size_t RecordBytes() const override { return canvas_.Bytes(); }
 
   // The box's size in whole pixels: Width and Height rounded half to even, 0 when not positive.
   std::int64_t PixelWidth() const;

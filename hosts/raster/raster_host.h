@@ -210,6 +210,8 @@ class RasterPictureBox : public PictureBox {
   virtual std::uint32_t PixelAt(Long x, Long y) = 0;
   /// How many drawing records the persistent image holds (for keeping its growth in check).
   virtual std::size_t RecordCount() const = 0;
+  /// How many bytes those records hold: the records, their texts and their pictures' pixels.
+  virtual std::size_t RecordBytes() const = 0;
 };
 
 /// A shape of this host, which reads back its BackStyle too.

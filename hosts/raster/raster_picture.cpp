@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "clb/core/errors.h"
 
@@ -22,6 +23,32 @@ std::shared_ptr<RasterPicture> RasterPicture::FromPixels(int width, int height,
   return std::make_shared<RasterPicture>(
       NewHandle(), width, height,
       std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels)));
+}
+
+RasterPicture::RasterPicture(int width, int height, PixelMaker make,
+                             std::shared_ptr<const PictureOrigin> origin)
+    : Picture(NewHandle(), width, height),
+      opaque_(true),
+      make_(std::move(make)),
+      origin_(std::move(origin)) {}
+
+std::shared_ptr<RasterPicture> RasterPicture::Opaque(int width, int height, PixelMaker make,
+                                                     std::shared_ptr<const PictureOrigin> origin) {
+  if (width <= 0 || height <= 0 || !make) {
+    throw std::invalid_argument("a picture made on demand needs a size and a maker");
+  }
+  return std::shared_ptr<RasterPicture>(
+      new RasterPicture(width, height, std::move(make), std::move(origin)));
+}
+
+// The maker is dropped once it has made them: the pixels stay.
+void RasterPicture::MakePixels() const {
+  std::vector<std::uint32_t> pixels = make_();
+  if (pixels.size() != std::size_t(Width()) * std::size_t(Height())) {
+    throw std::logic_error("a picture's maker made pixels that do not match its size");
+  }
+  pixels_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels));
+  make_ = nullptr;
 }
 
 const RasterPicture& PixelsOfOther(const Picture& picture) {

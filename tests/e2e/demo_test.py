@@ -309,8 +309,8 @@ def start_fill(demo, count):
 
 
 def fill_cancelled(demo, state):
-    """A graphical fill of the most items, which takes many seconds, cancelled once it has begun:
-    the items added stay, and no more come after the Cancel."""
+    """A graphical fill of the most items, a few at a time (the demo runs with --fill-step),
+    cancelled once it has begun: the items added stay, and no more come after the Cancel."""
     click_widget(demo, "tile")
     click_widget(demo, "graphical")
     demo.wait_for_line("Graphical on", lambda line: line == "call SetGraphical(-1): done")
@@ -357,7 +357,7 @@ def fill_to_full(demo, state):
 
 
 def main():
-    demo = Demo(sys.argv[1])
+    demo = Demo(sys.argv[1], "--fill-step", "20")
     try:
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                         "CustomListBox demo"], check=True, capture_output=True, timeout=TIMEOUT)
