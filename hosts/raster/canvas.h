@@ -86,11 +86,12 @@ class Canvas {
 
   Slot Add(CanvasEntry entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
+  Slot StoreAndIndex(CanvasEntry entry, bool& bucketed);
   Slot Store(CanvasEntry entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
-  void DropCovered(const PixelRect& cover);
+  void DropCovered(const PixelRect& cover, Slot kept = kNoSlot);
   void Remove(Slot slot);
   void CompactIfCrowded(std::int64_t bucket);
   void NoteChanged(const PixelRect& box);
