@@ -167,24 +167,33 @@ TEST(MemoryFaults, APictureThatCannotBeAddedLeavesThePicturesAsTheyWere) {
   EXPECT_EQ(fixture.state().ItemImages.At(0), 256);
 }
 
-// A redraw records every row into the canvas record; a drawing that cannot be recorded leaves the
-// record whole, and the next redraw shows the list as a control that never failed shows it.
+// A redraw clears the canvas record and records the rows anew. A drawing that cannot be recorded
+// leaves the record whole, the rows it cleared cleared; and the next redraw shows the list as a
+// control that never failed shows it.
 TEST(MemoryFaults, ADrawingThatCannotBeRecordedLeavesTheRecordWhole) {
-  ControlFixture fixture;
-  CustomListBox& control = fixture.control();
-  control.InitProperties();
-  Fill(control, 40);
-  ControlFixture reference;
-  reference.control().InitProperties();
-  Fill(reference.control(), 40);
-  reference.control().SetForeColor(0x00336699);
+  constexpr Colour kNewFore = 0x00336699;
+  const auto made = [] {
+    auto fixture = std::make_unique<ControlFixture>();
+    fixture->control().InitProperties();
+    Fill(fixture->control(), 40);
+    return fixture;
+  };
+  const auto shown = [](ControlFixture& f) { return f.TheList().Rasterize(0, 1000).Pixels; };
+  std::unique_ptr<ControlFixture> reference = made();
+  reference->control().SetForeColor(kNewFore);
+  const std::vector<std::uint32_t> after = shown(*reference);
 
-  const long runs = FailEachAllocation([&] { return [&] { control.SetForeColor(0x00336699); }; },
-                                       [&](long) { ExpectWhole(fixture); });
+  std::unique_ptr<ControlFixture> fixture;
+  const auto prepare = [&] {
+    fixture = made();
+    return [&] { fixture->control().SetForeColor(kNewFore); };
+  };
+  const long runs = FailEachAllocation(prepare, [&](long n) {
+    ExpectWhole(*fixture);
+    fixture->control().SetForeColor(kNewFore);
+    EXPECT_EQ(shown(*fixture), after) << "allocation " << n;
+  });
   EXPECT_GT(runs, 1) << "the redraw took memory";
-  control.SetForeColor(0x00336699);
-  EXPECT_EQ(fixture.TheList().Rasterize(0, 2000).Pixels,
-            reference.TheList().Rasterize(0, 2000).Pixels);
 }
 
 TEST(MemoryFaults, APictureWhosePixelsCannotBeHadIsErrorSeven) {

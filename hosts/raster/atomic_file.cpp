@@ -1,7 +1,8 @@
 // The steps of an atomic replace, each of which can fail and then says so: follow the links to
 // the file replaced, refuse anything but a regular file, remove the leftovers of killed writers,
 // create a temporary file that no other save uses, give it the old file's mode and owner, write
-// and flush it, rename it over the old file, and flush the folder.
+// and flush it, rename it over the old file, and flush the folder. The calls that write go
+// through the process's table of file calls, so that a test can make any one of them fail.
 #include "clb/hosts/raster/atomic_file.h"
 
 #include <fcntl.h>
