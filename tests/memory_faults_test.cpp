@@ -24,6 +24,10 @@ long allocations_to_failure = 0;
 
 }  // namespace
 
+// The replacements take their memory from malloc and give it back to free, which GCC, seeing
+// them inlined into a new and a delete, takes for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (allocations_to_failure > 0 && --allocations_to_failure == 0) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -35,6 +39,7 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, std::size_t) noexcept {
   std::free(memory);
 }
+#pragma GCC diagnostic pop
 
 namespace clb {
 namespace {
