@@ -15,6 +15,14 @@ constexpr std::size_t kCrowdedBucket = 160;
 // More changed bands than this are merged into the one band that holds them all.
 constexpr std::size_t kMostChangedBands = 32;
 
+// Room for `more` elements in the vector, growing it as push_back would (doubling), so that taking
+// room before each step keeps a long run of additions linear.
+template <typename T>
+void RoomFor(std::vector<T>& list, std::size_t more) {
+  if (list.capacity() - list.size() >= more) return;
+  list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+}
+
 }  // namespace
 
 Canvas::Canvas(ImageKeeping keeping, const DrawingBackEnd& back_end)
@@ -194,8 +202,8 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
 // slot is taken first, and an index that could not take the entry in full forgets it again.
 Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
   try {
-    if (free_slots_.empty()) entries_.reserve(entries_.size() + 1);
-    free_slots_.reserve(free_slots_.size() + 1);
+    if (free_slots_.empty()) RoomFor(entries_, 1);
+    RoomFor(free_slots_, 1);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("room for one more drawing in the canvas record");
   }
@@ -245,7 +253,7 @@ void Canvas::DropCovered(const PixelRect& cover, Slot kept) {
   for (Slot slot : index_.Meeting(cover)) {
     if (slot != kept && cover.Contains(entries_[slot].box)) dropped.push_back(slot);
   }
-  free_slots_.reserve(free_slots_.size() + dropped.size());
+  RoomFor(free_slots_, dropped.size());
   for (Slot slot : dropped) Remove(slot);
 }
 
