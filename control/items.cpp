@@ -7,6 +7,12 @@
 //
 // The arrays are shared in chunks with the snapshot that the last redraw keeps, and appending
 // writes past what any snapshot sees, so an addition costs the same whatever the number of items.
+//
+// An addition takes the memory of its new slot before it changes anything, so that running out
+// of memory is error 7 with the list as it was, never arrays of two different lengths.
+#include <new>
+#include <string>
+
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
 #include "clb/control/selection_watch.h"
@@ -18,14 +24,33 @@ constexpr Integer kLastPossibleItem = 32766;   // at most 32,767 items
 constexpr Integer kLastPossibleImage = 32767;  // at most 32,768 pictures
 constexpr Integer kNoPicture = -1;
 
+// The memory the new last slot of `arrays` takes, taken before anything changes: when it is not
+// there, error 7 is raised and the arrays and the counts are as they were.
+template <typename... Arrays>
+void MakeRoomForLast(Integer last, Arrays&... arrays) {
+  try {
+    (arrays.MakeRoomFor(last), ...);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("room for item " + std::to_string(last));
+  }
+}
+
 }  // namespace
 
 void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex) {
   const SelectionWatch watch(*this);
   if (state_.LastItem == kLastPossibleItem) RaiseOverflow();
+  std::u16string text;
+  MakeRoomForLast(CheckedAdd16(state_.LastItem, 1), state_.Items, state_.ItemImages);
+  try {
+    text = NewItem;
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("a copy of a text of " + std::to_string(NewItem.size()) + " units");
+  }
+  // From here the storage steps take no memory.
   state_.LastItem = CheckedAdd16(state_.LastItem, 1);
   state_.Items.RedimPreserve(state_.LastItem);
-  state_.Items.Set(state_.LastItem, NewItem);
+  state_.Items.Set(state_.LastItem, std::move(text));
   state_.ItemImages.RedimPreserve(state_.LastItem);
   // A picture that has not been added yet gives no picture, also once it is added later.
   state_.ItemImages.Set(state_.LastItem,
@@ -42,6 +67,7 @@ void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex)
 void CustomListBox::AddImage(const PictureRef& LaPic) {
   const SelectionWatch watch(*this);
   if (state_.LastImage == kLastPossibleImage) RaiseOverflow();
+  MakeRoomForLast(CheckedAdd16(state_.LastImage, 1), state_.Images);
   state_.LastImage = CheckedAdd16(state_.LastImage, 1);
   state_.Images.RedimPreserve(state_.LastImage);
   state_.Images.Set(state_.LastImage, LaPic);

@@ -164,6 +164,17 @@ class SharedArray {
     size_ = size;
     has_storage_ = true;
   }
+  /// Takes now all the memory that growing the storage to the bounds 0 to `index` and then
+  /// setting slot `index` would take, so that those two steps cannot fail for want of it. Throws
+  /// std::bad_alloc when the memory is not there, and the array reads as it did.
+  void MakeRoomFor(Long index) {
+    const std::size_t slot = std::size_t(index);
+    if (arrangement_ && slot < arrangement_->Count()) Materialize();
+    if (!table_) table_ = std::make_shared<Table>();
+    // Chunks past the bounds are invisible: the bounds alone say which slots exist.
+    while (table_->size() <= slot / kChunk) table_->push_back(std::make_shared<Chunk>());
+    Writable(slot);  // a chunk and a table of the array's own where a snapshot shares them
+  }
   /// Replaces the storage by fresh slots 0 to `upper`, all holding T().
   void Redim(Long upper) {
     table_ = std::make_shared<Table>();

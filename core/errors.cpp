@@ -8,6 +8,8 @@ std::string StandardMessage(int number) {
       return "Invalid procedure call or argument";
     case kOverflow:
       return "Overflow";
+    case kOutOfMemory:
+      return "Out of memory";
     case kSubscriptOutOfRange:
       return "Subscript out of range";
     case kDivisionByZero:
@@ -25,6 +27,10 @@ RuntimeError::RuntimeError(int number) : RuntimeError(number, StandardMessage(nu
 
 RuntimeError::RuntimeError(int number, const std::string& message)
     : std::runtime_error(message), number_(number) {}
+
+void RaiseOutOfMemory(const std::string& what) {
+  throw RuntimeError(kOutOfMemory, "Out of memory: " + what + " could not be made");
+}
 
 void RaiseOverflow() {
   throw RuntimeError(kOverflow);

@@ -42,6 +42,10 @@ class RuntimeError : public std::runtime_error {
   int number_;
 };
 
+/// Throws error 7, "Out of memory: " followed by `what` could not be made ("a picture of 8192 x
+/// 8192 pixels"), for a host or a control whose allocation failed.
+[[noreturn]] void RaiseOutOfMemory(const std::string& what);
+
 /// Throws the RuntimeError of that name (6, 9, 11 or 13) with its standard message.
 ///@{
 [[noreturn]] void RaiseOverflow();

@@ -18,7 +18,7 @@ Failure DescribeFailure(std::exception_ptr thrown) {
   } catch (const RuntimeError& e) {
     return {e.Number(), e.what()};
   } catch (const std::bad_alloc&) {
-    return {std::nullopt, "out of memory"};
+    return {kOutOfMemory, StandardMessage(kOutOfMemory)};
   } catch (const std::exception& e) {
     return {std::nullopt, e.what()};
   } catch (...) {

@@ -1,9 +1,9 @@
 /// \file
 /// How a failure of any kind becomes text for a person, in one place for every host and
-/// application: a run-time error keeps its number beside its message, a lack of memory is said in
-/// plain words, any other exception is told by its own message (a property file that cannot be
-/// read, a shell line that cannot be carried out), and something that is no exception at all is
-/// still told rather than ending the program.
+/// application: a run-time error keeps its number beside its message, a lack of memory anywhere
+/// is run-time error 7 as a host raises it, any other exception is told by its own message (a
+/// property file that cannot be read, a shell line that cannot be carried out), and something
+/// that is no exception at all is still told rather than ending the program.
 #pragma once
 
 #include <exception>

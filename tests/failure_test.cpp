@@ -32,7 +32,8 @@ TEST(FailureText, TellsEveryKindOfFailureOnOneLine) {
        "cannot read settings.json: it is empty"},
       {"library exception", std::make_exception_ptr(std::invalid_argument("stoi")), std::nullopt,
        "stoi"},
-      {"out of memory", std::make_exception_ptr(std::bad_alloc()), std::nullopt, "out of memory"},
+      {"out of memory", std::make_exception_ptr(std::bad_alloc()), kOutOfMemory,
+       "run-time error 7: Out of memory"},
       {"not an exception", std::make_exception_ptr(42), std::nullopt, "an unknown failure"},
       {"nothing thrown", nullptr, std::nullopt, "an unknown failure"},
   };

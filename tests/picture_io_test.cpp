@@ -236,6 +236,41 @@ TEST(PictureIo, JpegScansAreCountedAndAFilePastTheLimitIsRefusedAtOnce) {
   }
 }
 
+// libjpeg's own memory is bounded: a progressive file keeps every coefficient while it decodes,
+// and one that needs more than its share is error 7, found at the exact figure it needs. The
+// default share decodes a progressive picture of the largest size in four components.
+TEST(PictureIo, LibjpegWorkIsBoundedAndPastItsShareIsOutOfMemory) {
+  const std::vector<std::uint8_t> progressive = WriteJpeg(256, 256, Coding::Progressive);
+  const auto decodes_within = [&](long bytes) {
+    DecodeOptions options;
+    options.max_jpeg_memory = bytes;
+    const auto [number, message] = ErrorOf([&] { DecodePicture(progressive, options); });
+    if (number != 0) {
+      EXPECT_EQ(number, kOutOfMemory) << bytes;
+      EXPECT_NE(message.find("Out of memory: libjpeg's work"), std::string::npos) << message;
+    }
+    return number == 0;
+  };
+  ASSERT_TRUE(decodes_within(kMaxJpegMemory));
+  ASSERT_FALSE(decodes_within(1));
+  // The least share that decodes it: at it the file decodes, one byte less it does not.
+  long low = 1, high = kMaxJpegMemory;
+  while (high - low > 1) {
+    const long middle = low + (high - low) / 2;
+    (decodes_within(middle) ? high : low) = middle;
+  }
+  EXPECT_TRUE(decodes_within(high));
+  EXPECT_FALSE(decodes_within(high - 1));
+  // Its coefficients, two bytes each, are the most of it: 256 x 256 of luma and two quarter-size
+  // colour components.
+  EXPECT_GE(high, (256l * 256 + 2 * 128 * 128) * 2);
+  EXPECT_GE(kMaxJpegMemory, 4l * kMaxPictureSide * kMaxPictureSide * 2);
+  // A baseline file keeps no coefficients and decodes in much less.
+  DecodeOptions small;
+  small.max_jpeg_memory = high / 4;
+  EXPECT_EQ(DecodePicture(WriteJpeg(256, 256, Coding::Baseline), small)->Width(), 256);
+}
+
 TEST(PictureIo, JpegWarningsOfLostDataMakeTheFileDamaged) {
   // A 64 x 64 picture whose header says 8192 x 8192: its data ends 8128 rows early.
   const std::vector<std::uint8_t> small = WriteJpeg(64, 64, Coding::Baseline);

@@ -362,9 +362,13 @@ TEST(PropertyFile, MissingOversizedAndFolderFilesAreRefused) {
     return "loaded";
   };
   EXPECT_NE(message(folder.File("missing.json")).find("cannot open it"), std::string::npos);
+  // A file of exactly the most bytes loads; one byte more is refused before it is read.
   const std::string big = folder.File("big.json");
-  WriteText(big, "{}");
-  fs::resize_file(big, (64u << 20) + 1);  // sparse: costs no disk
+  std::string at_bound = Document("{\"BackColor\": 7}");
+  at_bound.resize(kMaxPropertyFileBytes, ' ');
+  WriteText(big, at_bound);
+  EXPECT_EQ(message(big), "loaded");
+  fs::resize_file(big, kMaxPropertyFileBytes + 1);
   EXPECT_NE(message(big).find("larger than 64 MiB"), std::string::npos);
   fs::create_directory(folder.File("folder.json"));
   EXPECT_NE(message(folder.File("folder.json")).find("not a regular file"), std::string::npos);
@@ -514,16 +518,24 @@ TEST(PropertyFile, KeysTheControlDoesNotReadAreKeptAsReadButNeverDecoded) {
 TEST(PropertyFile, PicturesAFileBringsAreBoundedInAllBeforeAnyIsDecoded) {
   PropertyFileLimits limits;
   limits.max_decoded_pixels = 6;  // one 3 x 2 tile
+  const std::string one_pixel = R"({"picture": {"width": 1, "height": 1, "png": ")" +
+                                Base64Png(*raster::RasterPicture::FromPixels(1, 1, {0xFF000000})) +
+                                R"("}})";
   const struct {
     const char* what;
     std::string properties;
     bool loads;
+    const char* refusal;
   } cases[] = {
-      {"one tile", "{\"Picture\": " + TileJson() + "}", true},
+      {"one tile, at the bound", "{\"Picture\": " + TileJson() + "}", true, ""},
       {"a tile under another key besides",
-       "{\"Picture\": " + TileJson() + ", \"Extra\": " + TileJson() + "}", true},
+       "{\"Picture\": " + TileJson() + ", \"Extra\": " + TileJson() + "}", true, ""},
+      {"a tile and one pixel more",
+       "{\"Picture\": " + TileJson() + ", \"ForeColor\": " + one_pixel + "}", false,
+       "7 pixels in all, more than the 6"},
       {"two tiles under the control's keys",
-       "{\"Picture\": " + TileJson() + ", \"BackColor\": " + TileJson() + "}", false},
+       "{\"Picture\": " + TileJson() + ", \"BackColor\": " + TileJson() + "}", false,
+       "12 pixels in all, more than the 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -536,8 +548,7 @@ TEST(PropertyFile, PicturesAFileBringsAreBoundedInAllBeforeAnyIsDecoded) {
       EXPECT_EQ(host.pictures_decoded, 1);
     } catch (const PropertyFileError& e) {
       EXPECT_FALSE(c.loads) << e.what();
-      EXPECT_NE(std::string(e.what()).find("12 pixels in all, more than the 6"), std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
       EXPECT_EQ(host.pictures_decoded, 0);
     }
   }

@@ -403,8 +403,9 @@ TEST_F(RecordAgainstRaster, TiledRunsAndCutsGiveTheSamePixels) {
   record_.PaintPicture(cut, 0, 300);
   raster_.PaintPicture(drawn, 0, 300);
   EXPECT_EQ(record_.RecordCount(), 1u);
-  // The tile's pixels and a bucket list of the index, not the band's pixels.
-  EXPECT_LE(record_.RecordBytes(), cleared + 16 * 14 * 4 + 256);
+  // The tile's pixels, a bucket list of the index and room for the slots the band freed, not the
+  // band's pixels (some 16 KB).
+  EXPECT_LE(record_.RecordBytes(), cleared + 16 * 14 * 4 + 512);
   ExpectSamePixels();
   // Anywhere else, its pixels are made as its box showed them.
   record_.PaintPicture(cut, 10.5f, 600, 60, 30);

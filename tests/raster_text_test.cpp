@@ -173,6 +173,24 @@ TEST(TextLayout, ATextTooWideForPangoStillMeasures) {
   EXPECT_GT(layout.LogicalHeight(), 0);
 }
 
+// The host holds fonts up to the bound; a font it holds already changes nothing there, and the
+// first new one past the bound empties the font map's caches, so it is the only one held.
+TEST(TextLayout, FontsAreHeldUpToTheBoundAndTheNextNewOneStartsAfresh) {
+  double size = 3.0;
+  const auto ask_new_font = [&size] {
+    size += 0.125;
+    SharedLayout(FontSpec{.Name = "DejaVu Serif", .Size = size}, "M")->Ink();
+  };
+  for (std::size_t i = 0; i <= kMostHeldFonts && FontsHeld() < kMostHeldFonts; ++i) {
+    ask_new_font();
+  }
+  ASSERT_EQ(FontsHeld(), kMostHeldFonts);
+  SharedLayout(FontSpec{.Name = "DejaVu Serif", .Size = size}, "held already")->Ink();
+  EXPECT_EQ(FontsHeld(), kMostHeldFonts);
+  ask_new_font();
+  EXPECT_EQ(FontsHeld(), 1u);
+}
+
 TEST(TextLayout, TheHostHoldsABoundedNumberOfFontsAndKeptLayoutsStayWhole) {
   const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
   const TextLayout kept(usual, "Mg");

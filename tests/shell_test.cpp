@@ -544,6 +544,32 @@ TEST_F(ShellTest, HandlersThatRaiseTheirOwnEventStopAtTheNestingLimit) {
       << events.back()["handler"];
 }
 
+// Lines nest at most 16 deep: the script's doevents and 15 posted doevents, each running the
+// next from its own yield, all run; one more posted line is refused, and only it.
+TEST_F(ShellTest, PostedLinesNestUpToTheLimitAndOneMoreIsRefused) {
+  for (const int posted : {15, 16}) {
+    SCOPED_TRACE(posted);
+    std::string script = "new\n";
+    for (int i = 0; i < posted; ++i) script += "post doevents\n";
+    script += "doevents\nevents\n";
+    const ShellRun run = Run(script);
+    ASSERT_EQ(run.lines.size(), std::size_t(posted) + 3);
+    const auto events = nlohmann::json::parse(run.lines.back());
+    ASSERT_EQ(events.size(), std::size_t(posted));
+    int refused = 0;
+    for (const auto& entry : events) {
+      if (entry["printed"] != "ok") {
+        ++refused;
+        EXPECT_TRUE(StartsWith(entry["printed"], "fail: line " + std::to_string(posted + 2) +
+                                                     ": lines nested too deeply"))
+            << entry["printed"];
+      }
+    }
+    EXPECT_EQ(refused, posted - 15);
+    EXPECT_EQ(run.exit_code, posted > 15 ? 1 : 0);
+  }
+}
+
 TEST_F(ShellTest, GarbageNeverCrashesTheShell) {
   std::mt19937 random(20240611);
   const std::vector<std::string> words = {"new",

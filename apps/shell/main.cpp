@@ -34,6 +34,7 @@
 //     NumPad0 to NumPad9 and the usual names of the other virtual keys; a digit is a code.
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "apps/shell/session.h"
@@ -47,8 +48,13 @@ int RunScript(std::istream& input) {
   while (!session.QuitRequested() && std::getline(input, line)) {
     session.SetScriptLine(++number);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const shell::Outcome outcome = session.Run(line);
-    if (outcome.printed) std::cout << outcome.text << std::endl;
+    try {
+      const shell::Outcome outcome = session.Run(line);
+      if (outcome.printed) std::cout << outcome.text << std::endl;
+    } catch (const std::bad_alloc&) {
+      // Even the answer could not be made; this one takes no memory.
+      std::cout << "error 7: Out of memory" << std::endl;
+    }
   }
   return session.AnyFailed() ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // The steps of an atomic replace, each of which can fail and then says so: follow the links to
 // the file replaced, refuse anything but a regular file, remove the leftovers of killed writers,
 // create a temporary file that no other save uses, give it the old file's mode and owner, write
-// and flush it, rename it over the old file, and flush the folder.
+// and flush it, rename it over the old file, and flush the folder. The calls that write go
+// through the process's table of file calls, so that a test can make any one of them fail.
 #include "clb/hosts/raster/atomic_file.h"
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ namespace {
 void WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t put = CurrentFileCalls().write(fd, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) Fail("cannot write it: " + ErrnoText());
     done += static_cast<std::size_t>(put);
@@ -136,7 +137,8 @@ void RemoveLeftovers(const std::filesystem::path& target) {
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryPath(target, attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        CurrentFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -147,18 +149,20 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
 // changing it may clear the set-user bits of the mode.
 void TakeModeAndOwner(int fd, const std::optional<struct stat>& replaced) {
   if (!replaced) return;
-  if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM) {
+  const FileCalls& calls = CurrentFileCalls();
+  if (calls.fchown(fd, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM) {
     Fail("cannot set its owner: " + ErrnoText());
   }
-  if (::fchmod(fd, replaced->st_mode & 07777) != 0) Fail("cannot set its mode: " + ErrnoText());
+  if (calls.fchmod(fd, replaced->st_mode & 07777) != 0) Fail("cannot set its mode: " + ErrnoText());
 }
 
 // The folder's entry for the renamed file reaches the disk too; a failure here loses nothing,
 // since the new file is complete whichever entry the folder keeps.
 void FlushFolder(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  FileDescriptor dir(
+      CurrentFileCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() >= 0) CurrentFileCalls().fsync(dir.get());
 }
 
 }  // namespace
@@ -170,12 +174,13 @@ void ReplaceFile(const std::string& path, const std::string& text) {
   std::filesystem::path temporary;
   FileDescriptor file(CreateTemporary(target, temporary));
   if (file.get() < 0) Fail("cannot create a temporary file beside it: " + ErrnoText());
+  const FileCalls& calls = CurrentFileCalls();
   try {
     TakeModeAndOwner(file.get(), replaced);
     WriteAll(file.get(), text);
-    if (::fsync(file.get()) != 0) Fail("cannot flush it to the disk: " + ErrnoText());
+    if (calls.fsync(file.get()) != 0) Fail("cannot flush it to the disk: " + ErrnoText());
     if (!file.Close()) Fail("cannot close it: " + ErrnoText());
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (calls.rename(temporary.c_str(), target.c_str()) != 0) {
       Fail("cannot put it in place of the old one: " + ErrnoText());
     }
   } catch (const AtomicFileError&) {

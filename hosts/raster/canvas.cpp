@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "clb/core/errors.h"
@@ -14,6 +15,22 @@ constexpr std::size_t kCrowdedBucket = 160;
 // More changed bands than this are merged into the one band that holds them all.
 constexpr std::size_t kMostChangedBands = 32;
 
+// Room for `more` elements in the vector, growing it as push_back would (doubling), so that taking
+// room before each step keeps a long run of additions linear.
+template <typename T>
+void RoomFor(std::vector<T>& list, std::size_t more) {
+  if (list.capacity() - list.size() >= more) return;
+  list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+}
+
+// Room for one more entry of the record, which grows by half again when it is full, not twice
+// over: a list whose rows each keep an entry or two after the selection has passed them wastes
+// less.
+template <typename T>
+void RoomForOneMore(std::vector<T>& list) {
+  if (list.size() < list.capacity()) return;
+  list.reserve(list.capacity() + list.capacity() / 2 + 16);
+}
 }  // namespace
 
 Canvas::Canvas(ImageKeeping keeping, const DrawingBackEnd& back_end)
@@ -250,12 +267,14 @@ Canvas::Slot Canvas::Add(CanvasEntry entry, const PixelRect* cover) {
     return kNoSlot;
   }
   growing_grid_ = kNoSlot;
-  // Drop what the entry hides, then list it.
-  if (cover) DropCovered(*cover);
+  // List the entry, then drop what it hides: when memory runs out while it is listed, the record
+  // is as it was; when it runs out while the hidden ones are dropped, they stay, hidden.
   entry.seq = next_seq_++;
   const PixelRect box = entry.box;
-  const Slot slot = Store(std::move(entry));
-  if (!index_.Insert(slot)) return slot;
+  bool bucketed = false;
+  const Slot slot = StoreAndIndex(std::move(entry), bucketed);
+  if (cover) DropCovered(*cover, slot);
+  if (!bucketed) return slot;
   for (std::int64_t b = BucketIndex::BucketOf(box.y0); b <= BucketIndex::BucketOf(box.y1 - 1);
        ++b) {
     CompactIfCrowded(b);
@@ -267,14 +286,33 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
   if (raster_) entry.Draw(*raster_->Draw(), bounds_);
 }
 
+// Stores and indexes the entry, or raises error 7 with the record as it was: the room for the
+// slot is taken first, and an index that could not take the entry in full forgets it again.
+Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
+  try {
+    if (free_slots_.empty()) RoomForOneMore(entries_);
+    RoomFor(free_slots_, 1);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("room for one more drawing in the canvas record");
+  }
+  const Slot slot = Store(std::move(entry));
+  try {
+    bucketed = index_.Insert(slot);
+  } catch (const std::bad_alloc&) {
+    index_.Erase(slot);
+    entries_[slot] = CanvasEntry{};
+    free_slots_.push_back(slot);  // within the room taken above
+    RaiseOutOfMemory("room for one more drawing in the canvas index");
+  }
+  return slot;
+}
+
 // Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
 // not twice over: a list whose rows each keep an entry or two after the selection has passed
 // them wastes less.
 Canvas::Slot Canvas::Store(CanvasEntry entry) {
   if (free_slots_.empty()) {
-    if (entries_.size() == entries_.capacity()) {
-      entries_.reserve(entries_.capacity() + entries_.capacity() / 2 + 16);
-    }
+    RoomForOneMore(entries_);
     entries_.push_back(std::move(entry));
     return Slot(entries_.size() - 1);
   }
@@ -299,11 +337,14 @@ Canvas::ChangedRows Canvas::TakeChangedRows() {
   return std::exchange(changed_, ChangedRows{});
 }
 
-void Canvas::DropCovered(const PixelRect& cover) {
+// The room for the dropped slots is taken before the first goes, so that running out of memory
+// here drops nothing.
+void Canvas::DropCovered(const PixelRect& cover, Slot kept) {
   std::vector<Slot> dropped;
   for (Slot slot : index_.Meeting(cover)) {
-    if (cover.Contains(entries_[slot].box)) dropped.push_back(slot);
+    if (slot != kept && cover.Contains(entries_[slot].box)) dropped.push_back(slot);
   }
+  RoomFor(free_slots_, dropped.size());
   for (Slot slot : dropped) Remove(slot);
 }
 

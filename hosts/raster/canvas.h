@@ -99,13 +99,14 @@ class Canvas {
 
   Slot Add(CanvasEntry entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
+  Slot StoreAndIndex(CanvasEntry entry, bool& bucketed);
   Slot Store(CanvasEntry entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
   void PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box);
   void PaintCopies(const PictureRef& picture, const TileRun& run);
-  void DropCovered(const PixelRect& cover);
+  void DropCovered(const PixelRect& cover, Slot kept = kNoSlot);
   void Remove(Slot slot);
   void CompactIfCrowded(std::int64_t bucket);
   void NoteChanged(const PixelRect& box);

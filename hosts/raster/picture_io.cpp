@@ -2,7 +2,8 @@
 // refuse an oversized picture, or one the caller will not admit, before any pixel memory is taken,
 // so a hostile file costs nothing. A JPEG can also cost time without size, by repeating its scans
 // or by claiming more rows than it holds; it is stopped at the first scan past the limit or at
-// the first sign of lost data, not decoded to the end and thrown away.
+// the first sign of lost data, not decoded to the end and thrown away. Memory that is not there,
+// for the pixels or for libjpeg's own work (bounded by kMaxJpegMemory), is error 7.
 // Pixels are kept premultiplied (cairo's ARGB32), which is what every drawing call wants; PNG
 // encoding undoes the premultiplication, and since every premultiplied value p <= a maps to a
 // straight value that maps back to p, a decode of the encoding gives the same pixels again.
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "clb/core/errors.h"
@@ -129,8 +131,12 @@ std::uint32_t JpegPixel(const JSAMPLE* p, bool cmyk) {
 // outside itself, so that the jump skips none.
 class JpegDecoder {
  public:
-  JpegDecoder(std::span<const std::uint8_t> data, int max_scans, DecodeReport& report)
-      : data_(data), max_scans_(max_scans), report_(report) {
+  JpegDecoder(std::span<const std::uint8_t> data, const DecodeOptions& options,
+              DecodeReport& report)
+      : data_(data),
+        max_scans_(options.max_jpeg_scans),
+        max_memory_(options.max_jpeg_memory),
+        report_(report) {
     std::memset(&info_, 0, sizeof info_);
     std::memset(&progress_, 0, sizeof progress_);
     info_.err = jpeg_std_error(&errors_);
@@ -146,6 +152,7 @@ class JpegDecoder {
   bool ReadHeader() {
     if (setjmp(jump_)) return false;
     jpeg_create_decompress(&info_);
+    info_.mem->max_memory_to_use = max_memory_;
     info_.client_data = this;
     info_.progress = &progress_;
     jpeg_mem_src(&info_, data_.data(), static_cast<unsigned long>(data_.size()));
@@ -182,6 +189,8 @@ class JpegDecoder {
   }
 
   const char* Message() const { return message_; }
+  // Whether libjpeg stopped because its memory, or the share it may take, ran out.
+  bool OutOfMemory() const { return out_of_memory_; }
 
  private:
   static JpegDecoder& Of(j_common_ptr info) {
@@ -191,6 +200,9 @@ class JpegDecoder {
   [[noreturn]] void Stop() { std::longjmp(jump_, 1); }
 
   static void ErrorExit(j_common_ptr info) {
+    const int code = info->err->msg_code;
+    // Past its share libjpeg would put its work in a temporary file, which it has none of here.
+    Of(info).out_of_memory_ = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
     (*info->err->format_message)(info, Of(info).message_);
     Of(info).Stop();
   }
@@ -213,6 +225,8 @@ class JpegDecoder {
 
   std::span<const std::uint8_t> data_;
   int max_scans_;
+  long max_memory_;
+  bool out_of_memory_ = false;
   DecodeReport& report_;
   jpeg_decompress_struct info_;
   jpeg_error_mgr errors_;
@@ -223,8 +237,11 @@ class JpegDecoder {
 
 RasterPictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options,
                             DecodeReport& report) {
-  JpegDecoder decoder(data, options.max_jpeg_scans, report);
+  JpegDecoder decoder(data, options, report);
   auto raise_damaged = [&decoder] {
+    if (decoder.OutOfMemory()) {
+      RaiseOutOfMemory(std::string("libjpeg's work on a picture (") + decoder.Message() + ")");
+    }
     RaiseInvalid(std::string("damaged JPEG data (") + decoder.Message() + ")");
   };
   if (!decoder.ReadHeader()) raise_damaged();
@@ -246,8 +263,12 @@ bool HasPngSignature(std::span<const std::uint8_t> data) {
 RasterPictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
                                DecodeReport* report) {
   DecodeReport unused;
-  if (HasPngSignature(data)) return DecodePng(data, options);
-  if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
+  try {
+    if (HasPngSignature(data)) return DecodePng(data, options);
+    if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("the pixels of a picture");
+  }
   if (data.empty()) RaiseInvalid("the data is empty");
   RaiseInvalid("the data is neither a PNG nor a JPEG image");
 }

@@ -22,6 +22,11 @@ namespace clb::raster {
 /// a whole baseline decode, so a file with more scans than this is taken as damaged.
 inline constexpr int kMaxJpegScans = 100;
 
+/// The memory libjpeg may take for its own work on one picture (beside the pixels): a progressive
+/// file keeps all its coefficients, two bytes for each sample, and this leaves room for four full
+/// components at the largest size, 8192 x 8192, and no more.
+inline constexpr long kMaxJpegMemory = 4l * kMaxPictureSide * kMaxPictureSide * 2 + (16l << 20);
+
 /// What a decode may spend beyond the fixed limits.
 struct DecodeOptions {
   /// Called with the picture's size once its header is read and before any pixel is decoded; it
@@ -30,6 +35,8 @@ struct DecodeOptions {
   std::function<void(int width, int height)> admit;
   /// The most JPEG scans a file may have; one more and the decode refuses it as damaged.
   int max_jpeg_scans = kMaxJpegScans;
+  /// The bytes libjpeg may take for its work; a file that needs more raises error 7.
+  long max_jpeg_memory = kMaxJpegMemory;
 };
 
 /// What a decode did, also when it failed.
@@ -42,7 +49,8 @@ struct DecodeReport {
 bool HasPngSignature(std::span<const std::uint8_t> data);
 
 /// A picture from PNG or JPEG bytes (told apart by their signature); RuntimeError 481 with a
-/// message that says what is wrong when the data is neither, is damaged or is too large.
+/// message that says what is wrong when the data is neither, is damaged or is too large, and 7
+/// when the memory for its pixels or for libjpeg's work is not there.
 /// A `report`, when given, is filled in also when the decode fails.
 RasterPictureRef DecodePicture(std::span<const std::uint8_t> data,
                                const DecodeOptions& options = {}, DecodeReport* report = nullptr);

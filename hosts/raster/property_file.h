@@ -30,10 +30,10 @@ class PropertyFileError : public std::runtime_error {
 /// file that is saved always loads again; tests scale them down.
 struct PropertyFileLimits {
   /// The file's size in bytes: 64 MiB.
-  std::size_t max_file_bytes = std::size_t{64} << 20;
+  std::size_t max_file_bytes = kMaxPropertyFileBytes;
   /// The pixels of all the pictures that a file brings for the control's keys together: one
   /// picture of the largest size.
-  std::int64_t max_decoded_pixels = std::int64_t{kMaxPictureSide} * kMaxPictureSide;
+  std::int64_t max_decoded_pixels = kMaxPropertyFilePixels;
 };
 
 /// The built-in host's property store, read from and saved to a property file.

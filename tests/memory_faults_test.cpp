@@ -1,0 +1,216 @@
+// Memory running out at each allocation in turn, through the project's own allocation points:
+// the item storage, the canvas record and decoded pictures. This program replaces the global
+// operator new (a test binary of its own, so that no other test runs with it), and a case arms it
+// to fail the n-th allocation from then on, for n = 1, 2, ... until the operation succeeds. Every
+// failure must be run-time error 7 as a host tells it, and leave the control whole: its two item
+// arrays of one length, the items it had, and a control that goes on working.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "clb/core/failure.h"
+#include "clb/hosts/raster/picture_io.h"
+#include "control_fixture.h"
+
+namespace {
+
+// The allocations left until the one that fails; 0 when none is armed.
+long allocations_to_failure = 0;
+
+}  // namespace
+
+// The replacements take their memory from malloc and give it back to free, which GCC, seeing
+// them inlined into a new and a delete, takes for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (allocations_to_failure > 0 && --allocations_to_failure == 0) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+#pragma GCC diagnostic pop
+
+namespace clb {
+namespace {
+
+// Fails the n-th allocation made while it lives, and no other.
+class FailingAllocation {
+ public:
+  explicit FailingAllocation(long n) { allocations_to_failure = n; }
+  ~FailingAllocation() { allocations_to_failure = 0; }
+  FailingAllocation(const FailingAllocation&) = delete;
+  FailingAllocation& operator=(const FailingAllocation&) = delete;
+  // Whether the failing allocation was reached.
+  static bool Reached() { return allocations_to_failure == 0; }
+};
+
+// The error number a host tells for what the call threw (7 for memory, also when it arrives as
+// std::bad_alloc), or nothing when the call succeeded.
+template <typename F>
+std::optional<int> FailureOf(F&& call) {
+  try {
+    call();
+  } catch (...) {
+    const std::optional<int> number = DescribeFailure(std::current_exception()).ErrorNumber;
+    return number ? number : -1;
+  }
+  return std::nullopt;
+}
+
+// The texts of the list, read without taking memory under a failing allocation.
+std::vector<std::u16string> Texts(CustomListBox& control) {
+  std::vector<std::u16string> texts;
+  for (Integer i = 0; i < control.LCount(); ++i) texts.push_back(control.List(i));
+  return texts;
+}
+
+// The two item arrays have the same bounds, and those follow LastItem.
+void ExpectWhole(ControlFixture& fixture) {
+  const ControlState& s = fixture.state();
+  EXPECT_EQ(s.Items.UpperBound(), s.ItemImages.UpperBound());
+  if (s.LastItem >= 0) {
+    EXPECT_EQ(s.Items.UpperBound(), s.LastItem);
+  }
+}
+
+// Runs the step that `prepare` makes with the n-th allocation failing, for every n until one run
+// completes, each on a fresh fixture when `prepare` makes one; each failed run must be error 7,
+// after which `check` looks at what the failed step left. Returns the number of runs.
+template <typename Prepare, typename Check>
+long FailEachAllocation(Prepare&& prepare, Check&& check) {
+  for (long n = 1; n < 100000; ++n) {
+    auto step = prepare();
+    std::optional<int> failure;
+    bool reached = false;
+    {
+      FailingAllocation failing(n);
+      failure = FailureOf(step);
+      reached = FailingAllocation::Reached();
+    }
+    if (!reached) {
+      EXPECT_EQ(failure, std::nullopt) << "allocation " << n;
+      return n;
+    }
+    EXPECT_EQ(failure, kOutOfMemory) << "allocation " << n;
+    check(n);
+  }
+  ADD_FAILURE() << "the step never completed";
+  return 0;
+}
+
+// A list of 255 items: the next one opens a new chunk of storage, the most an addition takes.
+void Fill(CustomListBox& control, int count) {
+  for (int i = 0; i < count; ++i) control.AddItem("item " + std::to_string(i));
+}
+
+// Sorted, the addition sorts the list too, which takes memory of its own.
+TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    std::unique_ptr<ControlFixture> fixture;
+    std::vector<std::u16string> before;
+    const std::u16string added = u"a new item with a text long enough to take memory of its own";
+    const auto prepare = [&] {
+      fixture = std::make_unique<ControlFixture>();
+      CustomListBox& control = fixture->control();
+      control.InitProperties();
+      Fill(control, 255);
+      control.SetSorted(sorted ? -1 : 0);
+      control.SetListindex(3);
+      before = Texts(control);
+      return [&control, &added] { control.AddItem(added); };
+    };
+    // The item is there whole or not at all: a failure after it was stored is one of the redraw.
+    const auto check = [&](long n) {
+      SCOPED_TRACE(n);
+      ExpectWhole(*fixture);
+      EXPECT_EQ(fixture->control().Listindex(), 3);
+      std::vector<std::u16string> texts = Texts(fixture->control());
+      if (texts.size() == before.size() && !sorted) {
+        EXPECT_EQ(texts, before);
+      } else if (texts.size() == before.size()) {
+        std::sort(before.begin(), before.end());
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts, before);  // the sort that failed may have sorted them already
+      } else {
+        before.push_back(added);
+        std::sort(before.begin(), before.end());
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts, before);
+      }
+    };
+    EXPECT_GT(FailEachAllocation(prepare, check), 3) << "the addition took memory";
+    ExpectWhole(*fixture);
+    EXPECT_EQ(fixture->control().LCount(), 256);
+  }
+}
+
+TEST(MemoryFaults, APictureThatCannotBeAddedLeavesThePicturesAsTheyWere) {
+  ControlFixture fixture;
+  CustomListBox& control = fixture.control();
+  const PictureRef picture = fixture.host().LoadPicture("");
+  for (int i = 0; i < 256; ++i) control.AddImage(picture);
+  const long runs = FailEachAllocation([&] { return [&] { control.AddImage(picture); }; },
+                                       [&](long) {
+                                         EXPECT_EQ(fixture.state().LastImage, 255);
+                                         EXPECT_EQ(fixture.state().Images.UpperBound(), 255);
+                                       });
+  EXPECT_GT(runs, 1) << "the new chunk took memory";
+  EXPECT_EQ(fixture.state().LastImage, 256);
+  control.AddItem("with the last picture", 256);
+  EXPECT_EQ(fixture.state().ItemImages.At(0), 256);
+}
+
+// A redraw clears the canvas record and records the rows anew. A drawing that cannot be recorded
+// leaves the record whole, the rows it cleared cleared; and the next redraw shows the list as a
+// control that never failed shows it.
+TEST(MemoryFaults, ADrawingThatCannotBeRecordedLeavesTheRecordWhole) {
+  constexpr Colour kNewFore = 0x00336699;
+  const auto made = [] {
+    auto fixture = std::make_unique<ControlFixture>();
+    fixture->control().InitProperties();
+    Fill(fixture->control(), 40);
+    return fixture;
+  };
+  const auto shown = [](ControlFixture& f) { return f.TheList().Rasterize(0, 1000).Pixels; };
+  std::unique_ptr<ControlFixture> reference = made();
+  reference->control().SetForeColor(kNewFore);
+  const std::vector<std::uint32_t> after = shown(*reference);
+
+  std::unique_ptr<ControlFixture> fixture;
+  const auto prepare = [&] {
+    fixture = made();
+    return [&] { fixture->control().SetForeColor(kNewFore); };
+  };
+  const long runs = FailEachAllocation(prepare, [&](long n) {
+    ExpectWhole(*fixture);
+    fixture->control().SetForeColor(kNewFore);
+    EXPECT_EQ(shown(*fixture), after) << "allocation " << n;
+  });
+  EXPECT_GT(runs, 1) << "the redraw took memory";
+}
+
+TEST(MemoryFaults, APictureWhosePixelsCannotBeHadIsErrorSeven) {
+  const PictureRef solid =
+      raster::RasterPicture::FromPixels(64, 48, std::vector<std::uint32_t>(64 * 48, 0xFF204060));
+  const std::vector<std::uint8_t> png = raster::EncodePng(*solid);
+  EXPECT_GT(FailEachAllocation([&] { return [&] { raster::DecodePicture(png); }; }, [](long) {}),
+            1);
+  raster::RasterHost host;
+  FailEachAllocation([&] { return [&] { host.LoadPictureData(png); }; },
+                     [&](long) { EXPECT_EQ(host.HeldPicturePixels(), 0u); });
+}
+
+}  // namespace
+}  // namespace clb
