@@ -36,9 +36,10 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 class Mismatch(Exception):
     """Where the shell and the model part, with what each said."""
 
-    def __init__(self, number, line, message):
+    def __init__(self, number, line, message, kind):
         super().__init__(f"line {number}: {line}\n    {message}")
         self.number = number
+        self.kind = kind  # what went wrong, without the figures: shrinking keeps it
 
 
 class ShellProcess:
@@ -140,24 +141,27 @@ def check_line(shell, model, number, line):
     try:
         state = json.loads(state_text) if state_text.startswith("{") else None
     except json.JSONDecodeError:
-        raise Mismatch(number, line, f"the state is not JSON: {state_text[:200]}")
+        raise Mismatch(number, line, f"the state is not JSON: {state_text[:200]}", "state")
 
     def learn():
         if state is None:
-            raise Mismatch(number, line, f"no state to learn the row height from: {state_text}")
+            raise Mismatch(number, line, f"no state to learn the row height from: {state_text}",
+                           "state")
         return state["RowHeight"]
 
     predicted = model.answer(line, learn)
     wrong = expected_answer(predicted, actual)
     if wrong is not None:
-        raise Mismatch(number, line, f"printed {actual[:200]!r}, the model expected {wrong!r}")
+        raise Mismatch(number, line, f"printed {actual[:200]!r}, the model expected {wrong!r}",
+                       f"answer {wrong[:8]!r}")
     if model.control is None:
-        return predicted == "fail" or actual.startswith("fail: ")
+        return True  # `state` fails too while no control is made
     if state is None:
-        raise Mismatch(number, line, f"state printed {state_text[:200]!r}")
+        raise Mismatch(number, line, f"state printed {state_text[:200]!r}", "state")
     differences = compare_state(model, state)
     if differences:
-        raise Mismatch(number, line, "; ".join(differences))
+        raise Mismatch(number, line, "; ".join(differences),
+                       " ".join(d.split()[0] for d in differences))
     return actual.startswith("fail: ")
 
 
@@ -172,33 +176,38 @@ def run_script(shell_path, lines, timeout):
                 failed |= check_line(shell, model, number, line)
             status, extra = shell.finish()
         except Mismatch as mismatch:
-            return str(mismatch), mismatch.number
+            return str(mismatch), mismatch.number, mismatch.kind
         except (TimeoutError, EOFError, BrokenPipeError) as error:
-            return f"after {number} lines: {error}", number
+            return f"after {number} lines: {error}", number, type(error).__name__
         finally:
             shell.kill()
         report = [e.rstrip() for e in shell.errors if any(m in e for m in SANITIZER_MARKS)]
         if report:
-            return "sanitizer: " + "; ".join(report[:3]), len(lines)
+            return "sanitizer: " + "; ".join(report[:3]), len(lines), "sanitizer"
         if extra:
-            return f"{len(extra)} answers after the last line: {extra[:3]}", len(lines)
+            return f"{len(extra)} answers after the last line: {extra[:3]}", len(lines), "extra"
         if status != (1 if failed else 0):
-            return f"exit status {status}, expected {1 if failed else 0}", len(lines)
+            return f"exit status {status}, expected {1 if failed else 0}", len(lines), "status"
     return None
 
 
 def shrink(shell_path, lines, timeout):
-    """A shorter script that still fails: chunks of lines deleted while the failure stays."""
+    """A shorter script that fails the same way: chunks of lines deleted while it still does."""
     result = run_script(shell_path, lines, timeout)
     if result is None:
         return lines
-    lines = lines[:result[1]]  # nothing after the failing line matters
+    lines, kind = lines[:result[1]], result[2]  # nothing after the failing line matters
+
+    def still_fails(candidate):
+        again = run_script(shell_path, candidate, timeout)
+        return again is not None and again[2] == kind
+
     chunk = max(1, len(lines) // 2)
     while chunk >= 1:
         start = 0
         while start < len(lines):
             candidate = lines[:start] + lines[start + chunk:]
-            if candidate and run_script(shell_path, candidate, timeout) is not None:
+            if candidate and still_fails(candidate):
                 lines = candidate
             else:
                 start += chunk

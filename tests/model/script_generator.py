@@ -250,6 +250,7 @@ class Generator:
             f"set Sorted {r.choice(HOSTILE_INTEGERS)}",
             f"resize {r.choice(['-5 10', '20000 10', '10 16385', 'abc 10', '1e40 5'])}",
             f"clock step {r.choice(['0', '-1', '1e-12', 'nan'])}",
+            f"clock step {r.choice(['0.02 86399.95', '1', '0.05 0'])}",
             f"save {r.choice(['.', '/dev/null', 'no/such/folder/x.json'])}",
             f"restore {r.choice(['missing.json', '.', 'pic.png', '/dev/null'])}",
             f"cursor {r.choice(['99999999999', '-2147483649', 'y'])} 5",
