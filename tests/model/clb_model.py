@@ -571,7 +571,8 @@ class Shell:
         if len(args) != 6:
             raise Refused("mouse")
         action, surface = args[0], args[1]
-        button, shift = read_number(args[2], INT16), read_number(args[3], INT16)
+        button = read_number(args[2], INT16)
+        read_number(args[3], INT16)  # the shift state: passed on, never looked at
         x, y = read_single(args[4]), read_single(args[5])
         event = {"down": "MouseDown", "move": "MouseMove", "up": "MouseUp"}[action]
         if surface == "list":
@@ -590,7 +591,6 @@ class Shell:
                 control.track_press(x, y)
         else:
             raise Refused(surface)
-        del shift
 
     def drag_selection(self, control, y, learn):
         control.measure_rows()

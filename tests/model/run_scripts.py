@@ -266,30 +266,39 @@ def main():
 
     started = time.monotonic()
     failures = replay(options.shell, options.replay, options.timeout) if options.replay else 0
+    passed, failed = run_batch(options, failures)
+    if options.count:
+        print(f"{passed} of {options.count} scripts of {options.lines} lines passed "
+              f"(seeds {options.seed} to {options.seed + options.count - 1}) in "
+              f"{time.monotonic() - started:.0f} s")
+    return 1 if failures + failed else 0
+
+
+def run_batch(options, failures_before):
+    """The random scripts, several at once; each failure reported, and shrunk when asked."""
     tasks = [(options.shell, options.seed + k, options.lines, options.timeout)
              for k in range(options.count)]
-    passed = 0
+    passed = failed = 0
     with multiprocessing.Pool(max(1, options.jobs)) as pool:
         for seed, lines, message in pool.imap_unordered(one_seed, tasks):
             if message is None:
                 passed += 1
                 continue
-            failures += 1
-            print(f"FAILED seed {seed}: {message}")
-            print(f"  again: {sys.argv[0]} --shell {options.shell} --seed {seed} --count 1 "
-                  f"--lines {options.lines}")
-            if options.keep:
-                small = shrink(options.shell, lines, options.timeout)
-                print(f"  shrunk to {len(small)} lines: "
-                      f"{keep_script(options.keep, seed, small, message)}")
-            if failures >= options.stop_after:
+            failed += 1
+            report_failure(options, seed, lines, message)
+            if failures_before + failed >= options.stop_after:
                 pool.terminate()
                 break
-    seconds = time.monotonic() - started
-    if options.count:
-        print(f"{passed} of {options.count} scripts of {options.lines} lines passed "
-              f"(seeds {options.seed} to {options.seed + options.count - 1}) in {seconds:.0f} s")
-    return 1 if failures else 0
+    return passed, failed
+
+
+def report_failure(options, seed, lines, message):
+    print(f"FAILED seed {seed}: {message}")
+    print(f"  again: {sys.argv[0]} --shell {options.shell} --seed {seed} --count 1 "
+          f"--lines {options.lines}")
+    if options.keep:
+        small = shrink(options.shell, lines, options.timeout)
+        print(f"  shrunk to {len(small)} lines: {keep_script(options.keep, seed, small, message)}")
 
 
 if __name__ == "__main__":
