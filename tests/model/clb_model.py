@@ -121,6 +121,36 @@ def read_single(word):
     return single(value)
 
 
+def read_text(word):
+    """A quoted text with the shell's escapes, as 16-bit code units; other characters as UTF-16."""
+    if len(word) < 2 or not (word[0] == word[-1] == '"'):
+        raise Refused(word)
+    units, i, body = [], 0, word[1:-1]
+    escapes = {'"': 0x22, "\\": 0x5C, "n": 0x0A, "t": 0x09}
+    while i < len(body):
+        if body[i] != "\\":
+            units.extend(code_units(body[i]))
+            i += 1
+        elif body[i + 1] == "u":
+            units.append(int(body[i + 2:i + 6], 16))
+            i += 6
+        else:
+            units.append(escapes[body[i + 1]])
+            i += 2
+    return units
+
+
+def code_units(text):
+    """A text's UTF-16 code units; a lone surrogate stays one unit."""
+    data = text.encode("utf-16-le", "surrogatepass")
+    return [int.from_bytes(data[k:k + 2], "little") for k in range(0, len(data), 2)]
+
+
+def lower(units):
+    """Lower case one code unit at a time: A to Z become a to z (the scripts use no others)."""
+    return [u + 32 if 0x41 <= u <= 0x5A else u for u in units]
+
+
 def read_colour(word):
     if word.startswith("#"):
         if len(word) != 7 or any(c not in "0123456789abcdefABCDEF" for c in word[1:]):
@@ -137,7 +167,8 @@ class Control:
         self.cur_index = -1
         self.shown_index = -1
         self.last_image = -1
-        self.storage = None  # None: no slot exists; else the upper bound of the item storage
+        self.storage = None  # None: no slot exists; else [text, image index] slots, texts
+        # held as lists of 16-bit code units
         self.row_height = row_height
         self.scrolling = 0
         self.list_top = 0.0
@@ -274,13 +305,29 @@ class Control:
 
     # Items.
 
-    def add_item(self, picture_index):
+    def add_item(self, text, picture_index):
         if self.last_item == 32766:
             raise RunTimeError(6)
         self.last_item += 1
-        self.storage = self.last_item
-        self.redraw()  # sorting, when asked for, ends in the same redraw
+        # A picture that has not been added yet is no picture, and stays none.
+        image = picture_index if picture_index <= self.last_image else -1
+        self.storage = (self.storage or [])[:self.last_item] + [[text, image]]
+        if self.sorted == -1:
+            self.sort()
+        else:
+            self.redraw()
         self.place_thumb(to_long(-self.list_top))
+
+    def sort(self):
+        """The exchange sort, step for step: which of two equal texts ends first follows from it."""
+        slots = self.storage or []
+        keys = [lower(slot[0]) for slot in slots]  # each text lower-cased once: the same result
+        for i in range(self.last_item + 1):
+            for j in range(self.last_item + 1):
+                if j != i and keys[i] < keys[j]:
+                    slots[i], slots[j] = slots[j], slots[i]
+                    keys[i], keys[j] = keys[j], keys[i]
+        self.redraw()
 
     def add_image(self):
         if self.last_image == 32767:
@@ -297,21 +344,23 @@ class Control:
             self.shown_index -= 1
         self.last_item -= 1
         if self.last_item != -1:
-            self.storage = self.last_item
+            # The later items move up one; removing the only item keeps its slot as it was.
+            del self.storage[index]
         self.measure_rows()
         self.follow_thumb_or_park()
         self.redraw()
 
     def clear(self):
         self.last_item = -1
-        self.storage = 0
+        self.storage = [[[], 0]]  # one fresh slot: the empty text, image index 0
         self.measure_rows()
         self.follow_thumb_or_park()
         self.redraw()
 
     def list_text(self, index):
-        if self.storage is None or index < 0 or index > self.storage:
+        if self.storage is None or index < 0 or index >= len(self.storage):
             raise RunTimeError(9)
+        return self.storage[index][0]
 
     # Pointer input.
 
@@ -362,9 +411,10 @@ class Control:
 class Shell:
     """The scripted host around the model: reads each line and predicts its answer.
 
-    `answer(line, learn)` returns the expected answer: "ok", "fail", ("error", N), or
-    ("value", TEXT) for a line with a result, None when the line prints nothing, or "any" when
-    the line prints something the model does not predict (a JSON dump, a text). `learn()` gives
+    `answer(line, learn)` returns the expected answer: "ok", "fail", ("error", N),
+    ("value", TEXT) for a number, ("text", UNITS) for an item's text, ("items", SLOTS) for the
+    item storage (None while none exists), None when the line prints nothing, or "any" when the
+    line prints something the model does not predict (the state, a property, the events). `learn()` gives
     the control's row height as the state reads it, for the lines that change the font.
     """
 
@@ -429,8 +479,9 @@ class Shell:
         width, height = self.make(args[1:], learn)
         if args[0] not in self.saved:
             return "any"  # a file that is not a saved store: refused, the control kept
-        graphical, picture = self.saved[args[0]]
+        graphical, picture, sorted_ = self.saved[args[0]]
         self.start(width, height, learn)
+        self.control.sorted = sorted_
         # Graphical mode stays on only with a picture that has an image.
         self.control.picture = picture
         self.control.graphical = graphical if picture == "image" else 0
@@ -439,7 +490,7 @@ class Shell:
         self.needs_control()
         if len(args) != 1 or args[0] in (".", "/dev/null") or "/" in args[0]:
             raise Refused("file")
-        self.saved[args[0]] = (self.control.graphical, self.control.picture)
+        self.saved[args[0]] = (self.control.graphical, self.control.picture, self.control.sorted)
 
     def do_resize(self, args, line, learn):
         control = self.needs_control()
@@ -473,7 +524,8 @@ class Shell:
         return "any"
 
     def do_items(self, args, line, learn):
-        return self.do_state(args, line, learn)
+        storage = self.needs_control().storage
+        return ("items", None if storage is None else [list(slot) for slot in storage])
 
     def do_events(self, args, line, learn):
         return "any"
@@ -498,12 +550,12 @@ class Shell:
             if not rest or not rest[0].startswith('"'):
                 raise Refused("text")
             index = read_number(rest[1], INT16) if len(rest) > 1 else -1
-            control.add_item(index)
+            control.add_item(read_text(rest[0]), index)
         elif name == "AddImage":
             self.picture(rest)
             control.add_image()
         elif name == "SortTheList":
-            control.redraw()
+            control.sort()
         elif name == "Clear":
             control.clear()
         elif name == "MoveUp":
@@ -515,8 +567,7 @@ class Shell:
         elif name == "Listindex":
             return ("value", str(control.cur_index))
         elif name == "List":
-            control.list_text(read_number(rest[0], INT16))
-            return "any"
+            return ("text", control.list_text(read_number(rest[0], INT16)))
         elif name == "RemoveItem":
             control.remove_item(read_number(rest[0], INT16))
         else:

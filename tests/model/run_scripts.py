@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from clb_model import Shell, single  # noqa: E402
+from clb_model import Refused, Shell, code_units, read_text, single  # noqa: E402
 from script_generator import Generator  # noqa: E402
 
 COMPARED = ["LastItem", "CurIndex", "ShownIndex", "Scrolling", "LastImage"]
@@ -110,7 +110,30 @@ def expected_answer(predicted, actual):
         return None if actual.startswith("fail: ") else "fail: ..."
     if predicted[0] == "error":
         return None if actual.startswith(f"error {predicted[1]}: ") else f"error {predicted[1]}: ..."
+    if predicted[0] == "text":
+        return None if printed_text(actual) == predicted[1] else f"the text {predicted[1]}"
+    if predicted[0] == "items":
+        return None if printed_items(actual) == predicted[1] else f"the items {predicted[1]}"
     return None if actual == predicted[1] else predicted[1]
+
+
+def printed_text(actual):
+    """A printed text as code units, or None when it is not a quoted text."""
+    try:
+        return read_text(actual)
+    except (Refused, KeyError, IndexError, ValueError):
+        return None
+
+
+def printed_items(actual):
+    """The `items` line as [text units, image index] slots, None for no storage."""
+    try:
+        record = json.loads(actual)
+    except json.JSONDecodeError:
+        return "not JSON"
+    if record.get("Items") is None:
+        return None
+    return [[code_units(text), image] for text, image in zip(record["Items"], record["ItemImages"])]
 
 
 def compare_state(model, state):

@@ -54,6 +54,7 @@ class Generator:
                  (self.moves, 14), (self.press_row, 8), (self.drag_inside, 4),
                  (self.drag_outside, 3), (self.thumb_drag, 5), (self.track_press, 5),
                  (self.keys, 6), (self.properties, 6), (self.resize, 4), (self.queries, 5),
+                 (lambda: ["items"], 2),
                  (self.select, 4), (self.events_and_handlers, 3), (self.images, 2),
                  (self.save_restore, 1), (self.clear, 1 if self.items < MAX_ITEMS else 6),
                  (self.new_control, 0.3), (self.hostile, 3), (self.window_and_cursor, 1)]
