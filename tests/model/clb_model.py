@@ -414,8 +414,9 @@ class Shell:
     `answer(line, learn)` returns the expected answer: "ok", "fail", ("error", N),
     ("value", TEXT) for a number, ("text", UNITS) for an item's text, ("items", SLOTS) for the
     item storage (None while none exists), None when the line prints nothing, or "any" when the
-    line prints something the model does not predict (the state, a property, the events). `learn()` gives
-    the control's row height as the state reads it, for the lines that change the font.
+    line prints something the model does not predict (the state, a property, the events).
+    `learn()` gives the control's row height as the state reads it, for the lines that change
+    the font.
     """
 
     def __init__(self):
@@ -424,7 +425,7 @@ class Shell:
         self.cursor = (0, 0)
         self.handlers = {}
         self.posted = []
-        self.saved = {}  # file name: the graphical setting and the picture it holds
+        self.saved = {}  # file name: the graphical setting, the picture and the sort setting
 
     def answer(self, line, learn):
         words = split_line(line.strip())
@@ -452,7 +453,7 @@ class Shell:
 
     # The control and its host.
 
-    def make(self, args, learn):
+    def size(self, args):
         width, height = 230.0, 105.0
         if len(args) == 2:
             width, height = read_single(args[0]), read_single(args[1])
@@ -463,20 +464,19 @@ class Shell:
         return width, height
 
     def do_new(self, args, line, learn):
-        width, height = self.make(args, learn)
+        width, height = self.size(args)
         self.start(width, height, learn)
 
     def start(self, width, height, learn):
-        self.control = Control(width, height, 14)
-        self.control.row_height = learn()
-        self.control.measure_rows()
+        # The font's rows are the host's: the row height is learnt, then the fit measured again.
+        self.control = Control(width, height, learn())
         self.window = (100, 100)
         self.cursor = (100 + width / 2, 100 + height / 2)
 
     def do_restore(self, args, line, learn):
         if not args:
             raise Refused("file")
-        width, height = self.make(args[1:], learn)
+        width, height = self.size(args[1:])
         if args[0] not in self.saved:
             return "any"  # a file that is not a saved store: refused, the control kept
         graphical, picture, sorted_ = self.saved[args[0]]

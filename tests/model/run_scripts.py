@@ -23,6 +23,7 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # the tests run from the source tree and leave nothing in it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from clb_model import Refused, Shell, code_units, read_text, single  # noqa: E402
