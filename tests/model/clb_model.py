@@ -698,6 +698,6 @@ class Shell:
             self.answer(handler, learn)
 
     def yield_to_host(self, learn):
-        pending, self.posted = self.posted, []
-        for line in pending:
-            self.answer(line, learn)
+        """Runs the posted lines while any is pending; one that waits in its turn runs the rest."""
+        while self.posted:
+            self.answer(self.posted.pop(0), learn)

@@ -24,7 +24,8 @@ HANDLER_LINES = ["call MoveDown", "call MoveUp", 'call AddItem "h"', "call Remov
                  "call Listindex", "select 0", "select -1", "set SelBoxColor 255",
                  "call SortTheList", "call LCount"]
 POSTED_LINES = HANDLER_LINES + ["call Clear", "resize 200 80", "key down list Down",
-                                "call RemoveItem 1", 'call AddItem "p" 0']
+                                "call RemoveItem 1", 'call AddItem "p" 0',
+                                "mouse move list 1 0 10 5", "mouse down list 1 0 10 20"]
 HANDLED_EVENTS = ["Click", "DblClick", "KeyDown", "KeyPress", "KeyUp", "MouseDown",
                   "MouseMove", "MouseUp"]
 HOSTILE_SINGLES = ["1e12", "-1e20", "1e40", "-32768.5", "32767.5", "abc"]
