@@ -249,12 +249,8 @@ class Control:
     def place_thumb(self, offset):
         span = to_int16(self.track_height - THUMB_HEIGHT - 1)
         d = self.extent()
-        if d == 0:
-            # No extent to divide by: the thumb and the list go to the top.
-            self.thumb_top = 1.0
-            self.list_top = 0.0
-            return
-        n = to_int16(offset / (d / span) + 1)
+        # With no extent to divide by, the offset's place is the top of the travel.
+        n = 1 if d == 0 else to_int16(offset / (d / span) + 1)
         if self.cur_index == self.last_item and self.scrolling == -1:
             self.thumb_top = self.lowest_thumb()
         else:
