@@ -110,7 +110,8 @@ def expected_answer(predicted, actual):
     if predicted == "fail":
         return None if actual.startswith("fail: ") else "fail: ..."
     if predicted[0] == "error":
-        return None if actual.startswith(f"error {predicted[1]}: ") else f"error {predicted[1]}: ..."
+        error = f"error {predicted[1]}: "
+        return None if actual.startswith(error) else error + "..."
     if predicted[0] == "text":
         return None if printed_text(actual) == predicted[1] else f"the text {predicted[1]}"
     if predicted[0] == "items":

@@ -86,9 +86,9 @@ class Generator:
 
     def queries(self):
         r = self.rng
-        return [r.choice(["call LCount", "call Listindex", f"call List {r.randint(-2, self.items + 1)}",
-                          "get Sorted", "get Picture", "get FontInfo", "items", "notices",
-                          "call SortTheList"])]
+        return [r.choice(["call LCount", "call Listindex",
+                          f"call List {r.randint(-2, self.items + 1)}", "get Sorted",
+                          "get Picture", "get FontInfo", "items", "notices", "call SortTheList"])]
 
     def select(self):
         return [f"select {self.rng.randint(-2, self.items + 1)}"]
@@ -130,7 +130,8 @@ class Generator:
         r = self.rng
         x, y = self.window
         above = r.random() < 0.5
-        cy = y - r.choice([1, 5, 400]) if above else y + math.ceil(self.height) + r.choice([1, 3, 300])
+        below = y + math.ceil(self.height)  # past the rectangle's bottom edge, whole pixels
+        cy = y - r.choice([1, 5, 400]) if above else below + r.choice([1, 3, 300])
         lines = [f"cursor {x + 5} {cy}"]
         for _ in range(r.randint(0, 3)):
             lines.append(f"post {r.choice(POSTED_LINES)}")
@@ -191,7 +192,8 @@ class Generator:
             value = r.choice(PICTURES + ["missing.png"])
         elif name == "FontInfo":
             size = r.choice(["7", "7", "1", "5", "9.5", "12", "20", "40", "200", "0", "-3", "3000"])
-            value = f'{r.choice(["Verdana", "Sans", "", "No Such Font"])!r} {size}'.replace("'", '"')
+            font = r.choice(["Verdana", "Sans", "", "No Such Font"])
+            value = f'"{font}" {size}'
         else:
             value = r.choice(COLOURS)
         return [f"set {name} {value}"]
