@@ -1,0 +1,125 @@
+/// \file
+/// A CustomListBox in a Qt 6 widget. One ListBoxWidget owns one control and the surfaces it is
+/// drawn on; an application adds the widget to a layout and calls the control through control():
+///
+///   auto* list = new clb::qt::ListBoxWidget;
+///   layout->addWidget(list);
+///   list->control().AddItem(u"Apple");
+///   QObject::connect(list, &clb::qt::ListBoxWidget::selectionChanged, ...);
+///
+/// The surfaces are the built-in host's, which keep the list canvas as a record of drawing, so the
+/// widget shows exactly the pixels every other host of this project shows. After each piece of
+/// input the widget composes the control, compares the frame with the one on screen and asks Qt
+/// to repaint only the rectangle that changed.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clb/control/CustomListBox.h"
+#include "clb/hosts/raster/raster_host.h"
+
+/// The Qt host: a control in a Qt 6 widget.
+namespace clb::qt {
+
+/// One control in a QWidget, with the surfaces it is drawn on and Qt's input routed to it. Make it
+/// after the QApplication.
+///
+/// The control's eight events come as Qt signals, after the control's own handling and while the
+/// input is delivered. Their arguments are the very variables the control hands to its host: a
+/// slot connected directly (the default within one thread) gets references and may change them,
+/// as an event handler may; a queued connection sees copies.
+class ListBoxWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  /// A newly placed control, with its first settings.
+  explicit ListBoxWidget(QWidget* parent = nullptr);
+  /// A control whose settings are restored from the store; a value that does not convert raises
+  /// its error, and no widget is made.
+  explicit ListBoxWidget(PropertyBag& settings, QWidget* parent = nullptr);
+  ~ListBoxWidget() override;
+
+  /// The control, to call its methods and properties. What those calls change is shown when Qt
+  /// next runs its events; Refresh shows it at once.
+  CustomListBox& control();
+  /// Shows what the control's calls changed at once, without waiting for Qt's events.
+  void Refresh();
+
+  /// Adds a subscriber to the control's raised events, as they come, beside the signals (any
+  /// number of them, each removable through the token).
+  Subscription OnEvent(std::function<void(ControlEvent, const EventArguments&)> sink);
+  /// Adds a subscriber to the control's property-changed notices, likewise.
+  Subscription OnPropertyChanged(std::function<void(const std::string&)> sink);
+
+  /// The host's services (pictures, fonts, clock, yield, cursor, window rectangle) and the form
+  /// that holds the surfaces, for applications that read them.
+  ///@{
+  HostServices& Services();
+  raster::RasterForm& Form();
+  ///@}
+  /// The control as last shown, inner width × height pixels.
+  const raster::Image& Shown() const;
+
+  /// The size of a newly placed control, 230 × 105 pixels.
+  QSize sizeHint() const override;
+
+  struct State;
+
+ signals:
+  /// @name The control's events
+  ///@{
+  /// A click on the list.
+  void click();
+  /// A double click on the list, after the MouseDown of its second press.
+  void dblClick();
+  /// A key pressed while the list has the keys.
+  void keyDown(clb::Integer& keyCode, clb::Integer& shift);
+  /// A character typed while the list has the keys.
+  void keyPress(clb::Integer& keyAscii);
+  /// A key released while the list has the keys.
+  void keyUp(clb::Integer& keyCode, clb::Integer& shift);
+  /// A button pressed on the list; x and y are on the list canvas, y from the first row's top.
+  void mouseDown(clb::Integer& button, clb::Integer& shift, clb::Single& x, clb::Single& y);
+  /// The pointer moved over the list, or anywhere while a press on the list is held.
+  void mouseMove(clb::Integer& button, clb::Integer& shift, clb::Single& x, clb::Single& y);
+  /// A button released after a press on the list.
+  void mouseUp(clb::Integer& button, clb::Integer& shift, clb::Single& x, clb::Single& y);
+  ///@}
+  /// The selected index changed from oldIndex to newIndex (-1 for none), by input or by a call.
+  void selectionChanged(int oldIndex, int newIndex);
+  /// A failure raised while input was delivered (by the control, or by a slot or subscriber it
+  /// raised an event to), as clb::FailureText tells it. The widget goes on.
+  void inputError(const QString& message);
+
+ protected:
+  /// @name Qt's events, delivered to the control
+  ///@{
+  /// Paints the shown frame where Qt asks.
+  void paintEvent(QPaintEvent* event) override;
+  /// Gives the control the widget's new size.
+  void resizeEvent(QResizeEvent* event) override;
+  /// A button pressed.
+  void mousePressEvent(QMouseEvent* event) override;
+  /// The second press of a double click.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  /// A button released.
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  /// The pointer moved.
+  void mouseMoveEvent(QMouseEvent* event) override;
+  /// A key pressed.
+  void keyPressEvent(QKeyEvent* event) override;
+  /// A key released.
+  void keyReleaseEvent(QKeyEvent* event) override;
+  /// Tab reaches the control before it moves the focus on.
+  bool event(QEvent* event) override;
+  ///@}
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace clb::qt
