@@ -23,6 +23,7 @@
 #include "clb/hosts/desktop/frame_change.h"
 #include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/qt/key_codes.h"
+#include "clb/hosts/qt/property_values.h"
 #include "clb/hosts/qt/qt_services.h"
 
 namespace clb::qt {
@@ -55,6 +56,7 @@ struct ListBoxWidget::State {
   std::unique_ptr<InputRouter> router;
   Subscription event_relay;
   Subscription selection_relay;
+  Subscription property_relay;
   raster::Image shown;
   QTimer show_soon;
 
@@ -137,6 +139,9 @@ struct ListBoxWidget::State {
     event_relay = form.OnEvent([this](ControlEvent event, const EventArguments& arguments) {
       RelayEvent(event, arguments);
     });
+    property_relay = form.OnPropertyChanged([this](const std::string& name) {
+      emit widget.propertyChanged(QString::fromStdString(name));
+    });
     selection_relay = control->OnSelectionChanged([this](Integer old_index, Integer new_index) {
       emit widget.selectionChanged(old_index, new_index);
     });
@@ -167,6 +172,7 @@ ListBoxWidget::~ListBoxWidget() {
   state_->services.SetWindowLookup(nullptr);
   state_->event_relay.Remove();
   state_->selection_relay.Remove();
+  state_->property_relay.Remove();
   state_->router.reset();
   state_->control.reset();
 }
@@ -198,6 +204,80 @@ raster::RasterForm& ListBoxWidget::Form() {
 
 const raster::Image& ListBoxWidget::Shown() const {
   return state_->shown;
+}
+
+bool ListBoxWidget::graphical() const {
+  return IsTrue(state_->control->Graphical());
+}
+
+void ListBoxWidget::setGraphical(bool on) {
+  control().SetGraphical(on);
+}
+
+QImage ListBoxWidget::picture() const {
+  return ToQImage(state_->control->Picture());
+}
+
+void ListBoxWidget::setPicture(const QImage& image) {
+  control().SetPicture(FromQImage(image));
+}
+
+QFont ListBoxWidget::fontInfo() const {
+  return ToQFont(state_->control->FontInfo());
+}
+
+void ListBoxWidget::setFontInfo(const QFont& font) {
+  FontRef object = state_->services.NewFont();
+  CopyQFont(font, *object);
+  control().SetFontInfo(object);
+}
+
+QColor ListBoxWidget::selBoxColor() const {
+  return ToQColor(state_->control->SelBoxColor());
+}
+
+void ListBoxWidget::setSelBoxColor(const QColor& colour) {
+  control().SetSelBoxColor(FromQColor(colour));
+}
+
+QColor ListBoxWidget::foreColor() const {
+  return ToQColor(state_->control->ForeColor());
+}
+
+void ListBoxWidget::setForeColor(const QColor& colour) {
+  control().SetForeColor(FromQColor(colour));
+}
+
+QColor ListBoxWidget::scrollBarBorderColor() const {
+  return ToQColor(state_->control->ScrollBarBorderColor());
+}
+
+void ListBoxWidget::setScrollBarBorderColor(const QColor& colour) {
+  control().SetScrollBarBorderColor(FromQColor(colour));
+}
+
+QColor ListBoxWidget::scrollBarBackColor() const {
+  return ToQColor(state_->control->ScrollBarBackColor());
+}
+
+void ListBoxWidget::setScrollBarBackColor(const QColor& colour) {
+  control().SetScrollBarBackColor(FromQColor(colour));
+}
+
+QColor ListBoxWidget::backColor() const {
+  return ToQColor(state_->control->BackColor());
+}
+
+void ListBoxWidget::setBackColor(const QColor& colour) {
+  control().SetBackColor(FromQColor(colour));
+}
+
+bool ListBoxWidget::sorted() const {
+  return IsTrue(state_->control->Sorted());
+}
+
+void ListBoxWidget::setSorted(bool on) {
+  control().SetSorted(on);
 }
 
 QSize ListBoxWidget::sizeHint() const {

@@ -13,6 +13,9 @@
 /// to repaint only the rectangle that changed.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -34,6 +37,24 @@ namespace clb::qt {
 /// as an event handler may; a queued connection sees copies.
 class ListBoxWidget : public QWidget {
   Q_OBJECT
+  /// Whether the rows lie on the tiled picture.
+  Q_PROPERTY(bool graphical READ graphical WRITE setGraphical)
+  /// The background tile; a null image for none.
+  Q_PROPERTY(QImage picture READ picture WRITE setPicture)
+  /// The rows' font.
+  Q_PROPERTY(QFont fontInfo READ fontInfo WRITE setFontInfo)
+  /// The colour of the selection box.
+  Q_PROPERTY(QColor selBoxColor READ selBoxColor WRITE setSelBoxColor)
+  /// The colour of the item texts.
+  Q_PROPERTY(QColor foreColor READ foreColor WRITE setForeColor)
+  /// The border colour of the scroll track.
+  Q_PROPERTY(QColor scrollBarBorderColor READ scrollBarBorderColor WRITE setScrollBarBorderColor)
+  /// The fill colour of the scroll track.
+  Q_PROPERTY(QColor scrollBarBackColor READ scrollBarBackColor WRITE setScrollBarBackColor)
+  /// The background colour of the list, behind rows without tiles.
+  Q_PROPERTY(QColor backColor READ backColor WRITE setBackColor)
+  /// Whether each added item sorts the list.
+  Q_PROPERTY(bool sorted READ sorted WRITE setSorted)
 
  public:
   /// A newly placed control, with its first settings.
@@ -64,6 +85,49 @@ class ListBoxWidget : public QWidget {
   /// The control as last shown, inner width × height pixels.
   const raster::Image& Shown() const;
 
+  /// @name The control's nine properties as Qt values
+  /// Each write goes through the control's own property, which sends its notice
+  /// (propertyChanged). A colour is read as the colour it stands for, also a system colour; a
+  /// picture is copied each way, and a font is written as a new font object.
+  ///@{
+  /// Whether the rows lie on the tiled picture (Graphical is -1).
+  bool graphical() const;
+  /// Sets Graphical: true stores -1, false 0.
+  void setGraphical(bool on);
+  /// A copy of the Picture; a null image when there is none, or it has no image.
+  QImage picture() const;
+  /// Sets the Picture to a copy of the image; a null image sets none.
+  void setPicture(const QImage& image);
+  /// The FontInfo object's name, size and attributes.
+  QFont fontInfo() const;
+  /// Sets FontInfo to a new font object with the font's family, size in points and attributes.
+  void setFontInfo(const QFont& font);
+  /// SelBoxColor.
+  QColor selBoxColor() const;
+  /// Sets SelBoxColor (its alpha is left out, as for every colour).
+  void setSelBoxColor(const QColor& colour);
+  /// ForeColor.
+  QColor foreColor() const;
+  /// Sets ForeColor.
+  void setForeColor(const QColor& colour);
+  /// ScrollBarBorderColor.
+  QColor scrollBarBorderColor() const;
+  /// Sets ScrollBarBorderColor.
+  void setScrollBarBorderColor(const QColor& colour);
+  /// ScrollBarBackColor.
+  QColor scrollBarBackColor() const;
+  /// Sets ScrollBarBackColor.
+  void setScrollBarBackColor(const QColor& colour);
+  /// BackColor.
+  QColor backColor() const;
+  /// Sets BackColor.
+  void setBackColor(const QColor& colour);
+  /// Whether each added item sorts the list (Sorted is -1).
+  bool sorted() const;
+  /// Sets Sorted: true stores -1, false 0.
+  void setSorted(bool on);
+  ///@}
+
   /// The size of a newly placed control, 230 × 105 pixels.
   QSize sizeHint() const override;
 
@@ -89,6 +153,9 @@ class ListBoxWidget : public QWidget {
   /// A button released after a press on the list.
   void mouseUp(clb::Integer& button, clb::Integer& shift, clb::Single& x, clb::Single& y);
   ///@}
+  /// The control told its host that the property of that name (as the control names it:
+  /// "BackColor", "FontInfo", ...) has a new value.
+  void propertyChanged(const QString& name);
   /// The selected index changed from oldIndex to newIndex (-1 for none), by input or by a call.
   void selectionChanged(int oldIndex, int newIndex);
   /// A failure raised while input was delivered (by the control, or by a slot or subscriber it

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,55 @@ TEST_F(QtWidget, AFailingSlotIsReportedAndInputGoesOn) {
   }
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_TRUE(errors[0].startsWith("run-time error 9: ")) << errors[0].toStdString();
+}
+
+// Each Qt property written through setProperty reaches the control's own property, which sends
+// its notice once, and reads back through property.
+TEST_F(QtWidget, PropertiesAreTheControlsThroughQtsTypes) {
+  std::vector<std::string> notices;
+  QObject::connect(&widget_, &ListBoxWidget::propertyChanged,
+                   [&](const QString& name) { notices.push_back(name.toStdString()); });
+  QImage tile(4, 3, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(QColor(200, 10, 20));
+  QFont font("DejaVu Serif");
+  font.setPointSizeF(12);
+  font.setBold(true);
+  font.setStrikeOut(true);
+  const CustomListBox& c = widget_.control();
+  struct Case {
+    const char* property;
+    QVariant value;
+    const char* notice;
+    std::function<bool()> holds;  // the control's own value is the one written
+  } cases[] = {
+      {"backColor", QColor(0x12, 0x34, 0x56), "BackColor",
+       [&] { return c.BackColor() == 0x563412u; }},
+      {"foreColor", QColor(Qt::white), "ForeColor", [&] { return c.ForeColor() == 0xFFFFFFu; }},
+      {"selBoxColor", QColor(0, 0, 255), "SelBoxColor",
+       [&] { return c.SelBoxColor() == 0xFF0000u; }},
+      {"scrollBarBorderColor", QColor(1, 2, 3), "ScrollBarBorderColor",
+       [&] { return c.ScrollBarBorderColor() == 0x030201u; }},
+      {"scrollBarBackColor", QColor(9, 8, 7), "ScrollBarBackColor",
+       [&] { return c.ScrollBarBackColor() == 0x070809u; }},
+      {"sorted", true, "Sorted", [&] { return c.Sorted() == kTrue; }},
+      {"picture", tile, "Picture", [&] { return c.Picture() && c.Picture()->Width() == 4; }},
+      {"graphical", true, "Graphical", [&] { return c.Graphical() == kTrue; }},
+      {"fontInfo", font, "FontInfo",
+       [&] {
+         return c.FontInfo()->Name == "DejaVu Serif" && c.FontInfo()->Size == 12 &&
+                c.FontInfo()->Bold && !c.FontInfo()->Italic && c.FontInfo()->Strikethrough;
+       }},
+      {"graphical", false, "Graphical", [&] { return c.Graphical() == kFalse; }},
+      {"picture", QImage(), "Picture", [&] { return c.Picture() == nullptr; }},
+  };
+  for (const Case& k : cases) {
+    notices.clear();
+    ASSERT_TRUE(widget_.setProperty(k.property, k.value)) << k.property;
+    EXPECT_EQ(notices, std::vector<std::string>{k.notice}) << k.property;
+    EXPECT_TRUE(k.holds()) << k.property;
+    EXPECT_EQ(widget_.property(k.property), k.value) << k.property;
+  }
+  ExpectOnScreenAsComposed("properties written");
 }
 
 TEST_F(QtWidget, WindowRectAndSizeAreTheWidgets) {
