@@ -34,7 +34,8 @@ namespace clb::qt {
 /// The control's eight events come as Qt signals, after the control's own handling and while the
 /// input is delivered. Their arguments are the very variables the control hands to its host: a
 /// slot connected directly (the default within one thread) gets references and may change them,
-/// as an event handler may; a queued connection sees copies.
+/// as an event handler may. Qt cannot queue references, so these signals take direct connections
+/// only; a slot elsewhere is reached through a direct one that passes the values on.
 class ListBoxWidget : public QWidget {
   Q_OBJECT
   /// Whether the rows lie on the tiled picture.
