@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "clb/control/design.h"
 #include "clb/core/errors.h"
 #include "clb/hosts/qt/list_box_widget.h"
+#include "clb/hosts/raster/property_file.h"
+#include "tests/control_fixture.h"
 
 namespace clb::qt {
 namespace {
@@ -253,6 +258,43 @@ TEST_F(QtWidget, PropertiesAreTheControlsThroughQtsTypes) {
     EXPECT_EQ(widget_.property(k.property), k.value) << k.property;
   }
   ExpectOnScreenAsComposed("properties written");
+}
+
+// Tab, which Qt would spend on the focus alone, reaches the control and then moves the focus on;
+// a held key's repeated releases raise nothing.
+TEST_F(QtWidget, KeysQtHandlesApart) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new ListBoxWidget;
+  auto* next = new QLineEdit;
+  layout->addWidget(list);
+  layout->addWidget(next);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  list->setFocus();
+  std::vector<int> downs, ups;
+  QObject::connect(list, &ListBoxWidget::keyDown,
+                   [&](Integer& code, Integer&) { downs.push_back(code); });
+  QObject::connect(list, &ListBoxWidget::keyUp,
+                   [&](Integer& code, Integer&) { ups.push_back(code); });
+  QKeyEvent repeated_release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(list, &repeated_release);
+  QTest::keyPress(list, Qt::Key_Tab);
+  EXPECT_EQ(downs, std::vector<int>{9});
+  EXPECT_TRUE(ups.empty());
+  EXPECT_TRUE(next->hasFocus());
+}
+
+// A widget restored from the settings another one saved; a value that does not convert makes
+// no widget.
+TEST_F(QtWidget, RestoredFromSavedSettings) {
+  widget_.setBackColor(QColor(10, 20, 30));
+  raster::PropertyFile settings;
+  widget_.control().WriteProperties(settings);
+  ListBoxWidget restored(settings);
+  EXPECT_EQ(restored.backColor(), QColor(10, 20, 30));
+  settings.WriteProperty("BackColor", std::string("blue"));
+  EXPECT_EQ(ErrorOf([&] { ListBoxWidget refused(settings); }), 13);
 }
 
 TEST_F(QtWidget, WindowRectAndSizeAreTheWidgets) {
