@@ -1,13 +1,13 @@
 # What `cmake --install` puts under the prefix: the three static libraries with their public
 # headers under include/clb/, a CMake package (find_package(CustomListBox) gives clb::customlistbox,
-# clb::raster and clb::gtk), pkg-config files for the same libraries, the two programs and the
-# documents.
+# clb::raster, clb::gtk and clb::qt), pkg-config files for the same libraries, the two programs and
+# the documents.
 #
 # The libraries are static, so whatever they link privately (cairo, Pango, libpng, libjpeg, GTK)
 # is linked by each consumer: the package finds those again on the consumer's machine, and the
-# pkg-config files name them where plain `pkg-config --libs` sees them. The desktop host has an
-# export set of its own, loaded only where GTK 3 is found, so a consumer without GTK still gets the
-# other two.
+# pkg-config files name them where plain `pkg-config --libs` sees them. The desktop hosts have an
+# export set each, loaded only where GTK 3 or Qt 6 is found, so a consumer without them still gets
+# the other two.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/PublicHeaders.cmake)
@@ -47,6 +47,14 @@ if(TARGET clb_gtk)
   clb_install_library(clb_gtk gtk CustomListBoxGtkTargets)
   clb_install_headers(${CLB_GTK_PUBLIC_HEADERS})
   install(EXPORT CustomListBoxGtkTargets NAMESPACE clb:: DESTINATION ${CLB_CMAKE_DIR}
+          COMPONENT Development)
+endif()
+set(CLB_WITH_QT FALSE)
+if(TARGET clb_qt)
+  set(CLB_WITH_QT TRUE)
+  clb_install_library(clb_qt qt CustomListBoxQtTargets)
+  clb_install_headers(${CLB_QT_PUBLIC_HEADERS})
+  install(EXPORT CustomListBoxQtTargets NAMESPACE clb:: DESTINATION ${CLB_CMAKE_DIR}
           COMPONENT Development)
 endif()
 
@@ -111,6 +119,10 @@ clb_pkg_config(clb-raster clb_raster "The CustomListBox control's built-in host"
 if(CLB_WITH_GTK)
   clb_pkg_config(clb-gtk clb_gtk "The CustomListBox control's GTK 3 host"
                  PUBLIC clb-raster gtk+-3.0)
+endif()
+if(CLB_WITH_QT)
+  clb_pkg_config(clb-qt clb_qt "The CustomListBox control's Qt 6 host"
+                 PUBLIC clb-raster Qt6Widgets)
 endif()
 
 # The programs, where they are built; with shared libraries they find them beside their folder.

@@ -15,3 +15,4 @@ set(CLB_RASTER_PUBLIC_HEADERS
   hosts/raster/limits.h hosts/raster/picture_io.h hosts/raster/property_file.h
   hosts/raster/raster_picture.h)
 set(CLB_GTK_PUBLIC_HEADERS hosts/gtk/gtk_host.h)
+set(CLB_QT_PUBLIC_HEADERS hosts/qt/list_box_widget.h)

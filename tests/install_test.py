@@ -8,8 +8,9 @@ It checks that each installed public header compiles on its own in a strict cons
 out of the source tree, build against the prefix with find_package and the headless one also
 through pkg-config, with nothing but the prefix on CMAKE_PREFIX_PATH and PKG_CONFIG_PATH; that the
 headless one draws its list with the red selection box into a PNG; that the GTK one starts on a
-virtual display (where xvfb-run is installed); and that as a subproject the project adds only its
-libraries. --sanitize links the consumers with the sanitizers, as the
+virtual display (where xvfb-run is installed); that a small Qt program builds against the Qt host
+through find_package and runs on Qt's offscreen platform; and that as a subproject the project
+adds only its libraries. --sanitize links the consumers with the sanitizers, as the
 libraries of a sanitizer build need. Exits 1 naming the step that failed.
 """
 import concurrent.futures
@@ -59,10 +60,11 @@ def install(build, prefix):
 def strict_flags(prefix, env):
     """Our include folder as a plain one, so that its warnings count; the dependencies' as
     system ones."""
-    package = "clb-gtk" if (prefix / "include/clb/hosts/gtk").is_dir() else "clb-raster"
+    packages = [package for package, folder in (("clb-gtk", "gtk"), ("clb-qt", "qt"))
+                if (prefix / "include/clb/hosts" / folder).is_dir()] or ["clb-raster"]
     ours = f"-I{prefix / 'include'}"
     flags = []
-    for flag in run(["pkg-config", "--cflags", package], env=env).split():
+    for flag in run(["pkg-config", "--cflags", *packages], env=env).split():
         if flag.startswith("-I") and pathlib.Path(flag[2:]).resolve() == (prefix / "include"):
             continue
         flags.append("-isystem" + flag[2:] if flag.startswith("-I") else flag)
@@ -178,6 +180,42 @@ def check_gtk_starts(source, program, env):
     return "ran"
 
 
+QT_PROGRAM = """\
+#include <QApplication>
+
+#include <clb/hosts/qt/list_box_widget.h>
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  clb::qt::ListBoxWidget list;
+  list.control().AddItem(u"Apple");
+  list.show();
+  QApplication::processEvents();
+  return list.control().LCount() == 1 && list.Shown().Width == 230 ? 0 : 1;
+}
+"""
+
+QT_CMAKE = """\
+cmake_minimum_required(VERSION 3.25)
+project(clb_qt_consumer LANGUAGES CXX)
+find_package(CustomListBox 0.1 REQUIRED COMPONENTS qt)
+add_executable(clb-qt-consumer main.cpp)
+target_link_libraries(clb-qt-consumer PRIVATE clb::qt)
+"""
+
+
+def check_qt_consumer(work, env, sanitize):
+    """A Qt program on the installed Qt host, built through find_package and run on Qt's
+    offscreen platform (the headers' check has compiled with clb-qt's pkg-config flags)."""
+    consumer = work / "qt-consumer"
+    consumer.mkdir()
+    (consumer / "main.cpp").write_text(QT_PROGRAM)
+    (consumer / "CMakeLists.txt").write_text(QT_CMAKE)
+    build_with_cmake(consumer, env, sanitize)
+    offscreen = dict(env, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
+    run([consumer / "build/clb-qt-consumer"], env=offscreen)
+
+
 def check_subproject(source, work):
     """As a subproject: only the libraries are targets; tests, benchmarks and programs stay off."""
     consumer = work / "subproject"
@@ -220,6 +258,9 @@ def main():
                 steps.append("GTK example on a virtual display")
                 program = examples / "gtk/build/clb-example-gtk"
                 steps[-1] += ": " + check_gtk_starts(source, program, env)
+            if (prefix / "include/clb/hosts/qt").is_dir():
+                steps.append("Qt program through find_package")
+                check_qt_consumer(work, env, sanitize)
             steps.append("subproject")
             check_subproject(source, work)
         except StepFailed as failure:

@@ -28,6 +28,8 @@
 
 #include "clb/core/failure.h"
 #include "clb/hosts/desktop/conveniences.h"
+#include "clb/hosts/desktop/desktop_site.h"
+#include "clb/hosts/desktop/frame_change.h"
 #include "clb/hosts/desktop/input_router.h"
 #include "clb/hosts/gtk/accessible.h"
 #include "clb/hosts/gtk/gtk_services.h"
@@ -77,51 +79,10 @@ namespace {
 // Runs before GTK's own redraw (which runs at G_PRIORITY_HIGH_IDLE + 20).
 constexpr int kShowPriority = G_PRIORITY_HIGH_IDLE + 15;
 
-// The control's site: the form's surfaces, this host's services, and the boxes' names in the
-// order the control asked for them, which is the order they are stacked in.
-class Site final : public ControlSite {
- public:
-  Site(raster::RasterForm& form, GtkServices& services) : form_(form), services_(services) {}
-
-  UserControlSurface& UserControl() override { return form_.UserControl(); }
-  PictureBox& AddPictureBox(const std::string& name) override {
-    if (std::find(boxes_.begin(), boxes_.end(), name) == boxes_.end()) boxes_.push_back(name);
-    return form_.AddPictureBox(name);
-  }
-  Shape& AddShape(const std::string& name) override { return form_.AddShape(name); }
-  HostServices& Services() override { return services_; }
-  const std::vector<std::string>& Boxes() const { return boxes_; }
-
- private:
-  raster::RasterForm& form_;
-  GtkServices& services_;
-  std::vector<std::string> boxes_;
-};
-
 // The widget's scale factor, within the scales the form can show.
 int ScaleOf(GtkWidget* widget) {
   return std::clamp(gtk_widget_get_scale_factor(widget), raster::kLeastDeviceScale,
                     raster::kMostDeviceScale);
-}
-
-// The smallest rectangle holding every pixel that differs; false when none does.
-bool ChangedRect(const raster::Image& before, const raster::Image& after, GdkRectangle& rect) {
-  int x0 = after.Width, y0 = after.Height, x1 = -1, y1 = -1;
-  for (int y = 0; y < after.Height; ++y) {
-    const std::uint32_t* old_row = &before.Pixels[std::size_t(y) * after.Width];
-    const std::uint32_t* new_row = &after.Pixels[std::size_t(y) * after.Width];
-    if (std::equal(old_row, old_row + after.Width, new_row)) continue;
-    y0 = std::min(y0, y);
-    y1 = y;
-    for (int x = 0; x < after.Width; ++x) {
-      if (old_row[x] == new_row[x]) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-    }
-  }
-  if (y1 < 0) return false;
-  rect = GdkRectangle{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  return true;
 }
 
 }  // namespace
@@ -130,7 +91,7 @@ struct GtkListBoxHost::State {
   raster::RasterHost pictures;
   raster::RasterForm form{pictures, kPlacementWidth, kPlacementHeight};
   GtkServices services{pictures};
-  Site site{form, services};
+  desktop::DesktopSite site{form, services};
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<InputRouter> router;
   std::unique_ptr<Conveniences> conveniences;
@@ -166,18 +127,17 @@ struct GtkListBoxHost::State {
       Report(DescribeFailure(std::current_exception()).Message);
       return;
     }
-    GdkRectangle changed;
     if (scale != shown_scale || next.Width != shown.Width || next.Height != shown.Height) {
       gtk_widget_queue_draw(widget);
-    } else if (ChangedRect(shown, next, changed)) {
-      QueueDrawDevicePixels(changed, scale);
+    } else if (const auto changed = desktop::ChangedRect(shown, next)) {
+      QueueDrawDevicePixels(*changed, scale);
     }
     shown = std::move(next);
     shown_scale = scale;
   }
 
   // Queues the widget's repainting where the device pixels lie, in the widget's logical pixels.
-  void QueueDrawDevicePixels(const GdkRectangle& device, int scale) {
+  void QueueDrawDevicePixels(const desktop::PixelRect& device, int scale) {
     const int x0 = device.x / scale, y0 = device.y / scale;
     const int x1 = (device.x + device.width + scale - 1) / scale;
     const int y1 = (device.y + device.height + scale - 1) / scale;

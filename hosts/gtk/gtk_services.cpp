@@ -1,5 +1,4 @@
-// The desktop's answers to the control's questions. The clock is read fresh on each call, as the
-// drag pause measures its tenth of a second by it. The yield is bounded, because a nested drag
+// GTK's answers to the control's questions. The yield is bounded, because a nested drag
 // selection runs inside it and must come back while the pointer keeps moving; and with nothing
 // pending it sleeps until an event comes or a short wait ends, because the drag pause yields
 // over and over until its time is up and would otherwise keep a core busy all the while.
@@ -12,7 +11,7 @@ namespace {
 void WaitForAnEvent() {
   bool waited = false;
   const guint timeout = g_timeout_add(
-      kYieldWaitMilliseconds,
+      guint(kYieldWaitMilliseconds),
       [](gpointer data) -> gboolean {
         *static_cast<bool*>(data) = true;
         return G_SOURCE_REMOVE;
@@ -31,24 +30,6 @@ GdkDevice* PointerDevice() {
 
 }  // namespace
 
-GtkServices::GtkServices(raster::RasterHost& pictures) : pictures_(pictures) {}
-
-PictureRef GtkServices::LoadPicture(const std::string& path) {
-  return pictures_.LoadPicture(path);
-}
-
-PictureRef GtkServices::LoadPictureData(std::span<const std::uint8_t> data) {
-  return pictures_.LoadPictureData(data);
-}
-
-FontRef GtkServices::NewFont() {
-  return pictures_.NewFont();
-}
-
-Single GtkServices::Timer() {
-  return Single(raster::SecondsSinceLocalMidnight());
-}
-
 void GtkServices::DoEvents() {
   if (!gtk_events_pending()) WaitForAnEvent();
   for (int handled = 0; handled < kMostEventsPerYield && gtk_events_pending(); ++handled) {
@@ -63,11 +44,6 @@ void GtkServices::GetCursorPos(CursorPoint& point) {
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   point = CursorPoint{Long(x), Long(y)};
-}
-
-void GtkServices::GetWindowRect(Long hWnd, WindowRect& rect) {
-  rect = WindowRect{};
-  if (lookup_ && !lookup_(hWnd, rect)) rect = WindowRect{};
 }
 
 bool ScreenRectOf(GtkWidget* widget, WindowRect& rect) {

@@ -1,11 +1,13 @@
-// The key table follows the usual virtual-key numbering: letters and digits by their upper-case
-// ASCII code, the keypad digits from 96, F1 from 112, and the punctuation keys of a US layout by
-// the codes those keys carry there. Keypad arrows and keypad Enter count as the plain keys.
+// The key table follows the usual virtual-key numbering: the keys that type a printable
+// character by the table every desktop host shares, the keypad digits from 96, F1 from 112.
+// Keypad arrows and keypad Enter count as the plain keys.
 #include "clb/hosts/gtk/key_codes.h"
 
 #include <gdk/gdk.h>
 
 #include <unordered_map>
+
+#include "clb/hosts/desktop/key_codes.h"
 
 namespace clb::gtk {
 namespace {
@@ -16,39 +18,20 @@ constexpr Integer kMiddleButton = 4;
 
 const std::unordered_map<unsigned, Integer>& NamedKeys() {
   static const std::unordered_map<unsigned, Integer> keys = {
-      {GDK_KEY_BackSpace, 8},      {GDK_KEY_Tab, 9},           {GDK_KEY_ISO_Left_Tab, 9},
-      {GDK_KEY_Return, 13},        {GDK_KEY_KP_Enter, 13},     {GDK_KEY_Shift_L, 16},
-      {GDK_KEY_Shift_R, 16},       {GDK_KEY_Control_L, 17},    {GDK_KEY_Control_R, 17},
-      {GDK_KEY_Alt_L, 18},         {GDK_KEY_Alt_R, 18},        {GDK_KEY_Pause, 19},
-      {GDK_KEY_Caps_Lock, 20},     {GDK_KEY_Escape, 27},       {GDK_KEY_space, 32},
-      {GDK_KEY_Page_Up, 33},       {GDK_KEY_KP_Page_Up, 33},   {GDK_KEY_Page_Down, 34},
-      {GDK_KEY_KP_Page_Down, 34},  {GDK_KEY_End, 35},          {GDK_KEY_KP_End, 35},
-      {GDK_KEY_Home, 36},          {GDK_KEY_KP_Home, 36},      {GDK_KEY_Left, 37},
-      {GDK_KEY_KP_Left, 37},       {GDK_KEY_Up, 38},           {GDK_KEY_KP_Up, 38},
-      {GDK_KEY_Right, 39},         {GDK_KEY_KP_Right, 39},     {GDK_KEY_Down, 40},
-      {GDK_KEY_KP_Down, 40},       {GDK_KEY_Insert, 45},       {GDK_KEY_KP_Insert, 45},
-      {GDK_KEY_Delete, 46},        {GDK_KEY_KP_Delete, 46},    {GDK_KEY_KP_Multiply, 106},
-      {GDK_KEY_KP_Add, 107},       {GDK_KEY_KP_Subtract, 109}, {GDK_KEY_KP_Decimal, 110},
-      {GDK_KEY_KP_Divide, 111},    {GDK_KEY_Num_Lock, 144},    {GDK_KEY_Scroll_Lock, 145},
-      {GDK_KEY_semicolon, 186},    {GDK_KEY_colon, 186},       {GDK_KEY_equal, 187},
-      {GDK_KEY_plus, 187},         {GDK_KEY_comma, 188},       {GDK_KEY_less, 188},
-      {GDK_KEY_minus, 189},        {GDK_KEY_underscore, 189},  {GDK_KEY_period, 190},
-      {GDK_KEY_greater, 190},      {GDK_KEY_slash, 191},       {GDK_KEY_question, 191},
-      {GDK_KEY_grave, 192},        {GDK_KEY_asciitilde, 192},  {GDK_KEY_bracketleft, 219},
-      {GDK_KEY_braceleft, 219},    {GDK_KEY_backslash, 220},   {GDK_KEY_bar, 220},
-      {GDK_KEY_bracketright, 221}, {GDK_KEY_braceright, 221},  {GDK_KEY_apostrophe, 222},
-      {GDK_KEY_quotedbl, 222},
-  };
-  return keys;
-}
-
-// The digit keys' shifted characters on a US layout, by the digit they sit on.
-const std::unordered_map<unsigned, Integer>& ShiftedDigits() {
-  static const std::unordered_map<unsigned, Integer> keys = {
-      {GDK_KEY_exclam, '1'},     {GDK_KEY_at, '2'},       {GDK_KEY_numbersign, '3'},
-      {GDK_KEY_dollar, '4'},     {GDK_KEY_percent, '5'},  {GDK_KEY_asciicircum, '6'},
-      {GDK_KEY_ampersand, '7'},  {GDK_KEY_asterisk, '8'}, {GDK_KEY_parenleft, '9'},
-      {GDK_KEY_parenright, '0'},
+      {GDK_KEY_BackSpace, 8},     {GDK_KEY_Tab, 9},           {GDK_KEY_ISO_Left_Tab, 9},
+      {GDK_KEY_Return, 13},       {GDK_KEY_KP_Enter, 13},     {GDK_KEY_Shift_L, 16},
+      {GDK_KEY_Shift_R, 16},      {GDK_KEY_Control_L, 17},    {GDK_KEY_Control_R, 17},
+      {GDK_KEY_Alt_L, 18},        {GDK_KEY_Alt_R, 18},        {GDK_KEY_Pause, 19},
+      {GDK_KEY_Caps_Lock, 20},    {GDK_KEY_Escape, 27},       {GDK_KEY_Page_Up, 33},
+      {GDK_KEY_KP_Page_Up, 33},   {GDK_KEY_Page_Down, 34},    {GDK_KEY_KP_Page_Down, 34},
+      {GDK_KEY_End, 35},          {GDK_KEY_KP_End, 35},       {GDK_KEY_Home, 36},
+      {GDK_KEY_KP_Home, 36},      {GDK_KEY_Left, 37},         {GDK_KEY_KP_Left, 37},
+      {GDK_KEY_Up, 38},           {GDK_KEY_KP_Up, 38},        {GDK_KEY_Right, 39},
+      {GDK_KEY_KP_Right, 39},     {GDK_KEY_Down, 40},         {GDK_KEY_KP_Down, 40},
+      {GDK_KEY_Insert, 45},       {GDK_KEY_KP_Insert, 45},    {GDK_KEY_Delete, 46},
+      {GDK_KEY_KP_Delete, 46},    {GDK_KEY_KP_Multiply, 106}, {GDK_KEY_KP_Add, 107},
+      {GDK_KEY_KP_Subtract, 109}, {GDK_KEY_KP_Decimal, 110},  {GDK_KEY_KP_Divide, 111},
+      {GDK_KEY_Num_Lock, 144},    {GDK_KEY_Scroll_Lock, 145},
   };
   return keys;
 }
@@ -56,17 +39,15 @@ const std::unordered_map<unsigned, Integer>& ShiftedDigits() {
 }  // namespace
 
 Integer KeyCodeOf(unsigned keyval) {
-  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return Integer('A' + (keyval - GDK_KEY_a));
-  if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return Integer(keyval);
-  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return Integer(keyval);
+  // A key that types a printable character has that character's code as its key value.
+  if (keyval >= GDK_KEY_space && keyval <= GDK_KEY_asciitilde) {
+    return desktop::KeyCodeOfCharacter(keyval);
+  }
   if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
     return Integer(96 + (keyval - GDK_KEY_KP_0));
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return Integer(112 + (keyval - GDK_KEY_F1));
   if (const auto named = NamedKeys().find(keyval); named != NamedKeys().end()) {
     return named->second;
-  }
-  if (const auto digit = ShiftedDigits().find(keyval); digit != ShiftedDigits().end()) {
-    return digit->second;
   }
   return 0;
 }
