@@ -23,8 +23,6 @@ constexpr Integer kFirstTyped = 32;
 constexpr Integer kLastTyped = 126;
 // A pause this long between two characters starts a new prefix.
 constexpr double kTypingPauseSeconds = 1.0;
-// One notch of the wheel scrolls by this many rows (or by one thumb pixel where that is more).
-constexpr double kRowsPerNotch = 3;
 constexpr double kWholePixelSlack = 1e-9;
 
 bool AllOneCharacter(const std::u16string& text) {
@@ -125,7 +123,7 @@ double Conveniences::ThumbPixelsPerNotch() const {
   const double span = RoundHalfEven(form_.FindShape("VScrollBar")->Height() -
                                     form_.FindPictureBox("ScrollBox")->ScaleHeight());
   if (extent <= 0 || span <= 0) return 1;
-  return std::max(kRowsPerNotch * double(state.RowHeight) * span / extent, 1.0);
+  return std::max(kWheelRowsPerNotch * double(state.RowHeight) * span / extent, 1.0);
 }
 
 void Conveniences::Wheel(double notches) {

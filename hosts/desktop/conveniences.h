@@ -19,6 +19,9 @@
 
 namespace clb::desktop {
 
+// One notch of the wheel scrolls by this many rows (or by one thumb pixel where that is more).
+inline constexpr double kWheelRowsPerNotch = 3;
+
 // Which conveniences act; all off by default.
 struct ConvenienceOptions {
   bool wheel = false;            // the wheel scrolls the list

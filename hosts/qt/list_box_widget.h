@@ -10,7 +10,9 @@
 /// The surfaces are the built-in host's, which keep the list canvas as a record of drawing, so the
 /// widget shows exactly the pixels every other host of this project shows. After each piece of
 /// input the widget composes the control, compares the frame with the one on screen and asks Qt
-/// to repaint only the rectangle that changed.
+/// to repaint only the rectangle that changed. On a HiDPI screen the frame is composed at the
+/// widget's device pixel ratio; a fractional ratio (1.25, 1.5) is composed at the next whole scale
+/// and Qt scales the frame down to the screen.
 #pragma once
 
 #include <QColor>
@@ -129,8 +131,29 @@ class ListBoxWidget : public QWidget {
   void setSorted(bool on);
   ///@}
 
-  /// The size of a newly placed control, 230 × 105 pixels.
+  /// The size of a newly placed control, 230 × 105 pixels, and the focus rect's margin around it
+  /// while that is on.
   QSize sizeHint() const override;
+
+  /// @name The desktop conveniences, each off by default
+  ///@{
+  /// The wheel scrolls the list by three rows a notch (120 eighths of a degree), or by one thumb
+  /// pixel where that is more, moving the thumb as a press on the track does; a touchpad's pixel
+  /// deltas scroll by as many pixels of the list. While off, the wheel goes to the widgets around.
+  void SetWheelScrolling(bool on);
+  /// PageUp and PageDown move the selection by the whole rows in view less one, Home and End to
+  /// the first and the last row.
+  void SetPageKeys(bool on);
+  /// A typed character selects the next item whose text starts with what was typed, case folded
+  /// as the control sorts; a pause of a second starts a new prefix.
+  void SetTypeAhead(bool on);
+  /// With nothing selected, Down selects the first row and Up the last.
+  void SetFirstSelectionByArrows(bool on);
+  /// A focus rect in the style's look while the widget has the keyboard, drawn in a margin the
+  /// widget keeps around the control (the style's focus frame margin on every side, a pixel at
+  /// least), never over its pixels.
+  void SetFocusRing(bool on);
+  ///@}
 
   struct State;
 
@@ -182,8 +205,15 @@ class ListBoxWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   /// A key released.
   void keyReleaseEvent(QKeyEvent* event) override;
-  /// Tab reaches the control before it moves the focus on.
+  /// Tab reaches the control before it moves the focus on; a new screen shows the control at
+  /// its device pixel ratio.
   bool event(QEvent* event) override;
+  /// The wheel, while it scrolls the list.
+  void wheelEvent(QWheelEvent* event) override;
+  /// The focus rect comes with the keyboard.
+  void focusInEvent(QFocusEvent* event) override;
+  /// The focus rect goes with the keyboard.
+  void focusOutEvent(QFocusEvent* event) override;
   ///@}
 
  private:
