@@ -80,6 +80,9 @@ void PaintFocusMargin(QPainter& painter, QWidget& widget, bool focused) {
   QStyleOptionFocusRect option;
   option.initFrom(&widget);
   option.backgroundColor = widget.palette().window().color();
+  // Some styles draw the rect only after the keyboard moved the focus; this one shows whenever
+  // the widget has the keyboard, however it came.
+  option.state |= QStyle::State_KeyboardFocusChange;
   widget.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &widget);
 }
 

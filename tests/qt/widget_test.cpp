@@ -20,72 +20,12 @@
 #include "clb/hosts/qt/list_box_widget.h"
 #include "clb/hosts/raster/property_file.h"
 #include "tests/control_fixture.h"
+#include "tests/qt/widget_fixture.h"
 
 namespace clb::qt {
 namespace {
 
-// The widget with the rectangles Qt asked it to paint.
-class RecordingWidget : public ListBoxWidget {
- public:
-  std::vector<QRect> painted;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    painted.push_back(event->rect());
-    ListBoxWidget::paintEvent(event);
-  }
-};
-
-// A widget alone in a window at (200, 150), holding 20 rows, so that the list scrolls.
-class QtWidget : public ::testing::Test {
- protected:
-  void SetUp() override {
-    widget_.move(200, 150);
-    widget_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget_));
-    for (int i = 0; i < 20; ++i) {
-      widget_.control().AddItem(u"Item " + std::u16string(1, char16_t(u'A' + i)));
-    }
-    Settle();
-  }
-
-  // Runs Qt until the updates asked for are painted.
-  void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
-  }
-
-  Long Row() { return widget_.control().State().RowHeight; }
-  raster::RasterPictureBox& Box(const char* name) { return *widget_.Form().FindPictureBox(name); }
-  QPoint ThumbMiddle() {
-    raster::RasterPictureBox& thumb = Box("ScrollBox");
-    return QPoint(int(thumb.Left()) + 2, int(thumb.Top() + thumb.Height() / 2));
-  }
-  QPoint RowMiddle(int index) { return QPoint(20, int(index * Row() + Row() / 2)); }
-
-  // What the window holds now, against the built-in host's frame of the same control drawn
-  // afresh; the first differing pixel is named.
-  void ExpectOnScreenAsComposed(const std::string& step) {
-    Settle();
-    const QImage screen = widget_.screen()
-                              ->grabWindow(widget_.winId())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const raster::Image composed = widget_.Form().FreshComposite();
-    ASSERT_EQ(screen.width(), composed.Width) << step;
-    ASSERT_EQ(screen.height(), composed.Height) << step;
-    for (int y = 0; y < composed.Height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(screen.constScanLine(y));
-      for (int x = 0; x < composed.Width; ++x) {
-        ASSERT_EQ(row[x] & 0xFFFFFFu, composed.At(x, y)) << step << " at " << x << ", " << y;
-      }
-    }
-  }
-
-  RecordingWidget widget_;
-};
+class QtWidget : public ShownWidget {};
 
 TEST_F(QtWidget, ShowsTheBuiltInHostsFrameAfterEachKindOfInput) {
   ExpectOnScreenAsComposed("fill");
