@@ -19,7 +19,13 @@ TEST_F(QtScaledWidget, TheWindowShowsTheBuiltInHostsFrameAtScaleTwo) {
   QTest::mouseClick(&widget_, Qt::LeftButton, {}, RowMiddle(3));
   EXPECT_EQ(widget_.control().Listindex(), 3) << "presses are in the control's pixels";
   ExpectOnScreenAsComposed("click", 2);
+  widget_.painted.clear();
   QTest::keyClick(&widget_, Qt::Key_Down);
+  Settle();
+  // Only the two rows the selection left and reached are repainted, in the widget's pixels.
+  ASSERT_FALSE(widget_.painted.empty());
+  const QRect rows(0, int(3 * Row()), int(Box("TheList").Width()), int(2 * Row()));
+  for (const QRect& rect : widget_.painted) EXPECT_TRUE(rows.contains(rect)) << rect.y();
   ExpectOnScreenAsComposed("Down", 2);
 }
 
