@@ -76,8 +76,8 @@ class ListAccessibility {
   std::string name_;
   AtkObject* list_ = nullptr;  // the widget's accessible object, once a reader asked for it
   std::map<Integer, AtkObject*> items_;  // the item objects made, by index; each one reference
-  desktop::SeenItems seen_;  // the item texts as Sync last saw them
-  Integer seen_selected_ = -1;  // the item a reader was last told is selected
+  desktop::SeenItems seen_;              // the item texts as Sync last saw them
+  Integer seen_selected_ = -1;           // the item a reader was last told is selected
   std::size_t made_ = 0;
 };
 
