@@ -22,6 +22,7 @@
 #include "clb/hosts/desktop/desktop_site.h"
 #include "clb/hosts/desktop/frame_change.h"
 #include "clb/hosts/desktop/input_router.h"
+#include "clb/hosts/qt/accessible.h"
 #include "clb/hosts/qt/key_codes.h"
 #include "clb/hosts/qt/property_values.h"
 #include "clb/hosts/qt/qt_services.h"
@@ -54,6 +55,7 @@ struct ListBoxWidget::State {
   desktop::DesktopSite site{form, services};
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<InputRouter> router;
+  std::unique_ptr<ListAccessibility> accessibility;  // what a screen reader reads of the list
   Subscription event_relay;
   Subscription selection_relay;
   Subscription property_relay;
@@ -66,6 +68,7 @@ struct ListBoxWidget::State {
 
   void Show() {
     show_soon.stop();
+    if (accessibility) accessibility->Sync();
     raster::Image next;
     try {
       next = form.Composite();
@@ -136,6 +139,7 @@ struct ListBoxWidget::State {
   void Start(Make&& start) {
     control = start(site);
     router = std::make_unique<InputRouter>(*control, form, site.Boxes());
+    accessibility = std::make_unique<ListAccessibility>(widget, *control);
     event_relay = form.OnEvent([this](ControlEvent event, const EventArguments& arguments) {
       RelayEvent(event, arguments);
     });
@@ -173,6 +177,7 @@ ListBoxWidget::~ListBoxWidget() {
   state_->event_relay.Remove();
   state_->selection_relay.Remove();
   state_->property_relay.Remove();
+  state_->accessibility.reset();
   state_->router.reset();
   state_->control.reset();
 }
