@@ -3,14 +3,13 @@
 // The objects hold no copy of the list: a list object asks the widget for its accessibility,
 // an item object asks its list, so an object that outlives the host (a reader may keep one) finds
 // nothing and says it is defunct. Items are told apart by index. When items are added or
-// removed, Sync finds the one run of the list that changed (the texts before it and after it are
-// the same as last seen), so an item object keeps standing for its own item however the indices
-// move, and the reader gets one notice per item added or removed, at its index.
+// removed, Sync finds the one run of the list that changed, so an item object keeps standing for
+// its own item however the indices move, and the reader gets one notice per item added or
+// removed, at its index.
 #include "clb/hosts/gtk/accessible.h"
 
 #include <gtk/gtk-a11y.h>
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -221,8 +220,7 @@ void ListAccessibility::SetName(const std::string& name) {
 
 void ListAccessibility::SetListObject(AtkObject* list) {
   list_ = list;
-  seen_ = control_.State().Items.Snap();
-  seen_count_ = control_.LCount();
+  seen_.Look(control_);
   seen_selected_ = Selected();
 }
 
@@ -277,50 +275,16 @@ void ListAccessibility::AddItemStates(Integer index, AtkStateSet* states) const 
   }
 }
 
-namespace {
-
-// How many items at the start, and how many at the end, are the same in both lists.
-std::pair<std::size_t, std::size_t> SameEnds(const SharedArray<std::u16string>::Snapshot& before,
-                                             std::size_t before_count,
-                                             const SharedArray<std::u16string>::Snapshot& now,
-                                             std::size_t now_count) {
-  const std::size_t both = std::min(before_count, now_count);
-  std::size_t start = 0;
-  // Unsorted slots shared with the earlier list are the same without a look at their texts.
-  if (!before.Arranged() && !now.Arranged()) start = std::min(both, now.SameSlots(before));
-  while (start < both && now[start] == before[start]) ++start;
-  std::size_t end = 0;
-  while (end < both - start && now[now_count - 1 - end] == before[before_count - 1 - end]) ++end;
-  return {start, end};
-}
-
-}  // namespace
-
-// Whether the list holds what it held when last seen, by a look that costs nothing per item: an
-// unsorted list whose slots are all still shared with it. A sorted list (its order laid over its
-// slots) is taken as it was while it has as many items.
-bool ListAccessibility::Unchanged(const SharedArray<std::u16string>::Snapshot& now) const {
-  if (now.Arranged() || seen_.Arranged()) return true;
-  return now.SameSlots(seen_) >= std::size_t(std::max<Integer>(seen_count_, 0));
-}
-
 void ListAccessibility::Sync() {
   if (!list_) return;
-  const Integer count = control_.LCount();
-  SharedArray<std::u16string>::Snapshot now = control_.State().Items.Snap();
-  if (count == seen_count_ && Unchanged(now)) return AnnounceSelection();
-  const auto before_count = std::size_t(std::max<Integer>(seen_count_, 0));
-  const auto now_count = std::size_t(std::max<Integer>(count, 0));
-  const auto [start, end] = SameEnds(seen_, before_count, now, now_count);
-  const auto first = Integer(start);
-  const auto removed_end = Integer(before_count - end);
-  const auto added_end = Integer(now_count - end);
-  seen_ = std::move(now);
-  seen_count_ = count;
-  // Removed last to first, so that each notice's index is right when it is read in order.
-  for (Integer index = removed_end - 1; index >= first; --index) Announce("remove", index);
-  ForgetItems(first, removed_end, added_end - removed_end);
-  for (Integer index = first; index < added_end; ++index) Announce("add", index);
+  if (const auto change = seen_.LookAgain(control_)) {
+    // Removed last to first, so that each notice's index is right when it is read in order.
+    for (Integer index = change->removed_end - 1; index >= change->first; --index) {
+      Announce("remove", index);
+    }
+    ForgetItems(change->first, change->removed_end, change->added_end - change->removed_end);
+    for (Integer index = change->first; index < change->added_end; ++index) Announce("add", index);
+  }
   // Clearing the list, say, leaves no item selected though Listindex stays.
   AnnounceSelection();
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "clb/control/CustomListBox.h"
+#include "clb/hosts/desktop/item_changes.h"
 
 namespace clb::gtk {
 
@@ -64,7 +65,6 @@ class ListAccessibility {
   ///@}
 
  private:
-  bool Unchanged(const SharedArray<std::u16string>::Snapshot& now) const;
   void ForgetItems(Integer first, Integer end, Integer shift);
   void Announce(const char* detail, Integer index);
   void AnnounceSelection();
@@ -76,9 +76,8 @@ class ListAccessibility {
   std::string name_;
   AtkObject* list_ = nullptr;  // the widget's accessible object, once a reader asked for it
   std::map<Integer, AtkObject*> items_;  // the item objects made, by index; each one reference
-  SharedArray<std::u16string>::Snapshot seen_;  // the item texts as Sync last saw them
-  Integer seen_count_ = 0;
-  Integer seen_selected_ = -1;  // the item a reader was last told is selected
+  desktop::SeenItems seen_;              // the item texts as Sync last saw them
+  Integer seen_selected_ = -1;           // the item a reader was last told is selected
   std::size_t made_ = 0;
 };
 

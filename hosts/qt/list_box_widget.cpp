@@ -40,6 +40,7 @@
 #include "clb/hosts/desktop/desktop_site.h"
 #include "clb/hosts/desktop/frame_change.h"
 #include "clb/hosts/desktop/input_router.h"
+#include "clb/hosts/qt/accessible.h"
 #include "clb/hosts/qt/key_codes.h"
 #include "clb/hosts/qt/property_values.h"
 #include "clb/hosts/qt/qt_services.h"
@@ -109,6 +110,7 @@ struct ListBoxWidget::State {
   // The room kept around the control for the focus rect; 0 while the rect is off.
   int margin = 0;
   int shown_scale = 1;  // device pixels per control pixel in `shown`
+  std::unique_ptr<ListAccessibility> accessibility;  // what a screen reader reads of the list
   Subscription event_relay;
   Subscription selection_relay;
   Subscription property_relay;
@@ -123,6 +125,7 @@ struct ListBoxWidget::State {
 
   void Show() {
     show_soon.stop();
+    if (accessibility) accessibility->Sync();
     const int scale = Scale();
     raster::Image next;
     try {
@@ -217,6 +220,7 @@ struct ListBoxWidget::State {
     control = start(site);
     router = std::make_unique<InputRouter>(*control, form, site.Boxes());
     conveniences = std::make_unique<Conveniences>(*router, *control, form, services);
+    accessibility = std::make_unique<ListAccessibility>(widget, *control);
     event_relay = form.OnEvent([this](ControlEvent event, const EventArguments& arguments) {
       RelayEvent(event, arguments);
     });
@@ -255,6 +259,7 @@ ListBoxWidget::~ListBoxWidget() {
   state_->selection_relay.Remove();
   state_->property_relay.Remove();
   state_->conveniences.reset();
+  state_->accessibility.reset();
   state_->router.reset();
   state_->control.reset();
 }

@@ -84,8 +84,8 @@ TEST_F(QtConveniences, EachActsWhenOnAndLeavesTheControlsRulesOtherwise) {
     std::vector<Key> keys;
     Integer selected;  // while on
   } cases[] = {
-      {"PageDown", &ListBoxWidget::SetPageKeys, 2, {{Qt::Key_PageDown, {}}}, 2 + page},
-      {"PageUp", &ListBoxWidget::SetPageKeys, 10, {{Qt::Key_PageUp, {}}}, 10 - page},
+      {"PageDown", &ListBoxWidget::SetPageKeys, 2, {{Qt::Key_PageDown, {}}}, Integer(2 + page)},
+      {"PageUp", &ListBoxWidget::SetPageKeys, 10, {{Qt::Key_PageUp, {}}}, Integer(10 - page)},
       {"End", &ListBoxWidget::SetPageKeys, 2, {{Qt::Key_End, {}}}, 19},
       {"Home", &ListBoxWidget::SetPageKeys, 12, {{Qt::Key_Home, {}}}, 0},
       {"Down first", &ListBoxWidget::SetFirstSelectionByArrows, -1, {{Qt::Key_Down, {}}}, 0},
