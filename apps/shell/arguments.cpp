@@ -1,8 +1,13 @@
-// Typed reading of command arguments.
+// Typed reading of command arguments. A decimal is checked against the written form first and
+// only then handed to strtod, so that nothing strtod takes beyond it (blanks in front, hexadecimal
+// fractions, inf and nan) gets in; the form is the one the shell has always read.
 #include "apps/shell/arguments.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -26,6 +31,43 @@ std::optional<clb::Colour> HashColour(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
   const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
   return clb::Colour(red | (green << 8) | (blue << 16));
+}
+
+// The digits from `i` on; true when there was at least one.
+bool SkipDigits(std::string_view text, std::size_t& i) {
+  const std::size_t first = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  return i > first;
+}
+
+// -12, 3.5, .5, 5., 1e-3: an optional minus, digits with an optional point (a digit on at least
+// one side), and an optional exponent with an optional sign.
+bool IsDecimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  bool digits = SkipDigits(text, i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    digits = SkipDigits(text, i) || digits;
+  }
+  if (!digits) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!SkipDigits(text, i)) return false;
+  }
+  return i == text.size();
+}
+
+// The decimal's nearest double; nothing for another form, or one beyond the doubles' range
+// either way (1e400, 1e-400; a value among the smallest doubles is kept).
+std::optional<double> ParseDecimal(std::string_view text) {
+  if (!IsDecimal(text)) return std::nullopt;
+  const std::string copy(text);
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), nullptr);
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) return std::nullopt;
+  return value;
 }
 
 // The mapping that SetFileMapping set; empty for the paths as written.
@@ -141,15 +183,13 @@ double Arguments::Double(std::size_t i, std::string_view name) const {
     return double(whole);
   }
   const std::string& text = token.raw;
-  double value = 0;
-  const char* first = text.data();
-  if (!text.empty() && text[0] == '+') ++first;
-  const auto result = std::from_chars(first, text.data() + text.size(), value);
-  if (token.quoted || text.empty() || result.ec != std::errc() ||
-      result.ptr != text.data() + text.size() || !std::isfinite(value)) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  const std::optional<double> value = token.quoted ? std::nullopt : ParseDecimal(digits);
+  if (!value) {
     throw ShellFailure(Named(name) + " must be a finite number, not " + text);
   }
-  return value;
+  return *value;
 }
 
 clb::Single Arguments::Single(std::size_t i, std::string_view name) const {

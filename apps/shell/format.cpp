@@ -1,27 +1,80 @@
-// Formatting of the shell's answers. Singles go through std::to_chars in fixed notation, which
-// gives the shortest digits that read back as the same value without ever switching to an
-// exponent. The JSON writer is our own so that texts keep every code unit (nlohmann's dump
-// would refuse an unpaired surrogate) and so that singles print as singles.
+// Formatting of the shell's answers. A single prints as the fewest decimals that read back as
+// the same single, never with an exponent; among the texts of that length the one nearest the
+// value wins, so a whole number prints exactly (1e30 as all its 31 digits). The digits come from
+// snprintf and the check from strtof/strtod, which every C library has, so the shell answers the
+// same wherever it is built. The JSON writer is our own so that texts keep every code unit
+// (nlohmann's dump would refuse an unpaired surrogate) and so that singles print as singles.
 #include "apps/shell/format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "clb/core/text_encoding.h"
 
 namespace shell {
 namespace {
 
+// The value with `decimals` digits after the point, correctly rounded.
+template <typename T>
+std::string Fixed(T value, int decimals) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, double(value));
+  std::string text(std::size_t(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, double(value));
+  text.pop_back();
+  return text;
+}
+
+template <typename T>
+T ReadBack(const std::string& text) {
+  if constexpr (sizeof(T) == sizeof(float)) {
+    return std::strtof(text.c_str(), nullptr);
+  } else {
+    return std::strtod(text.c_str(), nullptr);
+  }
+}
+
+// The text one unit of its last digit further from zero: 0.19 -> 0.20, 9.9 -> 10.0.
+std::string OneFurtherFromZero(std::string text) {
+  std::size_t i = text.size();
+  while (i > 0) {
+    char& c = text[--i];
+    if (c == '.') continue;
+    if (c == '-') break;
+    if (c != '9') {
+      ++c;
+      return text;
+    }
+    c = '0';
+  }
+  text.insert(text[0] == '-' ? 1 : 0, 1, '1');
+  return text;
+}
+
+// The fewest decimals that read back as the value, nearest first. Beside a power of two the
+// values below lie closer than those above, so when the nearest text at a length falls short
+// towards zero, the next one out may still read back.
+template <typename T>
+std::string ShortestFraction(T value) {
+  for (int decimals = 1;; ++decimals) {
+    const std::string nearest = Fixed(value, decimals);
+    const T back = ReadBack<T>(nearest);
+    if (back == value) return nearest;
+    if (std::fabs(back) < std::fabs(value)) {
+      const std::string further = OneFurtherFromZero(nearest);
+      if (ReadBack<T>(further) == value) return further;
+    }
+  }
+}
+
 template <typename T>
 std::string FormatFloating(T value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return "0";
-  char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
+  // A whole number has no shorter text than its own digits, and those are exact.
+  if (std::trunc(value) == value) return Fixed(value, 0);
+  return ShortestFraction(value);
 }
 
 void WriteJsonTo(const Json& value, std::string& out) {

@@ -1,0 +1,24 @@
+# The web build, configured through emcmake by `tools/run web`: the control and the shell's words
+# compiled to WebAssembly, and tests run under Node. Nothing here may reach the machine's own
+# libraries: cairo, Pango and pkg-config are left out, and the one header-only library the shell's
+# words use is reached through a folder that holds only it, so no native header shadows the
+# WebAssembly C library's. C++ exceptions are on everywhere: the control reports its errors by
+# throwing, and emscripten's default aborts at the first throw.
+string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
+
+# nlohmann's JSON, from the Debian package's header folder.
+find_path(CLB_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+set(CLB_WEB_INCLUDE_DIR ${PROJECT_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${CLB_WEB_INCLUDE_DIR})
+file(CREATE_LINK ${CLB_NLOHMANN_JSON_DIR}/nlohmann ${CLB_WEB_INCLUDE_DIR}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_WEB_INCLUDE_DIR})
+
+add_subdirectory(apps/shell)
+
+if(CLB_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(tests/web)
+endif()
