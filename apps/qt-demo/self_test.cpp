@@ -2,6 +2,7 @@
 // and clicks the list as a person would, lets Qt run until the fill is done, and then reads the
 // log. It checks lines a broken demo would lose: the fill's one line, each event of a click with
 // its arguments, the selection change, and a failed call and a failed picture in the error style.
+// A fill cancelled at once comes first, and must add nothing afterwards.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -26,6 +27,16 @@ Widget& Find(DemoWindow& demo, const char* name) {
   Widget* widget = demo.findChild<Widget*>(name);
   if (!widget) throw std::runtime_error(std::string("the demo has no widget ") + name);
   return *widget;
+}
+
+// Presses Fill and at once Cancel, then lets Qt run a while: a fill that goes on after Cancel
+// would add its items now.
+bool FillAndCancel(DemoWindow& demo) {
+  Find<QSpinBox>(demo, "fill_count").setValue(kFillItems);
+  Find<QPushButton>(demo, "fill").click();
+  Find<QPushButton>(demo, "cancel").click();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  return demo.List().control().LCount() == 0 && Find<QPushButton>(demo, "fill").isEnabled();
 }
 
 // Presses Fill and runs Qt's events until Fill can be pressed again.
@@ -59,6 +70,7 @@ void ClickSecondRow(DemoWindow& demo) {
 // The lines the log must hold, each as the start of a line.
 QStringList Expected() {
   return {
+      "Fill: cancelled, 0 of 32767 items added",
       "call AddItem(\"Item 1\") … AddItem(\"Item 32767\"): done",
       "Fill: 32767 of 32767 items added",
       "event MouseDown Button=1 Shift=0 x=",
@@ -73,6 +85,10 @@ QStringList Expected() {
 }  // namespace
 
 bool SelfTest(DemoWindow& demo) {
+  if (!FillAndCancel(demo)) {
+    std::fprintf(stderr, "self-test: Cancel did not stop the fill\n");
+    return false;
+  }
   if (!FillAndWait(demo)) {
     std::fprintf(stderr, "self-test: the fill did not end\n");
     return false;
