@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "apps/qt-demo/demo_window.h"
 
@@ -82,9 +83,24 @@ QStringList Expected() {
   };
 }
 
-}  // namespace
+// Whether the log holds each expected line, in order; prints each it misses.
+bool LogHolds(const QString& log) {
+  const QStringList lines = log.split('\n');
+  qsizetype at = 0;
+  bool holds = true;
+  for (const QString& wanted : Expected()) {
+    while (at < lines.size() && !lines[at].startsWith(wanted)) ++at;
+    if (at == lines.size()) {
+      std::fprintf(stderr, "self-test: the log misses, in order: %s\n", qPrintable(wanted));
+      holds = false;
+      at = 0;
+    }
+  }
+  return holds;
+}
 
-bool SelfTest(DemoWindow& demo) {
+// The steps, then the log read back; a widget the demo lacks is thrown.
+bool RunAndCheck(DemoWindow& demo) {
   if (!FillAndCancel(demo)) {
     std::fprintf(stderr, "self-test: Cancel did not stop the fill\n");
     return false;
@@ -99,18 +115,7 @@ bool SelfTest(DemoWindow& demo) {
   demo.LoadPicture("/no/such/picture.png");
   QCoreApplication::processEvents();
 
-  // Each expected line, in order.
-  const QStringList lines = demo.LogText().split('\n');
-  qsizetype at = 0;
-  bool passed = true;
-  for (const QString& wanted : Expected()) {
-    while (at < lines.size() && !lines[at].startsWith(wanted)) ++at;
-    if (at == lines.size()) {
-      std::fprintf(stderr, "self-test: the log misses, in order: %s\n", qPrintable(wanted));
-      passed = false;
-      at = 0;
-    }
-  }
+  bool passed = LogHolds(demo.LogText());
   if (demo.List().control().Listindex() != 1) {
     std::fprintf(stderr, "self-test: the click selected %d, not 1\n",
                  int(demo.List().control().Listindex()));
@@ -118,6 +123,17 @@ bool SelfTest(DemoWindow& demo) {
   }
   std::fprintf(stderr, "self-test: %s\n", passed ? "passed" : "FAILED");
   return passed;
+}
+
+}  // namespace
+
+bool SelfTest(DemoWindow& demo) {
+  try {
+    return RunAndCheck(demo);
+  } catch (const std::exception& missing) {
+    std::fprintf(stderr, "self-test: %s\n", missing.what());
+    return false;
+  }
 }
 
 }  // namespace qtdemo
