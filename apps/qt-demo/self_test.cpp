@@ -1,8 +1,10 @@
 // The demo's self-test, for ctest on Qt's offscreen platform: it presses the window's own buttons
 // and clicks the list as a person would, lets Qt run until the fill is done, and then reads the
 // log. It checks lines a broken demo would lose: the fill's one line, each event of a click with
-// its arguments, the selection change, and a failed call and a failed picture in the error style.
+// its arguments, the selection change, a failed call and a failed picture in the error style,
+// and a property written from the sheet with its notice.
 // A fill cancelled at once comes first, and must add nothing afterwards.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -80,6 +82,8 @@ QStringList Expected() {
       "event Click",
       "call AddItem(\"Fig\", -1): error: the list holds its most, 32,767 items",
       "LoadPicture: error: /no/such/picture.png: ",
+      "changed Sorted",
+      "call SetSorted(-1): done",
   };
 }
 
@@ -113,6 +117,7 @@ bool RunAndCheck(DemoWindow& demo) {
   Find<QLineEdit>(demo, "item_text").setText("Fig");
   Find<QPushButton>(demo, "add_item").click();
   demo.LoadPicture("/no/such/picture.png");
+  Find<QCheckBox>(demo, "Sorted").click();
   QCoreApplication::processEvents();
 
   bool passed = LogHolds(demo.LogText());
