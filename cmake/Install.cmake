@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: the three static libraries with their public
 # headers under include/clb/, a CMake package (find_package(CustomListBox) gives clb::customlistbox,
-# clb::raster, clb::gtk and clb::qt), pkg-config files for the same libraries, the two programs and
+# clb::raster, clb::gtk and clb::qt), pkg-config files for the same libraries, the three programs and
 # the documents.
 #
 # The libraries are static, so whatever they link privately (cairo, Pango, libpng, libjpeg, GTK)
@@ -126,7 +126,7 @@ if(CLB_WITH_QT)
 endif()
 
 # The programs, where they are built; with shared libraries they find them beside their folder.
-foreach(program clb-shell clb-demo)
+foreach(program clb-shell clb-demo clb-qt-demo)
   if(TARGET ${program})
     if(BUILD_SHARED_LIBS)
       set_target_properties(${program} PROPERTIES

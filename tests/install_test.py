@@ -8,10 +8,11 @@ It checks that each installed public header compiles on its own in a strict cons
 out of the source tree, build against the prefix with find_package and the headless one also
 through pkg-config, with nothing but the prefix on CMAKE_PREFIX_PATH and PKG_CONFIG_PATH; that the
 headless one draws its list with the red selection box into a PNG; that the GTK one starts on a
-virtual display (where xvfb-run is installed); that a small Qt program builds against the Qt host
-through find_package and runs on Qt's offscreen platform; and that as a subproject the project
-adds only its libraries. --sanitize links the consumers with the sanitizers, as the
-libraries of a sanitizer build need. Exits 1 naming the step that failed.
+virtual display (where xvfb-run is installed); that a small Qt program and the Qt example build
+against the Qt host through find_package and run on Qt's offscreen platform, the example's label
+following the selection, and that the installed clb-qt-demo passes its self-test; and that as a
+subproject the project adds only its libraries. --sanitize links the consumers with the
+sanitizers, as the libraries of a sanitizer build need. Exits 1 naming the step that failed.
 """
 import concurrent.futures
 import os
@@ -216,6 +217,16 @@ def check_qt_consumer(work, env, sanitize):
     run([consumer / "build/clb-qt-consumer"], env=offscreen)
 
 
+def check_qt_example(example, prefix, env):
+    """The Qt example shows the item it selects in its label, through selectionChanged; the
+    installed clb-qt-demo passes its own self-test."""
+    offscreen = dict(env, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
+    printed = run([example / "build/clb-example-qt", "--select", "2"], env=offscreen)
+    if printed.strip() != "Selected: Cherry":
+        raise StepFailed(f"clb-example-qt --select 2 printed {printed!r}")
+    run([prefix / "bin/clb-qt-demo", "--self-test"], env=offscreen)
+
+
 def check_subproject(source, work):
     """As a subproject: only the libraries are targets; tests, benchmarks and programs stay off."""
     consumer = work / "subproject"
@@ -225,7 +236,7 @@ def check_subproject(source, work):
         f'add_subdirectory("{source}" customlistbox)\n')
     run(["cmake", "-S", consumer, "-B", consumer / "build", "-G", "Ninja"])
     targets = run(["cmake", "--build", consumer / "build", "--target", "help"])
-    present = [t for t in ("clb_tests", "clb_bench", "clb-shell", "clb-demo", "docs")
+    present = [t for t in ("clb_tests", "clb_bench", "clb-shell", "clb-demo", "clb-qt-demo", "docs")
                if f"{t}:" in targets]
     if present or "clb_raster:" not in targets:
         raise StepFailed(f"as a subproject the targets are:\n{targets}")
@@ -261,6 +272,10 @@ def main():
             if (prefix / "include/clb/hosts/qt").is_dir():
                 steps.append("Qt program through find_package")
                 check_qt_consumer(work, env, sanitize)
+                steps.append("Qt example through find_package")
+                build_with_cmake(examples / "qt", env, sanitize)
+                steps.append("Qt example and clb-qt-demo offscreen")
+                check_qt_example(examples / "qt", prefix, env)
             steps.append("subproject")
             check_subproject(source, work)
         except StepFailed as failure:

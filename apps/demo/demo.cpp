@@ -6,9 +6,6 @@
 #include <cstdio>
 
 #include "clb/core/colours.h"
-#include "clb/core/errors.h"
-#include "clb/core/failure.h"
-#include "clb/core/text_encoding.h"
 
 namespace demo {
 namespace {
@@ -44,12 +41,7 @@ void Demo::LogError(const std::string& what, const std::string& message, const s
 }
 
 std::string Demo::FailureMessage(const std::string& method, std::exception_ptr thrown) {
-  const clb::Failure failure = clb::DescribeFailure(thrown);
-  if (method == "AddItem" && failure.ErrorNumber == clb::kOverflow &&
-      list.control().LCount() == kMostItems) {
-    return "the list holds its most, 32,767 items";
-  }
-  return clb::FailureText(thrown);
+  return demo::FailureMessage(list.control(), method, thrown);
 }
 
 clb::PictureRef Demo::LoadPicture(const std::string& file, std::span<const std::uint8_t> data) {
@@ -117,39 +109,6 @@ void Demo::PrintPlaces() {
     std::fprintf(stdout, "widget %s %d %d %d %d\n", name.c_str(), x, y, place.width, place.height);
   }
   std::fflush(stdout);
-}
-
-std::string Quoted(const std::u16string& text) {
-  return Quoted(clb::DrawableUtf8FromUtf16(text));
-}
-
-std::string Quoted(std::string_view utf8) {
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    quoted += c;
-    if (c == '"') quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string ColourArgument(clb::Colour colour) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", unsigned(colour));
-  return text;
-}
-
-std::string PictureArgument(const clb::PictureRef& picture) {
-  if (!picture) return "Nothing";
-  if (!picture->HasImage()) return "<empty picture>";
-  return "<picture " + std::to_string(picture->Width()) + " x " +
-         std::to_string(picture->Height()) + ">";
-}
-
-std::string FontArgument(const clb::FontRef& font) {
-  if (!font) return "Nothing";
-  char size[32];
-  std::snprintf(size, sizeof size, "%g", double(font->Size));
-  return "<font " + Quoted(font->Name) + " " + size + ">";
 }
 
 GtkWidget* ActionButton(const char* label, std::function<void()> action) {

@@ -22,17 +22,6 @@
 
 namespace demo {
 
-// The pictures that ship with the demo, built into it.
-struct ShippedPicture {
-  const char* name;
-  std::span<const std::uint8_t> (*data)();
-};
-std::span<const ShippedPicture> ShippedPictures();  // red, green, blue
-std::span<const std::uint8_t> TilePictureData();
-
-// The most items a list holds.
-inline constexpr int kMostItems = 32767;
-
 struct Demo {
   clb::gtk::GtkListBoxHost list;
   EventLog log;
@@ -92,13 +81,6 @@ struct Demo {
   // "widget NAME X Y W H" on the screen, for each named widget, when the state is printed.
   void PrintPlaces();
 };
-
-// A call's arguments as the log shows them.
-std::string Quoted(const std::u16string& text);  // "Fig", quotes doubled
-std::string Quoted(std::string_view utf8);
-std::string ColourArgument(clb::Colour colour);               // 0x00C0C000
-std::string PictureArgument(const clb::PictureRef& picture);  // <picture 16 x 16>, Nothing
-std::string FontArgument(const clb::FontRef& font);           // <font "Verdana" 7>, Nothing
 
 // The toggles of what the demo shows: the desktop theme and the pointer moves in the log.
 GtkWidget* MakeShowToggles(Demo& demo);

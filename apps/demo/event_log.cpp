@@ -3,31 +3,13 @@
 #include "apps/demo/event_log.h"
 
 #include <cstdio>
-#include <sstream>
 
 namespace demo {
 namespace {
 
 constexpr int kLinesKept = 2000;
 
-std::string Number(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
 }  // namespace
-
-std::string DescribeEvent(clb::ControlEvent event, const clb::EventArguments& a) {
-  std::string line = clb::EventName(event);
-  if (a.KeyCode) line += " KeyCode=" + std::to_string(*a.KeyCode);
-  if (a.KeyAscii) line += " KeyAscii=" + std::to_string(*a.KeyAscii);
-  if (a.Button) line += " Button=" + std::to_string(*a.Button);
-  if (a.Shift) line += " Shift=" + std::to_string(*a.Shift);
-  if (a.x) line += " x=" + Number(*a.x);
-  if (a.y) line += " y=" + Number(*a.y);
-  return line;
-}
 
 EventLog::EventLog() {
   GtkWidget* view = gtk_text_view_new();

@@ -7,12 +7,9 @@
 
 #include <string>
 
-#include "clb/host/surfaces.h"
+#include "apps/demo/call_text.h"
 
 namespace demo {
-
-// "MouseDown Button=1 Shift=0 x=10 y=40", in the order the control's events list arguments.
-std::string DescribeEvent(clb::ControlEvent event, const clb::EventArguments& arguments);
 
 class EventLog {
  public:

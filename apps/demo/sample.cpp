@@ -1,29 +1,8 @@
-// The pictures that ship with the demo (built in from resources/demo/, so the demo runs from any
-// folder) and the sample list that --sample starts with: the same list the README's picture shows.
+// The sample list that --sample starts with: the same list the README's picture shows, with the
+// pictures that ship built in (from resources/demo/, so the demo runs from any folder).
 #include "apps/demo/demo.h"
 
-namespace clb {
-// Generated from resources/demo/.
-std::span<const std::uint8_t> DemoRedPictureData();
-std::span<const std::uint8_t> DemoGreenPictureData();
-std::span<const std::uint8_t> DemoBluePictureData();
-std::span<const std::uint8_t> DemoTilePictureData();
-}  // namespace clb
-
 namespace demo {
-
-std::span<const ShippedPicture> ShippedPictures() {
-  static const ShippedPicture pictures[] = {
-      {"red", clb::DemoRedPictureData},
-      {"green", clb::DemoGreenPictureData},
-      {"blue", clb::DemoBluePictureData},
-  };
-  return pictures;
-}
-
-std::span<const std::uint8_t> TilePictureData() {
-  return clb::DemoTilePictureData();
-}
 
 void AddSampleList(Demo& demo) {
   struct Item {
