@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/cairo_handles.h"
+#include "clb/hosts/raster/raster_host.h"
 #include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
@@ -160,6 +161,30 @@ TEST(PlainRun, PlainLatinIsShapedDirectlyAndTheRestIsLaidOut) {
     EXPECT_EQ(TextLayout(c.font, c.text).Shaped(), c.shaped) << c.text;
     EXPECT_EQ(SharedLayout(c.font, c.text)->Shaped(), c.shaped) << c.text;
   }
+}
+
+// The cache keeps the layouts used most recently: one used again is the same layout, made once;
+// when the cache is full a new text takes the place of the one used least recently, and that one
+// is laid out afresh, measuring as it did. The font is part of what a layout is kept by.
+TEST(SharedLayout, KeepsTheMostRecentlyUsedAndLaysOutAgainTheOneItForgot) {
+  const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
+  const auto text = [](std::size_t i) { return "kept " + std::to_string(i); };
+  const auto first = SharedLayout(usual, "kept first");
+  for (std::size_t i = 1; i < kKeptLayouts; ++i) SharedLayout(usual, text(i));
+
+  const std::uint64_t made = LayoutsMade();
+  EXPECT_EQ(SharedLayout(usual, "kept first"), first);  // now the most recently used
+  SharedLayout(usual, text(kKeptLayouts));              // takes the place of text(1)
+  EXPECT_EQ(SharedLayout(usual, "kept first"), first);
+  EXPECT_EQ(SharedLayout(usual, text(2)), SharedLayout(usual, text(2)));
+  EXPECT_EQ(LayoutsMade(), made + 1);
+
+  const auto again = SharedLayout(usual, text(1));
+  EXPECT_EQ(LayoutsMade(), made + 2);
+  EXPECT_EQ(again->Logical().x1, TextLayout(usual, text(1)).Logical().x1);
+  const FontSpec larger{.Name = "DejaVu Sans", .Size = 16};
+  EXPECT_NE(SharedLayout(larger, "kept first"), first);
+  EXPECT_GT(SharedLayout(larger, "kept first")->Logical().x1, first->Logical().x1);
 }
 
 TEST(TextLayout, ATextTooWideForPangoStillMeasures) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <unordered_map>
 
@@ -450,44 +451,66 @@ void TextLayout::Draw(cairo_t* cr, double x, double y) const {
 
 namespace {
 
-// Enough for every text of a few screens of rows, in a few fonts.
-constexpr std::size_t kKeptLayouts = 512;
-
-struct LayoutKey {
+// A kept layout's font and text, and their hash, found once when the layout is made.
+struct Kept {
   FontSpec font;
   std::string text;
-  bool operator==(const LayoutKey&) const = default;
+  std::size_t hash;
+  std::shared_ptr<const TextLayout> layout;
 };
 
-struct LayoutKeyHash {
-  std::size_t operator()(const LayoutKey& key) const {
-    return MixHash(std::hash<std::string>()(key.text), FontSpecHash()(key.font));
+// What the map of places is keyed by: the font and text of a kept layout, or of the one asked
+// for, with their hash; neither is copied to look a layout up, and neither is hashed again when
+// its layout is forgotten.
+struct KeyRef {
+  const FontSpec* font;
+  const std::string* text;
+  std::size_t hash;
+  bool operator==(const KeyRef& other) const {
+    return *text == *other.text && *font == *other.font;
   }
 };
 
-// The most recently used layouts first; the map finds a key's place in that order.
+struct KeyRefHash {
+  std::size_t operator()(const KeyRef& key) const { return key.hash; }
+};
+
+std::size_t HashOf(const FontSpec& font, const std::string& text) {
+  return MixHash(std::hash<std::string>()(text), FontSpecHash()(font));
+}
+
+// The most recently used layouts first; the map finds a key's place in that order. When full,
+// the least recently used place is taken over by the new layout.
 class LayoutCache {
  public:
   std::shared_ptr<const TextLayout> Get(const FontSpec& font, const std::string& utf8) {
-    LayoutKey key{font, utf8};
-    if (auto found = places_.find(key); found != places_.end()) {
+    const std::size_t hash = HashOf(font, utf8);
+    if (auto found = places_.find(KeyRef{&font, &utf8, hash}); found != places_.end()) {
       order_.splice(order_.begin(), order_, found->second);
-      return found->second->second;
+      return found->second->layout;
     }
     auto layout = std::make_shared<const TextLayout>(font, utf8);
-    order_.emplace_front(key, layout);
-    places_.emplace(std::move(key), order_.begin());
-    if (order_.size() > kKeptLayouts) {
-      places_.erase(order_.back().first);
-      order_.pop_back();
+    if (order_.size() < kKeptLayouts) {
+      order_.emplace_front();
+    } else {
+      // Forget the least recently used layout and reuse its place at the front.
+      places_.erase(RefOf(order_.back()));
+      order_.splice(order_.begin(), order_, std::prev(order_.end()));
     }
+    Kept& kept = order_.front();
+    kept.font = font;
+    kept.text = utf8;
+    kept.hash = hash;
+    kept.layout = layout;
+    places_.emplace(RefOf(kept), order_.begin());
     return layout;
   }
 
  private:
-  using Kept = std::pair<LayoutKey, std::shared_ptr<const TextLayout>>;
+  static KeyRef RefOf(const Kept& kept) { return KeyRef{&kept.font, &kept.text, kept.hash}; }
+
   std::list<Kept> order_;
-  std::unordered_map<LayoutKey, std::list<Kept>::iterator, LayoutKeyHash> places_;
+  std::unordered_map<KeyRef, std::list<Kept>::iterator, KeyRefHash> places_;
 };
 
 }  // namespace

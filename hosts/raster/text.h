@@ -101,6 +101,10 @@ class TextLayout {
 // LayoutsMade).
 std::uint64_t TextsShaped();
 
+// How many layouts SharedLayout keeps: enough for every text of a few screens of rows, in a few
+// fonts.
+inline constexpr std::size_t kKeptLayouts = 512;
+
 // The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
 
