@@ -17,7 +17,7 @@ constexpr int kLinesKept = 2000;
 
 }  // namespace
 
-DemoWindow::DemoWindow(int fill_step)
+DemoWindow::DemoWindow(int fill_step, bool conveniences)
     : fill_step_(fill_step),
       list_(new clb::qt::ListBoxWidget),
       log_(new QPlainTextEdit),
@@ -30,7 +30,7 @@ DemoWindow::DemoWindow(int fill_step)
   ConnectLog();
   auto* both = new QHBoxLayout(this);
   both->addWidget(MakeLeft(), 1);
-  both->addWidget(MakeRight());
+  both->addWidget(MakeRight(conveniences));
   ActionDone();
 }
 
@@ -72,14 +72,17 @@ QWidget* DemoWindow::MakeLeft() {
   return left;
 }
 
-// The methods, then the property sheet.
-QWidget* DemoWindow::MakeRight() {
+// The methods, the property sheet with its file buttons, then the conveniences.
+QWidget* DemoWindow::MakeRight(bool conveniences) {
   auto* right = new QWidget;
   auto* column = new QVBoxLayout(right);
   column->addWidget(new QLabel("<b>Methods</b>"));
   column->addWidget(MakeMethodPanel(*this));
   column->addWidget(new QLabel("<b>Properties</b>"));
   column->addWidget(MakePropertySheet(*this));
+  column->addWidget(MakeSettingsButtons(*this));
+  column->addWidget(new QLabel("<b>Desktop conveniences</b>"));
+  column->addWidget(MakeConvenienceToggles(*this, conveniences));
   column->addStretch(1);
   return right;
 }
@@ -103,7 +106,10 @@ bool DemoWindow::Run(const std::string& method, const std::function<std::string(
 
 void DemoWindow::LogError(const std::string& what, const std::string& message,
                           const std::string& file) {
-  Log(what + ": error: " + (file.empty() ? "" : file + ": ") + message);
+  // A message that starts with the file's name (a property file's errors do) names it once.
+  const std::string named = file.empty() ? "" : file + ": ";
+  const bool has_name = !named.empty() && message.starts_with(named);
+  Log(what + ": error: " + named + (has_name ? message.substr(named.size()) : message));
 }
 
 clb::PictureRef DemoWindow::LoadPicture(const std::string& file,

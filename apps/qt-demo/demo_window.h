@@ -22,8 +22,8 @@ namespace qtdemo {
 class DemoWindow : public QWidget {
  public:
   // `fill_step`: the most items a fill adds between two frames; 0 for as many as a slice of
-  // time allows.
-  explicit DemoWindow(int fill_step);
+  // time allows. `conveniences`: whether the widget's desktop conveniences start on.
+  DemoWindow(int fill_step, bool conveniences);
 
   clb::qt::ListBoxWidget& List() { return *list_; }
   int FillStep() const { return fill_step_; }
@@ -68,7 +68,7 @@ class DemoWindow : public QWidget {
  private:
   void ConnectLog();
   QWidget* MakeLeft();
-  QWidget* MakeRight();
+  QWidget* MakeRight(bool conveniences);
 
   int fill_step_;
   bool hide_moves_ = false;
@@ -81,6 +81,15 @@ class DemoWindow : public QWidget {
 // The panels on the right: the methods, and the property sheet.
 QWidget* MakeMethodPanel(DemoWindow& demo);
 QWidget* MakePropertySheet(DemoWindow& demo);
+// Save… and Open… of the settings, each asking for a file.
+QWidget* MakeSettingsButtons(DemoWindow& demo);
+// The widget's desktop conveniences, all set on or off now, with a toggle each.
+QWidget* MakeConvenienceToggles(DemoWindow& demo, bool on);
+
+// Writes the control's properties to the property file `path`, or reads them from it into the
+// control (its items stay); logs the outcome, a failure naming the file. True when done.
+bool SaveSettings(DemoWindow& demo, const std::string& path);
+bool OpenSettings(DemoWindow& demo, const std::string& path);
 
 // Runs a fill, a click on a row and a failing call through the window's own widgets, and checks
 // that the log holds the calls and the events; prints what it misses. True when all are there.

@@ -3,14 +3,19 @@
 // log. It checks lines a broken demo would lose: the fill's one line, each event of a click with
 // its arguments, the selection change, a failed call and a failed picture in the error style,
 // and a property written from the sheet with its notice.
-// A fill cancelled at once comes first, and must add nothing afterwards.
+// A fill cancelled at once comes first, and must add nothing afterwards. Then the settings: they
+// are saved, changed and opened again, and must come back as saved, while a file that is not
+// there fails naming it. Last the conveniences: PageDown moves by a page while its toggle is on,
+// and not once the toggle is off, so a toggle that never reaches the widget is caught.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -70,6 +75,56 @@ void ClickSecondRow(DemoWindow& demo) {
   QCoreApplication::sendEvent(&list, &release);
 }
 
+// The settings saved, changed, and opened back; then a file that is not there. The log's lines
+// for these are in Expected().
+bool SettingsComeBack(DemoWindow& demo, const QTemporaryDir& folder) {
+  clb::qt::ListBoxWidget& list = demo.List();
+  const QColor saved_back(0x20, 0x40, 0x60);
+  list.setProperty("backColor", saved_back);
+  const bool saved_sorted = list.sorted();
+  const std::string path = folder.filePath("settings.json").toStdString();
+  if (!SaveSettings(demo, path)) return false;
+  list.setProperty("backColor", QColor(0xF0, 0xF0, 0xF0));
+  list.setSorted(!saved_sorted);
+  const bool opened = OpenSettings(demo, path);
+  const bool back =
+      list.property("backColor").value<QColor>() == saved_back && list.sorted() == saved_sorted;
+  if (!opened || !back)
+    std::fprintf(stderr, "self-test: the opened settings differ from the saved\n");
+  const bool missing_fails = !OpenSettings(demo, folder.filePath("missing.json").toStdString());
+  if (!missing_fails) std::fprintf(stderr, "self-test: a missing settings file opened\n");
+  return opened && back && missing_fails;
+}
+
+// Where a PageDown sent to the list leaves the selection.
+int AfterPageDown(DemoWindow& demo) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&demo.List(), &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&demo.List(), &release);
+  return demo.List().control().Listindex();
+}
+
+// With the page keys on (as the demo starts), PageDown moves more than a row; with their toggle
+// off, PageDown leaves the selection where it was.
+bool PageKeysFollowTheirToggle(DemoWindow& demo) {
+  QCheckBox& toggle = Find<QCheckBox>(demo, "page_keys");
+  if (!toggle.isChecked()) {
+    std::fprintf(stderr, "self-test: the page keys did not start on\n");
+    return false;
+  }
+  const int from = demo.List().control().Listindex();
+  const int paged = AfterPageDown(demo);
+  toggle.click();
+  const int unpaged = AfterPageDown(demo);
+  if (paged <= from + 1 || unpaged != paged) {
+    std::fprintf(stderr, "self-test: PageDown from %d went to %d on, then to %d off\n", from, paged,
+                 unpaged);
+    return false;
+  }
+  return true;
+}
+
 // The lines the log must hold, each as the start of a line.
 QStringList Expected() {
   return {
@@ -84,6 +139,11 @@ QStringList Expected() {
       "LoadPicture: error: /no/such/picture.png: ",
       "changed Sorted",
       "call SetSorted(-1): done",
+      "call WriteProperties(<",
+      "Saved the settings to ",
+      "call ReadProperties(<",
+      "Read the settings from ",
+      "Open: error: ",
   };
 }
 
@@ -119,11 +179,21 @@ bool RunAndCheck(DemoWindow& demo) {
   demo.LoadPicture("/no/such/picture.png");
   Find<QCheckBox>(demo, "Sorted").click();
   QCoreApplication::processEvents();
+  const int clicked = demo.List().control().Listindex();
+  QTemporaryDir folder;
+  bool passed = folder.isValid() && SettingsComeBack(demo, folder);
+  passed = PageKeysFollowTheirToggle(demo) && passed;
 
-  bool passed = LogHolds(demo.LogText());
-  if (demo.List().control().Listindex() != 1) {
-    std::fprintf(stderr, "self-test: the click selected %d, not 1\n",
-                 int(demo.List().control().Listindex()));
+  passed = LogHolds(demo.LogText()) && passed;
+  const std::string missing = folder.filePath("missing.json").toStdString();
+  const QString named = QString::fromStdString("Open: error: " + missing + ": ");
+  if (!demo.LogText().contains(named) ||
+      demo.LogText().count(QString::fromStdString(missing)) != 1) {
+    std::fprintf(stderr, "self-test: the failed open does not name %s once\n", missing.c_str());
+    passed = false;
+  }
+  if (clicked != 1) {
+    std::fprintf(stderr, "self-test: the click selected %d, not 1\n", clicked);
     passed = false;
   }
   std::fprintf(stderr, "self-test: %s\n", passed ? "passed" : "FAILED");
