@@ -14,9 +14,9 @@
 
 namespace clb::desktop_cases {
 
-// Where a pointer input lands: the middle of a row on the list, the thumb's middle, or the track
-// near its bottom, well below the thumb.
-enum class Place { List, Thumb, Track };
+// Where a pointer input lands: the middle of a row on the list, the thumb's middle, the track
+// near its bottom, well below the thumb, or below the control, outside the widget.
+enum class Place { List, Thumb, Track, Below };
 
 enum class Input {
   Press,        // a button pressed
@@ -49,8 +49,8 @@ inline Step Release(int row, Integer button = kLeft, Integer shift = 0) {
 inline Step PressOn(Place place) {
   return {Input::Press, place};
 }
-inline Step ReleaseOn(Place place) {
-  return {Input::Release, place};
+inline Step ReleaseOn(Place place, Integer button = kLeft) {
+  return {Input::Release, place, 0, button};
 }
 inline Step DoubleClick(int row) {
   return {Input::DoubleClick, Place::List, row};
@@ -62,18 +62,22 @@ inline Step Type(char character) {
   return {Input::Type, Place::List, 0, 0, 0, Integer(character)};
 }
 
-// An event expected: a pointer event's button, Shift and row (its x is the place's), a key
-// event's code and Shift, KeyPress's character in `code`.
+// An event expected: a pointer event's button, Shift and place (a row on the list, or another
+// place), a key event's code and Shift, KeyPress's character in `code`.
 struct Event {
   ControlEvent event;
   Integer button = 0;
   Integer shift = 0;
   int row = 0;
   Integer code = 0;
+  Place place = Place::List;
 };
 
 inline Event Pointer(ControlEvent event, int row, Integer button = kLeft, Integer shift = 0) {
   return {event, button, shift, row};
+}
+inline Event PointerAt(ControlEvent event, Place place, Integer button = kLeft) {
+  return {event, button, 0, 0, 0, place};
 }
 inline Event KeyEvent(ControlEvent event, Integer code, Integer shift = 0) {
   return {event, 0, shift, 0, code};
@@ -103,6 +107,8 @@ inline Point PlaceOf(const Step& step, raster::RasterForm& form, Long row_height
       return {thumb.Left() + 2, thumb.Top() + thumb.Height() / 2};
     case Place::Track:
       return {thumb.Left() + 2, form.Surface().ScaleHeight() - 10};
+    case Place::Below:
+      return {kListX, form.Surface().ScaleHeight() + 20};
     case Place::List:
       break;
   }
@@ -121,10 +127,12 @@ inline std::string Describe(ControlEvent event, const EventArguments& a) {
   return text;
 }
 
-// An expected event described as Describe describes the one raised, on rows `row_height` high.
-inline std::string Describe(const Event& e, Long row_height) {
+// An expected event described as Describe describes the one raised, on rows `row_height` high
+// (the list is not scrolled, so the canvas's y is the widget's).
+inline std::string Describe(const Event& e, raster::RasterForm& form, Long row_height) {
   Integer button = e.button, shift = e.shift, code = e.code;
-  Single x = Single(kListX), y = Single(e.row * row_height + row_height / 2);
+  const Point at = PlaceOf({Input::Press, e.place, e.row}, form, row_height);
+  Single x = Single(at.x), y = Single(at.y);
   EventArguments a;
   switch (e.event) {
     case ControlEvent::MouseDown:
@@ -146,9 +154,10 @@ inline std::string Describe(const Event& e, Long row_height) {
   return Describe(e.event, a);
 }
 
-inline std::vector<std::string> Describe(const std::vector<Event>& events, Long row_height) {
+inline std::vector<std::string> Describe(const std::vector<Event>& events, raster::RasterForm& form,
+                                         Long row_height) {
   std::vector<std::string> texts;
-  for (const Event& e : events) texts.push_back(Describe(e, row_height));
+  for (const Event& e : events) texts.push_back(Describe(e, form, row_height));
   return texts;
 }
 
@@ -171,6 +180,14 @@ inline std::vector<Case> InputCases() {
        {Pointer(E::MouseDown, 3, kRight, kCtrl), Pointer(E::MouseUp, 3, kRight, kCtrl),
         Plain(E::Click)},
        3},
+      {"a right press let go below the control: the list keeps the pointer, and no Click",
+       {Press(2, kRight), ReleaseOn(Place::Below, kRight)},
+       {Pointer(E::MouseDown, 2, kRight), PointerAt(E::MouseUp, Place::Below, kRight)},
+       2},
+      {"a left press let go below the control",
+       {Press(2), ReleaseOn(Place::Below)},
+       {Pointer(E::MouseDown, 2), PointerAt(E::MouseUp, Place::Below)},
+       2},
       {"Down, Down and Up after a click",
        {Press(1), Release(1), Key(kDown), Key(kDown), Key(kUp)},
        {Pointer(E::MouseDown, 1), Pointer(E::MouseUp, 1), Plain(E::Click),

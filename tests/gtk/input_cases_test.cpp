@@ -98,7 +98,7 @@ TEST_F(DisplayInputCases, EachCaseRaisesTheSharedEvents) {
       events.push_back(desktop_cases::Describe(event, a));
     });
     for (const Step& step : c.steps) Send(step);
-    EXPECT_EQ(events, desktop_cases::Describe(c.events, Row()));
+    EXPECT_EQ(events, desktop_cases::Describe(c.events, host_->Form(), Row()));
     EXPECT_EQ(host_->control().Listindex(), c.listindex);
   }
 }

@@ -74,7 +74,7 @@ TEST_F(QtInputCases, EachCaseRaisesTheSharedEvents) {
       events.push_back(desktop_cases::Describe(event, a));
     });
     Replay(c.steps);
-    EXPECT_EQ(events, desktop_cases::Describe(c.events, Row()));
+    EXPECT_EQ(events, desktop_cases::Describe(c.events, widget_->Form(), Row()));
     EXPECT_EQ(widget_->control().Listindex(), c.listindex);
   }
 }
