@@ -29,14 +29,17 @@ inline GdkDevice* Pointer() {
   return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
 }
 
-// A press or release of the first button at (x, y) of the widget, delivered to it at once.
-inline void SendButton(GtkWidget* widget, GdkEventType type, double x, double y) {
+// A press or release of a button (the first unless told) at (x, y) of the widget, with the
+// modifiers held, delivered to it at once; a release's state holds its own button, as X gives it.
+inline void SendButton(GtkWidget* widget, GdkEventType type, double x, double y, guint button = 1,
+                       guint modifiers = 0) {
   GdkEvent* event = gdk_event_new(type);
   event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   event->button.x = x;
   event->button.y = y;
-  event->button.button = 1;
-  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  event->button.button = button;
+  event->button.state =
+      modifiers | (type == GDK_BUTTON_RELEASE ? (GDK_BUTTON1_MASK << (button - 1)) : 0);
   event->button.time = GDK_CURRENT_TIME;
   gdk_event_set_device(event, Pointer());
   gtk_widget_event(widget, event);
