@@ -58,7 +58,7 @@ class NoteRaster final : public KeptRaster {
 
 class NoteBackEnd final : public DrawingBackEnd {
  public:
-  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const override {
+  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area, int = 1) const override {
     rasters.push_back(area);
     return std::make_unique<NoteRaster>(area, raster_notes);
   }

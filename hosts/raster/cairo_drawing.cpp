@@ -5,6 +5,7 @@
 
 #include "clb/host/picture_scaling.h"
 #include "clb/hosts/raster/raster_picture.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {
@@ -129,13 +130,16 @@ void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
   FillWith(cr, pattern.get(), rx0, ry0, rx1, ry1);
 }
 
-// A kept raster as a cairo image surface of its part of the canvas.
+// A kept raster as a cairo image surface of its part of the canvas, with `scale` device pixels
+// per canvas pixel each way.
 class CairoRaster final : public KeptRaster {
  public:
-  explicit CairoRaster(const PixelRect& area)
+  CairoRaster(const PixelRect& area, int scale)
       : area_(area),
-        surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(area.x1 - area.x0),
-                                            int(area.y1 - area.y0))) {}
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(area.x1 - area.x0) * scale,
+                                            int(area.y1 - area.y0) * scale)) {
+    if (scale != 1) cairo_surface_set_device_scale(surface_.get(), scale, scale);
+  }
 
   std::unique_ptr<Drawing> Draw() override {
     CairoContext cr(cairo_create(surface_.get()));
@@ -159,8 +163,8 @@ class CairoRaster final : public KeptRaster {
 
 std::vector<std::uint32_t> CairoRaster::Pixels() {
   cairo_surface_flush(surface_.get());
-  const int width = int(area_.x1 - area_.x0);
-  const int height = int(area_.y1 - area_.y0);
+  const int width = cairo_image_surface_get_width(surface_.get());
+  const int height = cairo_image_surface_get_height(surface_.get());
   std::vector<std::uint32_t> pixels(std::size_t(width) * height);
   const unsigned char* data = cairo_image_surface_get_data(surface_.get());
   const int stride = cairo_image_surface_get_stride(surface_.get());
@@ -220,8 +224,8 @@ const CairoBackEnd& CairoBackEnd::Instance() {
   return instance;
 }
 
-std::unique_ptr<KeptRaster> CairoBackEnd::MakeRaster(const PixelRect& area) const {
-  return std::make_unique<CairoRaster>(area);
+std::unique_ptr<KeptRaster> CairoBackEnd::MakeRaster(const PixelRect& area, int scale) const {
+  return std::make_unique<CairoRaster>(area, scale);
 }
 
 void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip) {

@@ -43,7 +43,7 @@ class CairoDrawing final : public Drawing {
 class CairoBackEnd final : public DrawingBackEnd {
  public:
   static const CairoBackEnd& Instance();
-  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const override;
+  std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area, int scale = 1) const override;
 };
 
 // Draws a placement onto cr (user space in canvas coordinates) within `clip`.

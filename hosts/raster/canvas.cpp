@@ -76,7 +76,7 @@ void Canvas::Fill(const PixelRect& rect, Rgb colour) {
 }
 
 void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
-                  const TextLayout& layout, Rgb colour) {
+                  const TextMetrics& layout, Rgb colour) {
   CanvasEntry entry;
   entry.box = TextBoxAt(layout, x, y).Intersect(bounds_);
   entry.call = TextEntry{x, y, std::move(font), std::move(utf8), colour};

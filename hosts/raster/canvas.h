@@ -46,8 +46,8 @@
 #include "clb/hosts/raster/canvas_entries.h"
 #include "clb/hosts/raster/canvas_geometry.h"
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/platform.h"
 #include "clb/hosts/raster/raster_host.h"
-#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 
@@ -63,7 +63,7 @@ class Canvas {
   void Clear(Rgb colour);
   void Fill(const PixelRect& rect, Rgb colour);
   void Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
-            const TextLayout& layout, Rgb colour);
+            const TextMetrics& layout, Rgb colour);
   // The picture is held only when the call is recorded as an entry of its own.
   void PaintPicture(const PictureRef& picture, const PictureArea& area);
   void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,

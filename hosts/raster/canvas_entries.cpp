@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clb/core/text_encoding.h"
+#include "clb/hosts/raster/platform.h"
 
 namespace clb::raster {
 namespace {
@@ -81,7 +82,8 @@ std::vector<DeferredEntry::FarText> FindFarTexts(const DeferredPainter& painter,
                                                  const FontSpec& font) {
   std::vector<DeferredEntry::FarText> found;
   painter.ForEachTallText([&](Long key, Single x, Single y, const std::u16string& text) {
-    found.push_back({key, TextBoxAt(*SharedLayout(font, DrawableUtf8FromUtf16(text)), x, y)});
+    found.push_back(
+        {key, TextBoxAt(*ThePlatform().Layout(font, DrawableUtf8FromUtf16(text)), x, y)});
   });
   return found;
 }

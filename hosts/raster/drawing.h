@@ -11,6 +11,7 @@
 
 #include "clb/core/colours.h"
 #include "clb/hosts/raster/canvas_geometry.h"
+#include "clb/hosts/raster/font_spec.h"
 
 namespace clb::raster {
 
@@ -45,15 +46,17 @@ class KeptRaster {
   virtual ~KeptRaster() = default;
   // A drawing onto the raster, in canvas coordinates; the raster holds its part of them.
   virtual std::unique_ptr<Drawing> Draw() = 0;
-  // The part's pixels, row by row (premultiplied ARGB).
+  // The part's pixels, row by row (premultiplied ARGB), at the raster's scale.
   virtual std::vector<std::uint32_t> Pixels() = 0;
 };
 
 class DrawingBackEnd {
  public:
   virtual ~DrawingBackEnd() = default;
-  // A raster of the part `area` (at most kMaxRasterSide each way), every pixel transparent.
-  virtual std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area) const = 0;
+  // A raster of the part `area` (at most kMaxRasterSide each way), every pixel transparent. At a
+  // `scale` above 1 it holds that many device pixels per canvas pixel each way, and is drawn on
+  // in canvas coordinates all the same.
+  virtual std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area, int scale = 1) const = 0;
 };
 
 }  // namespace clb::raster

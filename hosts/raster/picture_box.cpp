@@ -9,7 +9,7 @@
 
 #include "clb/core/errors.h"
 #include "clb/core/text_encoding.h"
-#include "clb/hosts/raster/cairo_drawing.h"
+#include "clb/hosts/raster/platform.h"
 #include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;         // Image of more is refused
 constexpr std::int64_t kMaxRasterPixels = 256ll * 1024 * 1024;  // Rasterize of more is refused
-constexpr std::int64_t kTileSide = 4096;                        // one cairo surface per tile
+constexpr std::int64_t kTileSide = 4096;                        // one raster per tile
 const Long kStockPen = 0x1001;
 const Long kStockBrush = 0x1002;
 constexpr Long kPenNull = 5;  // PS_NULL
@@ -31,7 +31,7 @@ void RefuseForeign(const PictureRef& picture) {
 // The pixels of a picture that is one grid over a colour, drawn as the box's Image draws them:
 // the grid's box over the colour, made opaque.
 std::vector<std::uint32_t> DrawnCut(const TileGrid& grid, const PixelRect& rect) {
-  const std::unique_ptr<KeptRaster> raster = CairoBackEnd::Instance().MakeRaster(rect);
+  const std::unique_ptr<KeptRaster> raster = ThePlatform().BackEnd().MakeRaster(rect);
   {
     const std::unique_ptr<Drawing> drawing = raster->Draw();
     CanvasEntry entry;
@@ -111,7 +111,7 @@ Long BoxDevice::DeleteObject(Long object) {
 RasterPictureBox::~RasterPictureBox() = default;
 
 RasterPictureBoxImpl::RasterPictureBoxImpl(FontRef font, ImageKeeping keeping)
-    : font_(std::move(font)), canvas_(keeping, CairoBackEnd::Instance()), device_(*this) {}
+    : font_(std::move(font)), canvas_(keeping, ThePlatform().BackEnd()), device_(*this) {}
 
 RasterPictureBoxImpl::~RasterPictureBoxImpl() = default;
 
@@ -200,7 +200,7 @@ void RasterPictureBoxImpl::Cls() {
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
   const auto font = CurrentFontSpec();
   std::string utf8 = DrawableUtf8FromUtf16(text);
-  const auto layout = SharedLayout(*font, utf8);
+  const auto layout = ThePlatform().Layout(*font, utf8);
   const double height = layout->LogicalHeight();
   canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
   current_x_ = 0;
@@ -211,7 +211,7 @@ Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const auto& current = CurrentFontSpec();
   const FontSpec& spec = *current;
   if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
-    measured_height_ = SharedLayout(spec, DrawableUtf8FromUtf16(text))->LogicalHeight();
+    measured_height_ = ThePlatform().Layout(spec, DrawableUtf8FromUtf16(text))->LogicalHeight();
     measured_spec_ = current;
     measured_text_ = text;
   }
@@ -308,54 +308,47 @@ raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect, int sca
   return image;
 }
 
-// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn with its
-// own translation, which moves everything by whole pixels only, so the tiles join seamlessly.
-// Cairo draws straight into `out` (every caller asks for at most 256 Mpixel, so a row's bytes fit
-// cairo's int stride); BackColor goes down as a plain copy, so whatever `out` held before cannot
-// show, and the alpha cairo leaves is taken off afterwards. At a device scale the tile's surface
-// has that many device pixels per box pixel, and cairo draws on it in box pixels; the tiles are
-// made smaller by as much, so a tile's surface stays within cairo's limits.
+// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn on a raster
+// of its own at its place, which moves everything by whole pixels only, so the tiles join
+// seamlessly. BackColor goes down as a plain copy, and the alpha the drawing leaves is taken off
+// as the tile's pixels are copied into `out`, so whatever `out` held before cannot show. At a
+// device scale the tile's raster has that many device pixels per box pixel and is drawn on in box
+// pixels; the tiles are made smaller by as much, so a tile's raster stays within a back end's
+// limits.
 void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, int scale, std::uint32_t* out,
                                       std::size_t stride) {
-  const Rgb back = ResolveColour(back_colour_);
   const std::int64_t side = kTileSide / scale;
   for (std::int64_t ty = rect.y0; ty < rect.y1; ty += side) {
     for (std::int64_t tx = rect.x0; tx < rect.x1; tx += side) {
       const PixelRect tile{tx, ty, std::min(tx + side, rect.x1), std::min(ty + side, rect.y1)};
-      const int w = int(tile.x1 - tile.x0);
-      const int h = int(tile.y1 - tile.y0);
+      const std::vector<std::uint32_t> pixels = RenderTile(tile, scale);
+      const std::size_t width = std::size_t(tile.x1 - tile.x0) * std::size_t(scale);
       std::uint32_t* corner =
           out + std::size_t((ty - rect.y0) * scale) * stride + std::size_t((tx - rect.x0) * scale);
-      const CairoSurface surface(cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(corner), CAIRO_FORMAT_ARGB32, w * scale, h * scale,
-          int(stride * sizeof(std::uint32_t))));
-      if (scale != 1) cairo_surface_set_device_scale(surface.get(), scale, scale);
-      CairoContext context(cairo_create(surface.get()));
-      cairo_t* cr = context.get();
-      cairo_translate(cr, -double(tile.x0), -double(tile.y0));
-      cairo_rectangle(cr, double(tile.x0), double(tile.y0), w, h);
-      cairo_clip(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgb(cr, back.Red / 255.0, back.Green / 255.0, back.Blue / 255.0);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      if (picture_ && picture_->HasImage()) {
-        PicturePlacement own;
-        own.picture = picture_;
-        own.w1 = own.w2 = picture_->Width();
-        own.h1 = own.h2 = picture_->Height();
-        DrawPicture(cr, own, tile);
-      }
-      CairoDrawing drawing(cr);
-      canvas_.RenderInto(drawing, tile);
-      context.reset();
-      cairo_surface_flush(surface.get());
-      for (int y = 0; y < h * scale; ++y) {
-        std::uint32_t* row = corner + std::size_t(y) * stride;
-        for (int x = 0; x < w * scale; ++x) row[x] &= 0xFFFFFF;
+      for (std::size_t y = 0; y < pixels.size() / width; ++y) {
+        const std::uint32_t* from = pixels.data() + y * width;
+        std::uint32_t* row = corner + y * stride;
+        for (std::size_t x = 0; x < width; ++x) row[x] = from[x] & 0xFFFFFF;
       }
     }
   }
+}
+
+// One tile of the frame as the back end draws it, premultiplied, at the device scale.
+std::vector<std::uint32_t> RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale) {
+  const std::unique_ptr<KeptRaster> raster = ThePlatform().BackEnd().MakeRaster(tile, scale);
+  {
+    const std::unique_ptr<Drawing> drawing = raster->Draw();
+    drawing->Replace(tile, ResolveColour(back_colour_));
+    if (picture_ && picture_->HasImage()) {
+      PictureArea own;
+      own.w1 = own.w2 = picture_->Width();
+      own.h1 = own.h2 = picture_->Height();
+      drawing->PaintPicture(*picture_, own, tile);
+    }
+    canvas_.RenderInto(*drawing, tile);
+  }
+  return raster->Pixels();
 }
 
 RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks(int scale) const {

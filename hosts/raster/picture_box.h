@@ -136,6 +136,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void TakePictureSize();
   // Draws the part `rect` into `out` at the device scale, rows `stride` device pixels apart.
   void RenderRect(const PixelRect& rect, int scale, std::uint32_t* out, std::size_t stride);
+  std::vector<std::uint32_t> RenderTile(const PixelRect& tile, int scale);
 
   // What the kept pixels were drawn with: a change in any of it changes every pixel.
   struct Looks {

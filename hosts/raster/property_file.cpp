@@ -30,6 +30,7 @@
 #include "clb/hosts/raster/base64.h"
 #include "clb/hosts/raster/file_descriptor.h"
 #include "clb/hosts/raster/picture_io.h"
+#include "clb/hosts/raster/platform.h"
 #include "clb/hosts/raster/property_schema.h"
 
 namespace clb::raster {
@@ -79,7 +80,7 @@ PropertyValue ValueOfForm(const ValueForm& form, HostServices& host) {
 
 std::vector<std::uint8_t> PngOf(const Picture& picture) {
   try {
-    return EncodePng(picture);
+    return ThePlatform().EncodePng(picture.Width(), picture.Height(), PixelsOf(picture).Pixels());
   } catch (const std::exception& e) {
     Fail("the picture cannot be encoded as PNG: " + std::string(e.what()));
   }

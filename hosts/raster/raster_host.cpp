@@ -18,6 +18,7 @@
 #include "clb/hosts/raster/picture_box.h"
 #include "clb/hosts/raster/picture_budget.h"
 #include "clb/hosts/raster/picture_io.h"
+#include "clb/hosts/raster/platform.h"
 
 namespace clb::raster {
 namespace {
@@ -129,7 +130,7 @@ PictureRef RasterHost::LoadPicture(const std::string& path) {
 }
 
 PictureRef RasterHost::LoadPictureData(std::span<const std::uint8_t> data) {
-  return Held(DecodePicture(data, state_->Admitting()), state_->pictures);
+  return Held(ThePlatform().Decode(data, state_->Admitting(), nullptr), state_->pictures);
 }
 
 void RasterHost::SetPictureBudget(std::uint64_t pixels) {

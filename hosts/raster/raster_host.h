@@ -1,7 +1,7 @@
 /// \file
-/// The built-in host: real pixels through cairo, text through Pango and fontconfig at 96 DPI,
-/// pictures decoded by libpng and libjpeg, a clock, a queue of pending events, and a screen with a
-/// cursor and window positions. A RasterForm is one form of this host with one control on it.
+/// The built-in host: real pixels, text and pictures through the platform the program links (in a
+/// native program cairo, Pango and fontconfig at 96 DPI, libpng and libjpeg), a clock, a queue of
+/// pending events, and a screen with a cursor and window positions. A RasterForm is one form of this host with one control on it.
 /// This is the one header an application of the host includes; the image, the clock, the default
 /// font and the picture limits have headers of their own, included here.
 ///
@@ -28,8 +28,8 @@
 
 namespace clb::raster {
 
-/// How many text layouts have been made so far, in the whole process: what a redraw of plain rows
-/// must not spend on finding far ink.
+/// How many text layouts the cairo platform has made so far, in the whole process: what a redraw
+/// of plain rows must not spend on finding far ink.
 std::uint64_t LayoutsMade();
 
 /// The built-in host's services: pictures, fonts, a clock, pending events, a screen and windows.
