@@ -1,5 +1,7 @@
-# The web build, configured through emcmake by `tools/run web`: the control and the shell's words
-# compiled to WebAssembly, and tests run under Node. Nothing here may reach the machine's own
+# The web build, configured through emcmake by `tools/run web`: the control, the record host and
+# the shell's words and commands compiled to WebAssembly, and tests run under Node. The record
+# host and the shell's commands are static libraries here; a program links them with the web
+# platform. Nothing here may reach the machine's own
 # libraries: cairo, Pango and pkg-config are left out, and the one header-only library the shell's
 # words use is reached through a folder that holds only it, so no native header shadows the
 # WebAssembly C library's. C++ exceptions are on everywhere: the control reports its errors by
@@ -16,6 +18,7 @@ file(CREATE_LINK ${CLB_NLOHMANN_JSON_DIR}/nlohmann ${CLB_WEB_INCLUDE_DIR}/nlohma
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_WEB_INCLUDE_DIR})
 
+add_subdirectory(hosts/raster)
 add_subdirectory(apps/shell)
 
 if(CLB_BUILD_TESTS)
