@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-/// The built-in host: real pixels through cairo and Pango, without a window system.
+/// The built-in host: real pixels through the platform it is linked with (natively cairo and
+/// Pango), without a window system.
 namespace clb::raster {
 
 /// An image as shown: 0x00RRGGBB per pixel, opaque, row by row.
@@ -23,8 +24,8 @@ struct Image {
   }
 };
 
-/// Writes the image as a PNG file; throws std::runtime_error with a clear message on failure (an
-/// image without pixels, a file that cannot be written).
+/// Writes the image as a PNG file, replacing the file whole; throws std::runtime_error with a clear
+/// message on failure (an image without pixels, a file that cannot be written).
 void WritePng(const Image& image, const std::string& path);
 
 }  // namespace clb::raster

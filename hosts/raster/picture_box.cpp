@@ -1,6 +1,6 @@
 // Every drawing call of the box resolves its colours through the host's one colour table and
-// hands the canvas whole-number geometry where the call gives it, fractional where cairo should
-// draw at fractions (text and pictures at fractional places are drawn as cairo draws them,
+// hands the canvas whole-number geometry where the call gives it, fractional where the back end
+// should draw at fractions (text and pictures at fractional places are drawn as it draws them,
 // antialiased at their edges). Values that are NaN or absurd draw nothing.
 #include "clb/hosts/raster/picture_box.h"
 
