@@ -165,12 +165,14 @@ std::vector<std::uint32_t> CairoRaster::Pixels() {
   cairo_surface_flush(surface_.get());
   const int width = cairo_image_surface_get_width(surface_.get());
   const int height = cairo_image_surface_get_height(surface_.get());
-  std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  // Filled row by row as it is made, so the pixels are written once.
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(std::size_t(width) * height);
   const unsigned char* data = cairo_image_surface_get_data(surface_.get());
   const int stride = cairo_image_surface_get_stride(surface_.get());
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    std::copy(row, row + width, pixels.begin() + std::size_t(y) * width);
+    pixels.insert(pixels.end(), row, row + width);
   }
   return pixels;
 }
