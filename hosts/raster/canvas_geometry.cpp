@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "clb/core/numbers.h"
+#include "clb/hosts/raster/platform.h"
 #include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
@@ -85,7 +86,7 @@ bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePa
 
 // The ink may land up to a pixel away from where the extents say (glyphs are placed on whole
 // pixels), so the ink box gets a pixel more on every side; the logical box is kept as it is.
-PixelRect TextBoxAt(const TextLayout& layout, double x, double y) {
+PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) {
   const TextBox ink = layout.Ink();
   const TextBox logical = layout.Logical();
   double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
@@ -100,7 +101,7 @@ PixelRect TextBoxAt(const TextLayout& layout, double x, double y) {
 
 // The box holds the logical box, so the ink, dearer to measure, is looked at only when that misses
 // the clip.
-bool MayTouch(const TextLayout& layout, double x, double y, const PixelRect& clip) {
+bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip) {
   const TextBox logical = layout.Logical();
   if (OutwardRect(x + logical.x0, y + logical.y0, x + logical.x1, y + logical.y1).Meets(clip)) {
     return true;

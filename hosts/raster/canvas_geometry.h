@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "clb/host/picture.h"
-#include "clb/hosts/raster/text.h"
+#include "clb/hosts/raster/font_spec.h"
 
 namespace clb::raster {
+
+class TextMetrics;
 
 // Pixels x0 <= x < x1, y0 <= y < y1.
 struct PixelRect {
@@ -65,9 +67,9 @@ PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part);
 bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePart& part);
 
 // Every pixel a text drawn at (x, y) may touch, and its logical box.
-PixelRect TextBoxAt(const TextLayout& layout, double x, double y);
+PixelRect TextBoxAt(const TextMetrics& layout, double x, double y);
 // Whether a text drawn at (x, y) may change a pixel of the clip.
-bool MayTouch(const TextLayout& layout, double x, double y, const PixelRect& clip);
+bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip);
 // Whether a text at (x, y) is near enough the clip to be drawn at all.
 bool NearStrip(double x, double y, const PixelRect& clip);
 

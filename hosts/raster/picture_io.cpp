@@ -25,41 +25,13 @@
 #include <stdexcept>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/pixel_form.h"
 
 namespace clb::raster {
 namespace {
 
 // A file larger than this cannot hold a picture that decodes within the side limit.
 constexpr std::uintmax_t kMaxPictureFileBytes = 256u * 1024u * 1024u;
-
-[[noreturn]] void RaiseInvalid(const std::string& why) {
-  throw RuntimeError(kInvalidPicture, "Invalid picture: " + why);
-}
-
-void CheckSize(std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0) RaiseInvalid("the image has no pixels");
-  if (width > std::uint64_t(kMaxPictureSide) || height > std::uint64_t(kMaxPictureSide)) {
-    RaiseInvalid("the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side");
-  }
-}
-
-std::uint32_t Premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  auto times_alpha = [a](std::uint32_t c) {
-    const std::uint32_t t = c * a + 0x80;
-    return (t + (t >> 8)) >> 8;
-  };
-  return (a << 24) | (times_alpha(r) << 16) | (times_alpha(g) << 8) | times_alpha(b);
-}
-
-std::uint8_t Unpremultiply(std::uint32_t c, std::uint32_t a) {
-  if (a == 0) return 0;
-  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
-}
-
-bool IsJpeg(std::span<const std::uint8_t> data) {
-  return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
 
 // A PNG being read; png_image_free may be called again after libpng has freed the image itself.
 struct PngReading {
@@ -75,9 +47,9 @@ RasterPictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptio
   PngReading png;
   png_image& image = png.image;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-    RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
+    RaiseInvalidPicture(std::string("damaged PNG data (") + image.message + ")");
   }
-  CheckSize(image.width, image.height);
+  CheckPictureSize(image.width, image.height);
   if (options.admit) options.admit(int(image.width), int(image.height));
   // libpng writes four bytes of RGBA per pixel into the pixels' own memory, and each pixel is
   // then premultiplied where it lies, so the decode takes no second copy of the picture.
@@ -88,7 +60,7 @@ RasterPictureRef DecodePng(std::span<const std::uint8_t> data, const DecodeOptio
   auto* rgba = reinterpret_cast<std::uint8_t*>(pixels.data());
   static_assert(sizeof(std::uint32_t) == 4);
   if (!png_image_finish_read(&image, nullptr, rgba, 0, nullptr)) {
-    RaiseInvalid(std::string("damaged PNG data (") + image.message + ")");
+    RaiseInvalidPicture(std::string("damaged PNG data (") + image.message + ")");
   }
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint8_t* p = rgba + i * 4;
@@ -242,10 +214,10 @@ RasterPictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOpti
     if (decoder.OutOfMemory()) {
       RaiseOutOfMemory(std::string("libjpeg's work on a picture (") + decoder.Message() + ")");
     }
-    RaiseInvalid(std::string("damaged JPEG data (") + decoder.Message() + ")");
+    RaiseInvalidPicture(std::string("damaged JPEG data (") + decoder.Message() + ")");
   };
   if (!decoder.ReadHeader()) raise_damaged();
-  CheckSize(decoder.Width(), decoder.Height());
+  CheckPictureSize(decoder.Width(), decoder.Height());
   if (options.admit) options.admit(int(decoder.Width()), int(decoder.Height()));
   std::vector<JSAMPLE> row;
   std::vector<std::uint32_t> pixels;
@@ -255,22 +227,17 @@ RasterPictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOpti
 
 }  // namespace
 
-bool HasPngSignature(std::span<const std::uint8_t> data) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
-}
-
 RasterPictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,
                                DecodeReport* report) {
   DecodeReport unused;
   try {
     if (HasPngSignature(data)) return DecodePng(data, options);
-    if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
+    if (HasJpegSignature(data)) return DecodeJpeg(data, options, report ? *report : unused);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("the pixels of a picture");
   }
-  if (data.empty()) RaiseInvalid("the data is empty");
-  RaiseInvalid("the data is neither a PNG nor a JPEG image");
+  if (data.empty()) RaiseInvalidPicture("the data is empty");
+  RaiseInvalidPicture("the data is neither a PNG nor a JPEG image");
 }
 
 RasterPictureRef ReadPictureFile(const std::string& path, const DecodeOptions& options) {
@@ -281,7 +248,7 @@ RasterPictureRef ReadPictureFile(const std::string& path, const DecodeOptions& o
   }
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) throw RuntimeError(kFileNotFound, "File not found: " + path);
-  if (size > kMaxPictureFileBytes) RaiseInvalid("the file " + path + " is too large");
+  if (size > kMaxPictureFileBytes) RaiseInvalidPicture("the file " + path + " is too large");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw RuntimeError(kFileNotFound, "File not found: " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -293,17 +260,8 @@ RasterPictureRef ReadPictureFile(const std::string& path, const DecodeOptions& o
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
-  if (!picture.HasImage()) RaiseInvalid("the picture has no image to encode");
-  std::vector<std::uint8_t> rgba(std::size_t(picture.Width()) * picture.Height() * 4);
-  const auto& pixels = PixelsOf(picture).Pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint32_t p = pixels[i];
-    const std::uint32_t a = p >> 24;
-    rgba[i * 4 + 0] = Unpremultiply((p >> 16) & 0xFF, a);
-    rgba[i * 4 + 1] = Unpremultiply((p >> 8) & 0xFF, a);
-    rgba[i * 4 + 2] = Unpremultiply(p & 0xFF, a);
-    rgba[i * 4 + 3] = static_cast<std::uint8_t>(a);
-  }
+  if (!picture.HasImage()) RaiseInvalidPicture("the picture has no image to encode");
+  const std::vector<std::uint8_t> rgba = StraightRgba(PixelsOf(picture).Pixels());
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

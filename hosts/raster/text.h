@@ -33,50 +33,28 @@
 #include <string>
 
 #include "clb/host/font.h"
+#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/platform.h"
 
 typedef struct _PangoLayout PangoLayout;
 
 namespace clb::raster {
 
-// Text draws at sizes within these points; a larger font measures in proportion (TextHeight).
-inline constexpr double kSmallestDrawnSize = 0.5;
-inline constexpr double kLargestDrawnSize = 2000.0;
-
-// The attributes of a font as they were when a drawing was recorded.
-struct FontSpec {
-  std::string Name;
-  double Size = 8.0;  // points, kept within 0.5 .. 2000; NaN becomes the default size
-  bool Bold = false;
-  bool Italic = false;
-  bool Underline = false;
-  bool Strikethrough = false;
-  bool operator==(const FontSpec&) const = default;
-};
-
-FontSpec SpecOf(const Font& font);
-// Whether SpecOf(font) would give `spec`, found without making a spec.
-bool IsSpecOf(const FontSpec& spec, const Font& font);
-
-// Pixel extents relative to the layout's top-left corner.
-struct TextBox {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 // Whether a text may be shaped directly, or must be laid out by Pango as a whole.
 enum class TextPath { kAny, kLayoutOnly };
 
-class TextLayout {
+class TextLayout final : public TextMetrics {
  public:
   TextLayout(const FontSpec& font, const std::string& utf8, TextPath path = TextPath::kAny);
-  ~TextLayout();
+  ~TextLayout() override;
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
 
   // Height of the logical extents, all lines together.
-  double LogicalHeight() const;
+  double LogicalHeight() const override;
   // The extents of the ink (every pixel the glyphs touch) and the logical extents.
-  TextBox Ink() const;
-  TextBox Logical() const;
+  TextBox Ink() const override;
+  TextBox Logical() const override;
   // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr.
   void Draw(cairo_t* cr, double x, double y) const;
   // Whether the text was shaped directly, without a layout.

@@ -1,0 +1,56 @@
+/// \file
+/// What decoding a picture file may spend, and the checks every decoder makes before it takes a
+/// pixel's memory, apart from any decoding library: a platform reads a picture's header itself,
+/// refuses an oversized picture or one the caller will not admit, and only then decodes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "clb/hosts/raster/limits.h"
+
+namespace clb::raster {
+
+/// Real progressive files have about ten scans; each scan of a large picture costs as much time as
+/// a whole baseline decode, so a file with more scans than this is taken as damaged.
+inline constexpr int kMaxJpegScans = 100;
+
+/// The memory libjpeg may take for its own work on one picture (beside the pixels): a progressive
+/// file keeps all its coefficients, two bytes for each sample, and this leaves room for four full
+/// components at the largest size, 8192 x 8192, and no more.
+inline constexpr long kMaxJpegMemory = 4l * kMaxPictureSide * kMaxPictureSide * 2 + (16l << 20);
+
+/// What a decode may spend beyond the fixed limits.
+struct DecodeOptions {
+  /// Called with the picture's size once its header is read and before any pixel is decoded; it
+  /// refuses the picture by raising an error, which the decode passes on. Empty: every picture
+  /// within the fixed limits is admitted.
+  std::function<void(int width, int height)> admit;
+  /// The most JPEG scans a file may have; one more and the decode refuses it as damaged.
+  int max_jpeg_scans = kMaxJpegScans;
+  /// The bytes libjpeg may take for its work; a file that needs more raises error 7.
+  long max_jpeg_memory = kMaxJpegMemory;
+};
+
+/// What a decode did, also when it failed.
+struct DecodeReport {
+  /// The JPEG scans begun: all of a good file's, or up to the first one past the limit.
+  int jpeg_scans_read = 0;
+};
+
+/// The eight bytes that begin every PNG file.
+inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+/// Whether the data begins with the eight bytes that begin every PNG file.
+bool HasPngSignature(std::span<const std::uint8_t> data);
+/// Whether the data begins as every JPEG file does.
+bool HasJpegSignature(std::span<const std::uint8_t> data);
+
+/// Raises error 481 (invalid picture), saying why.
+[[noreturn]] void RaiseInvalidPicture(const std::string& why);
+/// Raises error 481 for a picture without pixels or larger than kMaxPictureSide on a side.
+void CheckPictureSize(std::uint64_t width, std::uint64_t height);
+
+}  // namespace clb::raster
