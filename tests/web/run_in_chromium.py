@@ -39,15 +39,19 @@ var Module = {
   onExit: function(code) { window.clbStatus = code; },
   onAbort: function(what) { window.clbLines.push('aborted: ' + what); window.clbStatus = 1; },
 };
-// The exit itself reaches the page as an error thrown after the status is known.
-window.addEventListener('error', function(event) {
-  if (window.clbStatus !== null) return;
-  window.clbLines.push('error: ' + event.message);
-  window.clbStatus = 1;
-});
+// The program's exit reaches the page as a thrown ExitStatus, which carries the status too; after
+// a wait for the browser it is thrown inside a promise, and arrives as a rejection.
+function clbFailed(thrown, text) {
+  if (thrown && thrown.name === 'ExitStatus') {
+    window.clbStatus = thrown.status;
+  } else if (window.clbStatus === null) {
+    window.clbLines.push('error: ' + text);
+    window.clbStatus = 1;
+  }
+}
+window.addEventListener('error', function(event) { clbFailed(event.error, event.message); });
 window.addEventListener('unhandledrejection', function(event) {
-  window.clbLines.push('error: ' + event.reason);
-  window.clbStatus = 1;
+  clbFailed(event.reason, String(event.reason));
 });
 </script>
 <script src="%(program)s"></script>
