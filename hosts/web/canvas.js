@@ -1,7 +1,9 @@
 // The canvas 2D side of the web host's drawing. Every context the module draws on lives in
 // Module.clbContexts under an integer handle (the text code reads the same table), and the C++
 // object that owns a handle frees it. Pictures are put on scratch canvases once and kept by their
-// handle, within a pixel budget, since a list draws the same few pictures at every frame.
+// handle, within a pixel budget, since a list draws the same few pictures at every frame: a
+// picture's pixels never change and no two pictures share a handle, so a kept canvas is never
+// stale, and one that is no longer drawn is forgotten when the budget needs its room.
 mergeInto(LibraryManager.library, {
   $clbCanvas: {
     next: 1,

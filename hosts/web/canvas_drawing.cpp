@@ -53,14 +53,19 @@ int KeptPicture(const Picture& picture) {
   return handle;
 }
 
-// Draws the visible source part of the picture onto its landing, blending neighbouring pixels.
-// The canvas's smoothing matches none of the native back end's filters, so a stretched picture
-// differs from the native one by a shade here and there; the host's own scaler takes its place
-// where it gives the native pixels.
-void ScaledPictureForCanvas(int context, const Picture& picture, const VisiblePart& part) {
+// Draws the visible source part of the picture onto its landing, scaled; `smooth` blends
+// neighbouring pixels (bilinear), else each device pixel takes the pixel it falls in.
+void DrawScaled(int context, const Picture& picture, const VisiblePart& part, bool smooth) {
   clb_canvas_draw_picture(context, KeptPicture(picture), part.sx0, part.sy0, part.sx1 - part.sx0,
                           part.sy1 - part.sy0, part.dx0, part.dy0, part.dx1 - part.dx0,
-                          part.dy1 - part.dy0, 1);
+                          part.dy1 - part.dy0, smooth ? 1 : 0);
+}
+
+// A stretched picture at device scale 1. The canvas's smoothing matches none of the native back
+// end's filters, so this differs from the native picture by a shade here and there; the host's
+// own scaler, which gives the native pixels, takes its place once it is there.
+void ScaledPictureForCanvas(int context, const Picture& picture, const VisiblePart& part) {
+  DrawScaled(context, picture, part, true);
 }
 
 // An unscaled copy to whole pixels: the whole picture at its offset, each pixel as it is; the
@@ -153,8 +158,9 @@ void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, 
   DrawText(context_, font, utf8, colour, x, y);
 }
 
-// At device scale 1 an exact copy takes the picture's pixels as they are; any other picture is
-// scaled, within the landing's part inside the clip.
+// At device scale 1 an exact copy takes the picture's pixels as they are and a stretched one is
+// scaled; at any other scale every picture is scaled with the filter all hosts share. Each keeps
+// to the landing's part inside the clip.
 void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
                                  const PixelRect& clip) {
   VisiblePart part;
@@ -165,7 +171,9 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
   const double ry1 = std::min(part.dy1, double(clip.y1));
   if (rx1 <= rx0 || ry1 <= ry0) return;
   clb_canvas_push_clip(context_, rx0, ry0, rx1 - rx0, ry1 - ry0);
-  if (part.exact && scale_ == 1) {
+  if (scale_ != 1) {
+    DrawScaled(context_, picture, part, kDeviceScaleFilter == PictureFilter::Bilinear);
+  } else if (part.exact) {
     CopyPicture(context_, picture, area);
   } else {
     ScaledPictureForCanvas(context_, picture, part);

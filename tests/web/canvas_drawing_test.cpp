@@ -44,6 +44,37 @@ TEST(CanvasDrawing, ARasterAtADeviceScaleHoldsSquaresOfDevicePixels) {
                                                           0, 0, 0, 0, 0, 0}));
 }
 
+// A scaled picture covers its whole landing: stretched at device scale 1, and at its own size on
+// a raster of twice the device pixels. A picture of one colour looks the same under any filter,
+// so every device pixel of the landing is that colour, and none outside it.
+TEST(CanvasDrawing, AScaledPictureCoversItsWholeLanding) {
+  constexpr std::uint32_t B = 0xFF0000FF;
+  const RasterPictureRef blue = RasterPicture::FromPixels(2, 2, {B, B, B, B});
+  struct Case {
+    const char* name;
+    int scale;
+    PictureArea area;
+    std::vector<std::uint32_t> expected;  // 8 x 4 device pixels
+  };
+  const std::vector<Case> cases = {
+      {"stretched", 1, {1, 1, 6, 2, 0, 0, 2, 2}, {0, 0, 0, 0, 0, 0, 0, 0,  //
+                                                  0, B, B, B, B, B, B, 0,  //
+                                                  0, B, B, B, B, B, B, 0,  //
+                                                  0, 0, 0, 0, 0, 0, 0, 0}},
+      {"at a device scale", 2, {1, 0, 2, 2, 0, 0, 2, 2}, {0, 0, B, B, B, B, 0, 0,  //
+                                                          0, 0, B, B, B, B, 0, 0,  //
+                                                          0, 0, B, B, B, B, 0, 0,  //
+                                                          0, 0, B, B, B, B, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto raster =
+        web::CanvasBackEnd::Instance().MakeRaster({0, 0, 8 / c.scale, 4 / c.scale}, c.scale);
+    raster->Draw()->PaintPicture(*blue, c.area, {0, 0, 8, 4});
+    EXPECT_EQ(raster->Pixels(), c.expected);
+  }
+}
+
 // The browser decodes each fixture to exactly the native decoders' pixels.
 TEST(BrowserPictures, DecodeToTheNativeDecodersPixels) {
   struct Case {
