@@ -131,9 +131,10 @@ Header ReadJpegHeader(std::span<const std::uint8_t> data, const raster::DecodeOp
   bool framed = false;
   std::size_t at = 2;
   for (;;) {
-    while (at < data.size() && data[at] == 0xFF) ++at;  // fill before a marker
+    // Bytes between segments are passed over, as libjpeg does, and so is fill before a marker.
+    while (at < data.size() && data[at] != 0xFF) ++at;
+    while (at < data.size() && data[at] == 0xFF) ++at;
     if (at >= data.size()) RaiseDamagedJpeg("the file ends before the picture does");
-    if (data[at - 1] != 0xFF) RaiseDamagedJpeg("a segment does not begin with a marker");
     const std::uint8_t marker = data[at++];
     if (marker == 0xD9) break;  // the end of the image
     if (StandsAlone(marker)) continue;
@@ -157,7 +158,7 @@ Header ReadJpegHeader(std::span<const std::uint8_t> data, const raster::DecodeOp
     if (report.jpeg_scans_read > options.max_jpeg_scans) {
       RaiseDamagedJpeg("more than " + std::to_string(options.max_jpeg_scans) + " scans");
     }
-    at = EndOfCodedData(data, at) + 1;
+    at = EndOfCodedData(data, at);
   }
   if (!framed) RaiseDamagedJpeg("the file has no frame header");
   return header;

@@ -75,6 +75,22 @@ TEST(CanvasDrawing, AScaledPictureCoversItsWholeLanding) {
   }
 }
 
+// The offset of the last marker of `kind` in a JPEG.
+std::size_t LastMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t kind) {
+  std::size_t found = 0;
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == kind) found = i;
+  }
+  return found;
+}
+
+// The JPEG with stray bytes before its frame header, which libjpeg passes over with a warning.
+std::vector<std::uint8_t> WithBytesBeforeTheFrame(std::vector<std::uint8_t> jpeg) {
+  const std::size_t frame = LastMarker(jpeg, 0xC0);
+  jpeg.insert(jpeg.begin() + std::ptrdiff_t(frame), {0x00, 0x12, 0x34});
+  return jpeg;
+}
+
 // The browser decodes each fixture to exactly the native decoders' pixels.
 TEST(BrowserPictures, DecodeToTheNativeDecodersPixels) {
   struct Case {
@@ -87,6 +103,8 @@ TEST(BrowserPictures, DecodeToTheNativeDecodersPixels) {
       {"semi-transparent PNG", Bytes(TranslucentPngFile()), kTranslucentPng, 0},
       {"baseline JPEG", Bytes(BaselineJpegFile()), kBaselineJpeg, 1},
       {"progressive JPEG", Bytes(ProgressiveJpegFile()), kProgressiveJpeg, 10},
+      {"JPEG with bytes between segments", WithBytesBeforeTheFrame(Bytes(BaselineJpegFile())),
+       kBaselineJpeg, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,15 +128,6 @@ std::vector<std::uint8_t> PngClaiming(std::uint32_t width, std::uint32_t height)
   PutBigEndian32(png, 16, width);
   PutBigEndian32(png, 20, height);
   return png;
-}
-
-// The offset of the last marker of `kind` in a JPEG.
-std::size_t LastMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t kind) {
-  std::size_t found = 0;
-  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == kind) found = i;
-  }
-  return found;
 }
 
 // The progressive fixture with its last scan given `times` more times before the end.
