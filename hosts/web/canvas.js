@@ -16,6 +16,11 @@ mergeInto(LibraryManager.library, {
       if (!Module.clbContexts) Module.clbContexts = {};
       return Module.clbContexts;
     },
+    add: function(context) {
+      var handle = clbCanvas.next++;
+      clbCanvas.contexts()[handle] = context;
+      return handle;
+    },
     context: function(handle) {
       return clbCanvas.contexts()[handle];
     },
@@ -48,13 +53,16 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The page hands its own canvases' contexts to the module with Module.clbAddContext(context),
+  // which gives the handle a CanvasDrawing draws on, and takes one back with
+  // Module.clbRemoveContext(handle).
+  $clbCanvas__postset: 'Module.clbAddContext = function(context) { return clbCanvas.add(context); };\n' +
+      'Module.clbRemoveContext = function(handle) { delete clbCanvas.contexts()[handle]; };',
+
   clb_canvas_new__deps: ['$clbCanvas'],
   clb_canvas_new: function(width, height) {
     var canvas = new OffscreenCanvas(width, height);
-    var context = canvas.getContext('2d', {willReadFrequently: true});
-    var handle = clbCanvas.next++;
-    clbCanvas.contexts()[handle] = context;
-    return handle;
+    return clbCanvas.add(canvas.getContext('2d', {willReadFrequently: true}));
   },
 
   clb_canvas_free__deps: ['$clbCanvas'],

@@ -4,6 +4,7 @@
 // cases.
 #include "clb/hosts/web/canvas_drawing.h"
 
+#include <emscripten.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,22 @@
 
 namespace clb::web_test {
 namespace {
+
+// A canvas of the page, 4 x 2 pixels, handed to the module as the page hands its own; its handle.
+EM_JS(int, AddPageCanvas, (), {
+  var canvas = document.createElement('canvas');
+  canvas.width = 4;
+  canvas.height = 2;
+  document.body.appendChild(canvas);
+  Module.clbPageCanvas = canvas;
+  return Module.clbAddContext(canvas.getContext('2d'));
+});
+
+// The page canvas's pixel (x, y) as 0xRRGGBBAA.
+EM_JS(unsigned, PageCanvasPixel, (int x, int y), {
+  var p = Module.clbPageCanvas.getContext('2d').getImageData(x, y, 1, 1).data;
+  return ((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]) >>> 0;
+});
 
 using raster::PictureArea;
 using raster::PixelRect;
@@ -89,6 +106,17 @@ std::vector<std::uint8_t> WithBytesBeforeTheFrame(std::vector<std::uint8_t> jpeg
   const std::size_t frame = LastMarker(jpeg, 0xC0);
   jpeg.insert(jpeg.begin() + std::ptrdiff_t(frame), {0x00, 0x12, 0x34});
   return jpeg;
+}
+
+// A canvas of the page is drawn on through the handle the page got for it, like any other.
+TEST(CanvasDrawing, APageCanvasHandedToTheModuleIsDrawnOn) {
+  const int handle = AddPageCanvas();
+  web::CanvasDrawing(handle).Fill({1, 0, 3, 1}, kRed);
+  EXPECT_EQ(PageCanvasPixel(0, 0), 0u);
+  EXPECT_EQ(PageCanvasPixel(1, 0), 0xFF0000FFu);
+  EXPECT_EQ(PageCanvasPixel(2, 0), 0xFF0000FFu);
+  EXPECT_EQ(PageCanvasPixel(1, 1), 0u);
+  EM_ASM({ Module.clbRemoveContext($0); }, handle);
 }
 
 // The browser decodes each fixture to exactly the native decoders' pixels.
