@@ -19,6 +19,7 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_WEB_INCLUDE_DIR})
 
 add_subdirectory(hosts/raster)
+add_subdirectory(hosts/web)
 add_subdirectory(apps/shell)
 
 if(CLB_BUILD_TESTS)

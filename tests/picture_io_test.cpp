@@ -13,6 +13,7 @@
 
 #include "clb/core/errors.h"
 #include "clb/resources/resources.h"
+#include "tests/web/fixtures/decoded_pixels.h"
 
 namespace clb::raster {
 namespace {
@@ -148,6 +149,25 @@ TEST(PictureIo, JpegDecodesToOpaquePixels) {
   const std::uint32_t bevel = thumb->PixelAt(0, 0) & 0xFFFFFF;
   EXPECT_LT((body >> 16) & 0xFF, 0x30u);
   EXPECT_GT((bevel >> 16) & 0xFF, 0x50u);
+}
+
+// The browser tests expect the browser to decode their fixtures to the pixels kept beside them:
+// those must be what the native decoders make of the same files.
+TEST(PictureIo, TheBrowserTestsFixturesDecodeToThePixelsTheyExpect) {
+  struct Case {
+    const char* file;
+    std::span<const std::uint32_t> expected;
+  };
+  for (const Case& c : {Case{"translucent.png", web_test::kTranslucentPng},
+                        Case{"baseline.jpg", web_test::kBaselineJpeg},
+                        Case{"progressive.jpg", web_test::kProgressiveJpeg}}) {
+    SCOPED_TRACE(c.file);
+    const RasterPictureRef picture =
+        ReadPictureFile(std::string(CLB_SOURCE_DIR "/tests/web/fixtures/") + c.file);
+    ASSERT_EQ(picture->Width(), web_test::kFixtureSide);
+    ASSERT_EQ(picture->Height(), web_test::kFixtureSide);
+    EXPECT_EQ(picture->Pixels(), std::vector<std::uint32_t>(c.expected.begin(), c.expected.end()));
+  }
 }
 
 TEST(PictureIo, BadDataRaisesInvalidPictureWithAReason) {

@@ -25,26 +25,10 @@
 #include <stdexcept>
 
 #include "clb/core/errors.h"
+#include "clb/hosts/raster/pixel_form.h"
 
 namespace clb::raster {
 namespace {
-
-std::uint32_t Premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  auto times_alpha = [a](std::uint32_t c) {
-    const std::uint32_t t = c * a + 0x80;
-    return (t + (t >> 8)) >> 8;
-  };
-  return (a << 24) | (times_alpha(r) << 16) | (times_alpha(g) << 8) | times_alpha(b);
-}
-
-std::uint8_t Unpremultiply(std::uint32_t c, std::uint32_t a) {
-  if (a == 0) return 0;
-  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
-}
-
-bool IsJpeg(std::span<const std::uint8_t> data) {
-  return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
 
 // A PNG being read; png_image_free may be called again after libpng has freed the image itself.
 struct PngReading {
@@ -245,7 +229,7 @@ RasterPictureRef DecodePngOrJpeg(std::span<const std::uint8_t> data, const Decod
   DecodeReport unused;
   try {
     if (HasPngSignature(data)) return DecodePng(data, options);
-    if (IsJpeg(data)) return DecodeJpeg(data, options, report ? *report : unused);
+    if (HasJpegSignature(data)) return DecodeJpeg(data, options, report ? *report : unused);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("the pixels of a picture");
   }

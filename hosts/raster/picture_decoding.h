@@ -47,7 +47,12 @@ struct DecodeReport {
 /// has no pixels or is larger than kMaxPictureSide on a side.
 void CheckDecodedSize(std::uint64_t width, std::uint64_t height);
 
+/// The eight bytes that begin every PNG file.
+inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 /// Whether the data begins with the eight bytes that begin every PNG file.
 bool HasPngSignature(std::span<const std::uint8_t> data);
+/// Whether the data begins as every JPEG file does.
+bool HasJpegSignature(std::span<const std::uint8_t> data);
 
 }  // namespace clb::raster

@@ -33,8 +33,11 @@ void CheckDecodedSize(std::uint64_t width, std::uint64_t height) {
 }
 
 bool HasPngSignature(std::span<const std::uint8_t> data) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
+  return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
+}
+
+bool HasJpegSignature(std::span<const std::uint8_t> data) {
+  return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
 RasterPictureRef DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options,

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "clb/host/font.h"
 #include "clb/hosts/raster/font_spec.h"
 #include "clb/hosts/raster/platform.h"
 

@@ -1,0 +1,155 @@
+// The canvas 2D side of the web host's drawing. Every context the module draws on lives in
+// Module.clbContexts under an integer handle (the text code reads the same table), and the C++
+// object that owns a handle frees it. Pictures are put on scratch canvases once and kept by their
+// handle, within a pixel budget, since a list draws the same few pictures at every frame: a
+// picture's pixels never change and no two pictures share a handle, so a kept canvas is never
+// stale, and one that is no longer drawn is forgotten when the budget needs its room.
+mergeInto(LibraryManager.library, {
+  $clbCanvas: {
+    next: 1,
+    // Scratch canvases of pictures by picture handle, least recently drawn first (made at first
+    // use: a library's objects are copied into the program as text).
+    pictures: null,
+    picturePixels: 0,
+    maxPicturePixels: 16 * 1024 * 1024,
+    contexts: function() {
+      if (!Module.clbContexts) Module.clbContexts = {};
+      return Module.clbContexts;
+    },
+    add: function(context) {
+      var handle = clbCanvas.next++;
+      clbCanvas.contexts()[handle] = context;
+      return handle;
+    },
+    context: function(handle) {
+      return clbCanvas.contexts()[handle];
+    },
+    colour: function(rgb) {
+      return 'rgb(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ')';
+    },
+    // A picture's scratch canvas, marked as the most recently drawn.
+    kept: function() {
+      if (!clbCanvas.pictures) clbCanvas.pictures = new Map();
+      return clbCanvas.pictures;
+    },
+    picture: function(handle) {
+      var pictures = clbCanvas.kept();
+      var canvas = pictures.get(handle);
+      if (canvas) {
+        pictures.delete(handle);
+        pictures.set(handle, canvas);
+      }
+      return canvas;
+    },
+    // Forgets the least recently drawn pictures until `pixels` more fit the budget.
+    makeRoom: function(pixels) {
+      var pictures = clbCanvas.kept();
+      while (pictures.size && clbCanvas.picturePixels + pixels > clbCanvas.maxPicturePixels) {
+        var oldest = pictures.keys().next().value;
+        var canvas = pictures.get(oldest);
+        clbCanvas.picturePixels -= canvas.width * canvas.height;
+        pictures.delete(oldest);
+      }
+    },
+  },
+
+  // The page hands its own canvases' contexts to the module with Module.clbAddContext(context),
+  // which gives the handle a CanvasDrawing draws on, and takes one back with
+  // Module.clbRemoveContext(handle).
+  $clbCanvas__postset: 'Module.clbAddContext = function(context) { return clbCanvas.add(context); };\n' +
+      'Module.clbRemoveContext = function(handle) { delete clbCanvas.contexts()[handle]; };',
+
+  clb_canvas_new__deps: ['$clbCanvas'],
+  clb_canvas_new: function(width, height) {
+    var canvas = new OffscreenCanvas(width, height);
+    return clbCanvas.add(canvas.getContext('2d', {willReadFrequently: true}));
+  },
+
+  clb_canvas_free__deps: ['$clbCanvas'],
+  clb_canvas_free: function(handle) {
+    delete clbCanvas.contexts()[handle];
+  },
+
+  clb_canvas_set_transform__deps: ['$clbCanvas'],
+  clb_canvas_set_transform: function(handle, scale, dx, dy) {
+    clbCanvas.context(handle).setTransform(scale, 0, 0, scale, dx, dy);
+  },
+
+  clb_canvas_push_clip__deps: ['$clbCanvas'],
+  clb_canvas_push_clip: function(handle, x, y, width, height) {
+    var context = clbCanvas.context(handle);
+    context.save();
+    context.beginPath();
+    context.rect(x, y, width, height);
+    context.clip();
+  },
+
+  clb_canvas_pop_clip__deps: ['$clbCanvas'],
+  clb_canvas_pop_clip: function(handle) {
+    clbCanvas.context(handle).restore();
+  },
+
+  clb_canvas_fill__deps: ['$clbCanvas'],
+  clb_canvas_fill: function(handle, x, y, width, height, rgb) {
+    var context = clbCanvas.context(handle);
+    context.fillStyle = clbCanvas.colour(rgb);
+    context.fillRect(x, y, width, height);
+  },
+
+  // clearRect keeps to the rectangle (a 'copy' fill would clear the whole clip around it).
+  clb_canvas_replace__deps: ['$clbCanvas'],
+  clb_canvas_replace: function(handle, x, y, width, height, rgb) {
+    var context = clbCanvas.context(handle);
+    context.clearRect(x, y, width, height);
+    context.fillStyle = clbCanvas.colour(rgb);
+    context.fillRect(x, y, width, height);
+  },
+
+  // Another context's canvas at (x, y), `width` x `height` in this one's coordinates; with
+  // `replace` its pixels are taken as they are, and the clip around it is cleared.
+  clb_canvas_draw_canvas__deps: ['$clbCanvas'],
+  clb_canvas_draw_canvas: function(handle, source, x, y, width, height, replace) {
+    var context = clbCanvas.context(handle);
+    context.save();
+    context.imageSmoothingEnabled = false;
+    if (replace) context.globalCompositeOperation = 'copy';
+    context.drawImage(clbCanvas.context(source).canvas, x, y, width, height);
+    context.restore();
+  },
+
+  // The device pixels as straight RGBA bytes, four per pixel, written at `rgba`.
+  clb_canvas_read__deps: ['$clbCanvas'],
+  clb_canvas_read: function(handle, rgba) {
+    var context = clbCanvas.context(handle);
+    var image = context.getImageData(0, 0, context.canvas.width, context.canvas.height);
+    HEAPU8.set(image.data, rgba);
+  },
+
+  clb_picture_known__deps: ['$clbCanvas'],
+  clb_picture_known: function(picture) {
+    return clbCanvas.picture(picture) ? 1 : 0;
+  },
+
+  // Keeps a picture from its straight RGBA bytes.
+  clb_picture_put__deps: ['$clbCanvas'],
+  clb_picture_put: function(picture, width, height, rgba) {
+    clbCanvas.makeRoom(width * height);
+    var canvas = new OffscreenCanvas(width, height);
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), width), 0, 0);
+    clbCanvas.kept().set(picture, canvas);
+    clbCanvas.picturePixels += width * height;
+  },
+
+  // The source part (sx, sy, sw, sh) of a kept picture onto (dx, dy, dw, dh); `smooth` blends
+  // neighbouring pixels (bilinear), else each pixel is taken as it is.
+  clb_canvas_draw_picture__deps: ['$clbCanvas'],
+  clb_canvas_draw_picture: function(handle, picture, sx, sy, sw, sh, dx, dy, dw, dh, smooth) {
+    var context = clbCanvas.context(handle);
+    context.save();
+    context.imageSmoothingEnabled = !!smooth;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(clbCanvas.picture(picture), sx, sy, sw, sh, dx, dy, dw, dh);
+    context.restore();
+  },
+});

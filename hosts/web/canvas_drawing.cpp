@@ -1,0 +1,199 @@
+#include "clb/hosts/web/canvas_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "clb/host/picture_scaling.h"
+#include "clb/hosts/raster/pixel_form.h"
+#include "clb/hosts/raster/raster_picture.h"
+#include "clb/hosts/web/web_text.h"
+
+// The canvas side, in canvas.js.
+extern "C" {
+int clb_canvas_new(int width, int height);
+void clb_canvas_free(int context);
+void clb_canvas_set_transform(int context, double scale, double dx, double dy);
+void clb_canvas_push_clip(int context, double x, double y, double width, double height);
+void clb_canvas_pop_clip(int context);
+void clb_canvas_fill(int context, double x, double y, double width, double height, int rgb);
+void clb_canvas_replace(int context, double x, double y, double width, double height, int rgb);
+void clb_canvas_draw_canvas(int context, int source, double x, double y, double width,
+                            double height, int replace);
+void clb_canvas_read(int context, std::uint8_t* rgba);
+int clb_picture_known(int picture);
+void clb_picture_put(int picture, int width, int height, const std::uint8_t* rgba);
+void clb_canvas_draw_picture(int context, int picture, double sx, double sy, double sw, double sh,
+                             double dx, double dy, double dw, double dh, int smooth);
+}
+
+namespace clb::web {
+namespace {
+
+using raster::PictureArea;
+using raster::PixelRect;
+using raster::VisiblePart;
+
+int RgbOf(Rgb colour) {
+  return (int(colour.Red) << 16) | (int(colour.Green) << 8) | int(colour.Blue);
+}
+
+// Calls `draw` with the rectangle's corner and size, as the canvas takes them.
+template <typename Draw>
+void WithRect(const PixelRect& rect, Draw draw) {
+  draw(double(rect.x0), double(rect.y0), double(rect.x1 - rect.x0), double(rect.y1 - rect.y0));
+}
+
+// The picture's handle on the canvas side, its pixels put there at the first draw.
+int KeptPicture(const Picture& picture) {
+  const int handle = picture.Handle();
+  if (!clb_picture_known(handle)) {
+    const std::vector<std::uint8_t> rgba = raster::StraightRgba(raster::PixelsOf(picture).Pixels());
+    clb_picture_put(handle, picture.Width(), picture.Height(), rgba.data());
+  }
+  return handle;
+}
+
+// Draws the visible source part of the picture onto its landing, scaled; `smooth` blends
+// neighbouring pixels (bilinear), else each device pixel takes the pixel it falls in.
+void DrawScaled(int context, const Picture& picture, const VisiblePart& part, bool smooth) {
+  clb_canvas_draw_picture(context, KeptPicture(picture), part.sx0, part.sy0, part.sx1 - part.sx0,
+                          part.sy1 - part.sy0, part.dx0, part.dy0, part.dx1 - part.dx0,
+                          part.dy1 - part.dy0, smooth ? 1 : 0);
+}
+
+// A stretched picture at device scale 1. The canvas's smoothing matches none of the native back
+// end's filters, so this differs from the native picture by a shade here and there; the host's
+// own scaler, which gives the native pixels, takes its place once it is there.
+void ScaledPictureForCanvas(int context, const Picture& picture, const VisiblePart& part) {
+  DrawScaled(context, picture, part, true);
+}
+
+// An unscaled copy to whole pixels: the whole picture at its offset, each pixel as it is; the
+// clip keeps it to the landing.
+void CopyPicture(int context, const Picture& picture, const PictureArea& area) {
+  clb_canvas_draw_picture(context, KeptPicture(picture), 0, 0, picture.Width(), picture.Height(),
+                          area.x1 - area.x2, area.y1 - area.y2, picture.Width(), picture.Height(),
+                          0);
+}
+
+// A kept raster: a context of its own, with its part of the canvas at its origin.
+class CanvasRaster final : public raster::KeptRaster {
+ public:
+  CanvasRaster(const PixelRect& area, int scale)
+      : area_(area),
+        scale_(scale),
+        context_(int(area.x1 - area.x0) * scale, int(area.y1 - area.y0) * scale) {
+    clb_canvas_set_transform(context_.Handle(), scale, -double(area.x0) * scale,
+                             -double(area.y0) * scale);
+  }
+
+  std::unique_ptr<raster::Drawing> Draw() override {
+    return std::make_unique<CanvasDrawing>(context_.Handle(), scale_);
+  }
+  std::vector<std::uint32_t> Pixels() override { return context_.Pixels(); }
+
+  // Draws the raster at its place on the canvas of `context`.
+  void DrawOn(int context, bool replace) const {
+    WithRect(area_, [&](double x, double y, double w, double h) {
+      clb_canvas_draw_canvas(context, context_.Handle(), x, y, w, h, replace ? 1 : 0);
+    });
+  }
+
+ private:
+  PixelRect area_;
+  int scale_;
+  CanvasContext context_;
+};
+
+}  // namespace
+
+CanvasContext::CanvasContext(int width, int height)
+    : handle_(clb_canvas_new(width, height)), width_(width), height_(height) {}
+
+CanvasContext::~CanvasContext() {
+  clb_canvas_free(handle_);
+}
+
+// The canvas gives straight RGBA; each pixel is premultiplied again with the rounding pictures
+// are decoded with, which gives back the canvas's own premultiplied value.
+std::vector<std::uint32_t> CanvasContext::Pixels() const {
+  const std::size_t count = std::size_t(width_) * std::size_t(height_);
+  std::vector<std::uint32_t> pixels(count);
+  auto* rgba = reinterpret_cast<std::uint8_t*>(pixels.data());
+  if (count != 0) clb_canvas_read(handle_, rgba);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = rgba + i * 4;
+    pixels[i] = raster::Premultiply(p[0], p[1], p[2], p[3]);
+  }
+  return pixels;
+}
+
+void CanvasDrawing::PushClip(const PixelRect& clip) {
+  WithRect(clip, [&](double x, double y, double w, double h) {
+    clb_canvas_push_clip(context_, x, y, w, h);
+  });
+}
+
+void CanvasDrawing::PopClip() {
+  clb_canvas_pop_clip(context_);
+}
+
+void CanvasDrawing::Fill(const PixelRect& rect, Rgb colour) {
+  WithRect(rect, [&](double x, double y, double w, double h) {
+    clb_canvas_fill(context_, x, y, w, h, RgbOf(colour));
+  });
+}
+
+void CanvasDrawing::Replace(const PixelRect& rect, Rgb colour) {
+  WithRect(rect, [&](double x, double y, double w, double h) {
+    clb_canvas_replace(context_, x, y, w, h, RgbOf(colour));
+  });
+}
+
+// A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
+void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, Rgb colour,
+                         double x, double y, const PixelRect& clip) {
+  if (!raster::NearStrip(x, y, clip)) return;
+  if (!raster::MayTouch(*LayOutText(font, utf8), x, y, clip)) return;
+  DrawText(context_, font, utf8, colour, x, y);
+}
+
+// At device scale 1 an exact copy takes the picture's pixels as they are and a stretched one is
+// scaled; at any other scale every picture is scaled with the filter all hosts share. Each keeps
+// to the landing's part inside the clip.
+void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
+                                 const PixelRect& clip) {
+  VisiblePart part;
+  if (!raster::FindVisiblePart(picture, area, part)) return;
+  const double rx0 = std::max(part.dx0, double(clip.x0));
+  const double ry0 = std::max(part.dy0, double(clip.y0));
+  const double rx1 = std::min(part.dx1, double(clip.x1));
+  const double ry1 = std::min(part.dy1, double(clip.y1));
+  if (rx1 <= rx0 || ry1 <= ry0) return;
+  clb_canvas_push_clip(context_, rx0, ry0, rx1 - rx0, ry1 - ry0);
+  if (scale_ != 1) {
+    DrawScaled(context_, picture, part, kDeviceScaleFilter == PictureFilter::Bilinear);
+  } else if (part.exact) {
+    CopyPicture(context_, picture, area);
+  } else {
+    ScaledPictureForCanvas(context_, picture, part);
+  }
+  clb_canvas_pop_clip(context_);
+}
+
+// Rasters come from this back end only, so the raster is one of its canvases.
+void CanvasDrawing::Raster(const raster::KeptRaster& raster, bool replace) {
+  static_cast<const CanvasRaster&>(raster).DrawOn(context_, replace);
+}
+
+const CanvasBackEnd& CanvasBackEnd::Instance() {
+  static const CanvasBackEnd instance;
+  return instance;
+}
+
+std::unique_ptr<raster::KeptRaster> CanvasBackEnd::MakeRaster(const PixelRect& area,
+                                                              int scale) const {
+  return std::make_unique<CanvasRaster>(area, scale);
+}
+
+}  // namespace clb::web

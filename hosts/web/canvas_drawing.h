@@ -1,0 +1,71 @@
+// The canvas record's drawing primitives on an HTML canvas 2D context: a Drawing on a context,
+// and the kept rasters as OffscreenCanvases. Fills, clips and pictures at their own size land on
+// whole pixels, where the canvas gives exactly the pixels the native back end gives; a kept
+// raster is read back premultiplied, as pictures keep their pixels.
+//
+// A context lives in the page's table of contexts (Module.clbContexts) under a handle, which the
+// text code draws on too; the object that made a context frees it when it goes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "clb/hosts/raster/drawing.h"
+
+namespace clb::web {
+
+// A 2D context of an OffscreenCanvas of its own, `width` x `height` device pixels, every pixel
+// transparent; freed with the object.
+class CanvasContext {
+ public:
+  CanvasContext(int width, int height);
+  ~CanvasContext();
+  CanvasContext(const CanvasContext&) = delete;
+  CanvasContext& operator=(const CanvasContext&) = delete;
+
+  // The handle of the context in Module.clbContexts.
+  int Handle() const { return handle_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Every device pixel, row by row, premultiplied ARGB32.
+  std::vector<std::uint32_t> Pixels() const;
+
+ private:
+  int handle_;
+  int width_;
+  int height_;
+};
+
+// Draws on a 2D context whose coordinates are canvas coordinates, at `scale` device pixels per
+// canvas pixel. The context is borrowed.
+class CanvasDrawing final : public raster::Drawing {
+ public:
+  explicit CanvasDrawing(int context, double scale = 1) : context_(context), scale_(scale) {}
+
+  void PushClip(const raster::PixelRect& clip) override;
+  void PopClip() override;
+  void Fill(const raster::PixelRect& rect, Rgb colour) override;
+  void Replace(const raster::PixelRect& rect, Rgb colour) override;
+  void Text(const raster::FontSpec& font, const std::string& utf8, Rgb colour, double x, double y,
+            const raster::PixelRect& clip) override;
+  void PaintPicture(const Picture& picture, const raster::PictureArea& area,
+                    const raster::PixelRect& clip) override;
+  void Raster(const raster::KeptRaster& raster, bool replace) override;
+
+ private:
+  int context_;
+  double scale_;
+};
+
+// Makes OffscreenCanvases for the canvas's kept rasters.
+class CanvasBackEnd final : public raster::DrawingBackEnd {
+ public:
+  static const CanvasBackEnd& Instance();
+  // A raster of `area` holding `scale` x `scale` device pixels for each of its pixels, drawn on in
+  // canvas coordinates.
+  std::unique_ptr<raster::KeptRaster> MakeRaster(const raster::PixelRect& area,
+                                                 int scale = 1) const override;
+};
+
+}  // namespace clb::web

@@ -1,0 +1,205 @@
+// The drawing primitives a back end gives the canvas record, pixel for pixel: fills, clips,
+// pictures at their own size and in tiles, rasters drawn into rasters. The expected pixels are
+// worked out here from the native back end's rules, and the same cases run on every back end (the
+// native one here, the canvas 2D one in the browser tests), so that all give the same pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/raster_picture.h"
+#include "tests/drawing_cases.h"
+#include "tests/web/fixtures/decoded_pixels.h"
+
+namespace clb::drawing_test {
+namespace {
+
+using web_test::kFixtureSide;
+using web_test::kTranslucentPng;
+
+using raster::PictureArea;
+using raster::PixelRect;
+using raster::RasterPicture;
+using raster::RasterPictureRef;
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr std::uint32_t kOpaqueRed = 0xFFFF0000;
+constexpr std::uint32_t kOpaqueBlue = 0xFF0000FF;
+
+// A picture of the pixels; `width` of them a row.
+RasterPictureRef PictureOf(std::span<const std::uint32_t> pixels, int width) {
+  return RasterPicture::FromPixels(width, int(pixels.size()) / width,
+                                   {pixels.begin(), pixels.end()});
+}
+
+// A picture placed at its own size with its top-left corner at (x, y).
+PictureArea AtOwnSize(const Picture& picture, double x, double y) {
+  return {x, y, double(picture.Width()), double(picture.Height()),
+          0, 0, double(picture.Width()), double(picture.Height())};
+}
+
+// Draws on a new raster of `area` and reads it back.
+std::vector<std::uint32_t> Drawn(const PixelRect& area,
+                                 const std::function<void(raster::Drawing&)>& draw) {
+  auto raster = BackEndUnderTest().MakeRaster(area);
+  draw(*raster->Draw());
+  return raster->Pixels();
+}
+
+// A small scene and its pixels as a grid: '.' transparent, 'r' red, 'b' blue.
+struct Scene {
+  const char* name;
+  std::function<void(raster::Drawing&)> draw;
+  std::vector<std::string> expected;
+};
+
+std::vector<std::string> AsGrid(const std::vector<std::uint32_t>& pixels, int width) {
+  std::vector<std::string> grid;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (i % std::size_t(width) == 0) grid.emplace_back();
+    const std::uint32_t p = pixels[i];
+    grid.back() += p == 0 ? '.' : p == kOpaqueRed ? 'r' : p == kOpaqueBlue ? 'b' : '?';
+  }
+  return grid;
+}
+
+// The raster covers canvas pixels (10, 20) to (16, 24), so every scene is drawn off the origin.
+TEST(DrawingBackEnd, FillsReplacesAndClipsLandOnWholePixels) {
+  const PixelRect area{10, 20, 16, 24};
+  const std::vector<Scene> scenes = {
+      {"fill reaching past the raster",
+       [](raster::Drawing& d) {
+         d.Fill({8, 21, 12, 30}, kRed);
+       },
+       {"......", "rr....", "rr....", "rr...."}},
+      {"replace keeps to its rectangle",
+       [](raster::Drawing& d) {
+         d.Fill({10, 20, 16, 24}, kRed);
+         d.PushClip({10, 20, 16, 24});
+         d.Replace({11, 21, 13, 23}, kBlue);
+         d.PopClip();
+       },
+       {"rrrrrr", "rbbrrr", "rbbrrr", "rrrrrr"}},
+      {"clips nest and pop",
+       [](raster::Drawing& d) {
+         d.PushClip({10, 20, 14, 24});
+         d.PushClip({12, 21, 20, 30});
+         d.Fill({0, 0, 100, 100}, kRed);
+         d.PopClip();
+         d.Fill({10, 20, 11, 21}, kBlue);
+         d.PopClip();
+         d.Fill({15, 23, 16, 24}, kBlue);
+       },
+       {"b.....", "..rr..", "..rr..", "..rr.b"}},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    EXPECT_EQ(AsGrid(Drawn(area, scene.draw), 6), scene.expected);
+  }
+}
+
+// Painted onto transparency, a picture at its own size leaves its own premultiplied pixels, for
+// every alpha: the canvas's upload and read-back round each one back to itself.
+TEST(DrawingBackEnd, APictureAtItsOwnSizeKeepsEveryPremultipliedPixel) {
+  const RasterPictureRef picture = EveryPremultipliedGrey();
+  const std::vector<std::uint32_t> pixels = Drawn({3, 7, 259, 263}, [&](raster::Drawing& d) {
+    d.PaintPicture(*picture, AtOwnSize(*picture, 3, 7), {0, 0, 1000, 1000});
+  });
+  ASSERT_EQ(pixels.size(), picture->Pixels().size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != picture->Pixels()[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+// Cairo's OVER on 8-bit channels: dst = src + dst * (255 - src alpha) / 255, rounded as pixman
+// rounds (t = x * y + 128, (t + (t >> 8)) >> 8).
+std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
+  const std::uint32_t inverse = 255 - (src >> 24);
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t t = ((dst >> shift) & 0xFF) * inverse + 0x80;
+    const std::uint32_t channel = ((src >> shift) & 0xFF) + ((t + (t >> 8)) >> 8);
+    out |= std::min<std::uint32_t>(channel, 255) << shift;
+  }
+  return out;
+}
+
+// Tiles of a semi-transparent picture over a red ground, clipped: each pixel is the tile's pixel
+// over red where the clip lets it through, red elsewhere.
+TEST(DrawingBackEnd, TilesCompositeOverWhatIsThereWithinTheClip) {
+  const RasterPictureRef tile = PictureOf(kTranslucentPng, kFixtureSide);
+  const PixelRect area{0, 0, 40, 20}, clip{2, 1, 37, 19};
+  const std::vector<std::uint32_t> pixels = Drawn(area, [&](raster::Drawing& d) {
+    d.Fill(area, kRed);
+    for (int y = -4; y < 20; y += kFixtureSide) {
+      for (int x = -4; x < 40; x += kFixtureSide) {
+        d.PaintPicture(*tile, AtOwnSize(*tile, x, y), clip);
+      }
+    }
+  });
+  std::size_t differing = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+      const std::uint32_t expected =
+          inside ? Over(tile->PixelAt((x + 4) % kFixtureSide, (y + 4) % kFixtureSide), kOpaqueRed)
+                 : kOpaqueRed;
+      differing += pixels[std::size_t(y) * 40 + std::size_t(x)] != expected;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+// A part of a picture (source offset (5, 3), 4 x 2 pixels) lands where its area says, and
+// nothing of the rest of the picture shows.
+TEST(DrawingBackEnd, APartOfAPictureShowsOnlyThatPart) {
+  const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  const std::vector<std::uint32_t> pixels = Drawn({0, 0, 8, 6}, [&](raster::Drawing& d) {
+    d.PaintPicture(*picture, {2, 1, 4, 2, 5, 3, 4, 2}, {0, 0, 8, 6});
+  });
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
+      EXPECT_EQ(pixels[std::size_t(y) * 8 + std::size_t(x)],
+                inside ? picture->PixelAt(x + 3, y + 2) : 0u)
+          << x << ", " << y;
+    }
+  }
+}
+
+// One raster drawn into another: over what is there, or taking its pixels as they are.
+TEST(DrawingBackEnd, RastersComposeOverOrReplace) {
+  const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  auto inner = BackEndUnderTest().MakeRaster({4, 4, 20, 20});
+  inner->Draw()->PaintPicture(*picture, AtOwnSize(*picture, 4, 4), {0, 0, 100, 100});
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "over");
+    const std::vector<std::uint32_t> pixels = Drawn({0, 0, 24, 24}, [&](raster::Drawing& d) {
+      d.Fill({0, 0, 24, 24}, kRed);
+      d.PushClip({4, 4, 20, 20});
+      d.Raster(*inner, replace);
+      d.PopClip();
+    });
+    std::size_t differing = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        std::uint32_t expected = kOpaqueRed;
+        if (x >= 4 && x < 20 && y >= 4 && y < 20) {
+          const std::uint32_t p = picture->PixelAt(x - 4, y - 4);
+          expected = replace ? p : Over(p, kOpaqueRed);
+        }
+        differing += pixels[std::size_t(y) * 24 + std::size_t(x)] != expected;
+      }
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace clb::drawing_test
