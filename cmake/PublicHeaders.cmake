@@ -12,7 +12,7 @@ set(CLB_PUBLIC_HEADERS
   control/CustomListBox.h control/design.h control/shared_array.h control/state.h)
 set(CLB_RASTER_PUBLIC_HEADERS
   hosts/raster/raster_host.h hosts/raster/clock.h hosts/raster/default_font.h hosts/raster/image.h
-  hosts/raster/limits.h hosts/raster/picture_io.h hosts/raster/property_file.h
+  hosts/raster/limits.h hosts/raster/picture_decoding.h hosts/raster/picture_io.h hosts/raster/property_file.h
   hosts/raster/raster_picture.h)
 set(CLB_GTK_PUBLIC_HEADERS hosts/gtk/gtk_host.h)
 set(CLB_QT_PUBLIC_HEADERS hosts/qt/list_box_widget.h)

@@ -1,0 +1,35 @@
+// The attributes of a font as a drawing records them, and the extents of a laid-out text: plain
+// values that every platform measures and draws with, so they name no text library.
+#pragma once
+
+#include <string>
+
+#include "clb/host/font.h"
+
+namespace clb::raster {
+
+// Text draws at sizes within these points; a larger font measures in proportion (TextHeight).
+inline constexpr double kSmallestDrawnSize = 0.5;
+inline constexpr double kLargestDrawnSize = 2000.0;
+
+// The attributes of a font as they were when a drawing was recorded.
+struct FontSpec {
+  std::string Name;
+  double Size = 8.0;  // points, kept within 0.5 .. 2000; NaN becomes the default size
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool Strikethrough = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+FontSpec SpecOf(const Font& font);
+// Whether SpecOf(font) would give `spec`, found without making a spec.
+bool IsSpecOf(const FontSpec& spec, const Font& font);
+
+// Pixel extents relative to the layout's top-left corner.
+struct TextBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+}  // namespace clb::raster
