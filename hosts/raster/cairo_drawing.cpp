@@ -5,6 +5,7 @@
 
 #include "clb/host/picture_scaling.h"
 #include "clb/hosts/raster/raster_picture.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {

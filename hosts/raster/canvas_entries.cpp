@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clb/core/text_encoding.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "clb/core/numbers.h"
 #include "clb/hosts/raster/raster_picture.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
 namespace {

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "clb/host/picture.h"
-#include "clb/hosts/raster/text.h"
+#include "clb/hosts/raster/font_spec.h"
 
 namespace clb::raster {
+
+class TextLayout;
 
 // Pixels x0 <= x < x1, y0 <= y < y1.
 struct PixelRect {

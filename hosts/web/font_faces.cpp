@@ -239,11 +239,11 @@ std::vector<std::string_view> KnownFamilyNames() {
 }
 
 std::string_view FileOf(Face face) {
-  return kFaceFiles[std::size_t(face)].file;
+  return kFaceFiles.at(std::size_t(face)).file;
 }
 
 std::string_view CssFamilyOf(Face face) {
-  return kFaceFiles[std::size_t(face)].css_family;
+  return kFaceFiles.at(std::size_t(face)).css_family;
 }
 
 FaceChoice ChooseFace(std::string_view name, bool bold, bool italic) {
