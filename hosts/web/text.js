@@ -85,7 +85,7 @@ mergeInto(LibraryManager.library, {
                                underlineTop, underlineThickness, strikeoutTop,
                                strikeoutThickness) {
     var canvas = Module['clbContexts'] && Module['clbContexts'][context];
-    if (!canvas) throw new Error('no 2D context ' + context + ' to draw text on');
+    if (!canvas) return 0;
     var line = UTF8ToString(text, length);
     canvas.save();
     canvas.fillStyle = clbText.colour(colour);
@@ -113,5 +113,6 @@ mergeInto(LibraryManager.library, {
       }
     }
     canvas.restore();
+    return 1;
   },
 });

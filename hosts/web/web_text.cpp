@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,13 +13,14 @@
 #include "clb/hosts/web/font_faces.h"
 #include "clb/hosts/web/text_lines.h"
 
-// What text.js gives the module: a line measured or drawn by a canvas in a face at a pixel size.
+// What text.js gives the module: a line measured or drawn by a canvas in a face at a pixel size
+// (drawing answers 0 when there is no 2D context of that handle).
 extern "C" {
 void clb_text_measure(int face, double px, const char* text, int length, double* out);
-void clb_text_draw_line(int context, int face, double px, const char* text, int length, int colour,
-                        double x, double baseline, double shear, double underline_top,
-                        double underline_thickness, double strikeout_top,
-                        double strikeout_thickness);
+int clb_text_draw_line(int context, int face, double px, const char* text, int length, int colour,
+                       double x, double baseline, double shear, double underline_top,
+                       double underline_thickness, double strikeout_top,
+                       double strikeout_thickness);
 }
 
 namespace clb::web {
@@ -103,10 +105,15 @@ void DrawText(int context, const raster::FontSpec& font, const std::string& utf8
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // Step: each line on its own baseline, with the lines the font asks for.
     const double baseline = y + double(i) * line.height + line.ascent;
-    clb_text_draw_line(context, int(canvas.choice.face), canvas.px, lines[i].data(),
-                       int(lines[i].size()), ColourOf(colour), x, baseline, ShearOf(canvas),
-                       line.underline_top, font.Underline ? line.underline_thickness : no_line,
-                       line.strikeout_top, font.Strikethrough ? line.strikeout_thickness : no_line);
+    const int drawn = clb_text_draw_line(
+        context, int(canvas.choice.face), canvas.px, lines[i].data(), int(lines[i].size()),
+        ColourOf(colour), x, baseline, ShearOf(canvas), line.underline_top,
+        font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
+        font.Strikethrough ? line.strikeout_thickness : no_line);
+    if (!drawn) {
+      throw RuntimeError(kInvalidProcedureCall,
+                         "There is no 2D context " + std::to_string(context) + " to draw text on");
+    }
   }
 }
 
@@ -139,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* clb_web_face_family(int face) {
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* clb_web_face_buffer(int size) {
   clb::web::FaceStore& store = clb::web::Store();
-  store.file.assign(std::size_t(size), 0);
+  store.file.assign(std::size_t(std::max(size, 0)), 0);
   return store.file.data();
 }
 

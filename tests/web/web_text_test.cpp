@@ -59,6 +59,14 @@ TEST(WebText, FacesAreMeasuredOnlyOnceHandedOverWhole) {
   const raster::TextBox ink = layout->Ink();
   EXPECT_EQ(ink.y0, 10);
   EXPECT_EQ(ink.y1, 36);
+
+  // A context the page never made is an error the caller can report, not a crash.
+  try {
+    DrawText(7, serif, "x", Rgb{}, 0, 0);
+    ADD_FAILURE() << "drew on no context";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("no 2D context 7"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
