@@ -37,8 +37,8 @@ EMSCRIPTEN_KEEPALIVE const char* clb_check_layout(const char* name, double size,
   return answer.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void clb_check_draw(int context, const char* name, double size,
-                                         int attributes, const char* text, double x, double y) {
+EMSCRIPTEN_KEEPALIVE void clb_check_draw(int context, const char* name, double size, int attributes,
+                                         const char* text, double x, double y) {
   clb::web::DrawText(context, SpecOf(name, size, attributes), text, clb::Rgb{0, 0, 0}, x, y);
 }
 
