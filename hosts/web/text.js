@@ -1,6 +1,6 @@
-// The browser's side of the web host's text: a canvas measures and draws each line in one of the
-// shipped faces, named by its own CSS family so the browser never picks a face by weight or
-// style; the module says where lines go. clbLoadFonts hands each font file to the module once
+// The browser's side of the web host's text: a canvas measures and draws each character of a line
+// at its whole-pixel place, in one of the shipped faces, named by its own CSS family so the
+// browser never picks a face by weight or style; the module says where lines go. clbLoadFonts hands each font file to the module once
 // (the module keeps its metrics) and waits until the canvas can draw in the face.
 mergeInto(LibraryManager.library, {
   $clbText: {
@@ -26,6 +26,23 @@ mergeInto(LibraryManager.library, {
         clbText.families[face] = UTF8ToString(_clb_web_face_family(face));
       }
       return px + 'px "' + clbText.families[face] + '"';
+    },
+
+    // The characters of a line and where each starts, as the built-in host places glyphs: each
+    // advance, with the kerning before the next character, rounded to a whole pixel.
+    places: function(context, line) {
+      var chars = Array.from(line);
+      var starts = [];
+      var x = 0;
+      for (var i = 0; i < chars.length; ++i) {
+        starts.push(x);
+        var advance = i + 1 < chars.length
+            ? context.measureText(chars[i] + chars[i + 1]).width -
+                  context.measureText(chars[i + 1]).width
+            : context.measureText(chars[i]).width;
+        x += Math.round(advance);
+      }
+      return {chars: chars, starts: starts, width: x};
     },
 
     colour: function(rgb) {
@@ -73,11 +90,20 @@ mergeInto(LibraryManager.library, {
     var context = clbText.measurer();
     if (context) {
       context.font = clbText.font(face, px);
-      var m = context.measureText(UTF8ToString(text, length));
-      values = [m.width, m.actualBoundingBoxLeft, m.actualBoundingBoxRight,
-                m.actualBoundingBoxAscent, m.actualBoundingBoxDescent];
+      var line = clbText.places(context, UTF8ToString(text, length));
+      // Step: the ink of every inked character at its place, gathered.
+      var left = Infinity, right = -Infinity, ascent = -Infinity, descent = -Infinity;
+      for (var i = 0; i < line.chars.length; ++i) {
+        var m = context.measureText(line.chars[i]);
+        if (m.actualBoundingBoxLeft + m.actualBoundingBoxRight <= 0) continue;
+        left = Math.min(left, line.starts[i] - m.actualBoundingBoxLeft);
+        right = Math.max(right, line.starts[i] + m.actualBoundingBoxRight);
+        ascent = Math.max(ascent, m.actualBoundingBoxAscent);
+        descent = Math.max(descent, m.actualBoundingBoxDescent);
+      }
+      values = right > left ? [line.width, -left, right, ascent, descent] : [line.width, 0, 0, 0, 0];
     }
-    for (var i = 0; i < 5; ++i) HEAPF64[(out >> 3) + i] = values[i];
+    for (var k = 0; k < 5; ++k) HEAPF64[(out >> 3) + k] = values[k];
   },
 
   clb_text_draw_line__deps: ['$clbText'],
@@ -93,24 +119,21 @@ mergeInto(LibraryManager.library, {
     canvas.textBaseline = 'alphabetic';
     canvas.textAlign = 'left';
     canvas.direction = 'ltr';
-    // Step: the glyphs, slanted about the baseline for a synthesized oblique.
-    if (shear !== 0) {
-      canvas.save();
-      canvas.transform(1, 0, -shear, 1, x, baseline);
-      canvas.fillText(line, 0, 0);
-      canvas.restore();
-    } else {
-      canvas.fillText(line, x, baseline);
+    // Step: each character at its place, the line slanted about the baseline for a synthesized
+    // oblique.
+    var placed = clbText.places(canvas, line);
+    canvas.save();
+    canvas.transform(1, 0, -shear, 1, x, baseline);
+    for (var i = 0; i < placed.chars.length; ++i) {
+      canvas.fillText(placed.chars[i], placed.starts[i], 0);
     }
+    canvas.restore();
     // Step: the underline and strikethrough under the whole line's advance.
-    if (underlineThickness > 0 || strikeoutThickness > 0) {
-      var width = canvas.measureText(line).width;
-      if (underlineThickness > 0) {
-        canvas.fillRect(x, baseline + underlineTop, width, underlineThickness);
-      }
-      if (strikeoutThickness > 0) {
-        canvas.fillRect(x, baseline + strikeoutTop, width, strikeoutThickness);
-      }
+    if (underlineThickness > 0) {
+      canvas.fillRect(x, baseline + underlineTop, placed.width, underlineThickness);
+    }
+    if (strikeoutThickness > 0) {
+      canvas.fillRect(x, baseline + strikeoutTop, placed.width, strikeoutThickness);
     }
     canvas.restore();
     return 1;

@@ -1,9 +1,11 @@
 // Text in the web host: the built-in host's layout of a text (its lines, their height, where
-// each is drawn) with the browser's glyphs. Each line is measured and drawn by a 2D canvas in one
-// of the six DejaVu faces the page ships (fonts.css, with the font files beside it); the line
-// height, the baseline and the underline and strikethrough come from the face's own file, so rows
-// are as high as in the built-in host to the pixel, and the host draws the lines a CSS font has
-// not. A face the built-in host slants (there is no italic face) is slanted here by the same
+// each glyph goes) with the browser's glyphs. A 2D canvas measures and draws in one of the six
+// DejaVu faces the page ships (fonts.css, with the font files beside it); the line height, the
+// baseline and the underline and strikethrough come from the face's own file, so rows are as high
+// as in the built-in host to the pixel, and the host draws the lines a CSS font has not. The
+// built-in host puts each glyph on a whole pixel (its advance and kerning rounded), where a canvas
+// drawing a whole line would drift from it by pixels over a dozen letters; so each character is
+// drawn at its own rounded place (a ligature is drawn as its letters). A face the built-in host slants (there is no italic face) is slanted here by the same
 // shear, not by the browser's own.
 //
 // The page loads the faces once, before the first text is measured: `Module.clbLoadFonts(folder)`
