@@ -37,12 +37,26 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < chars.length; ++i) {
         starts.push(x);
         var advance = i + 1 < chars.length
-            ? context.measureText(chars[i] + chars[i + 1]).width -
-                  context.measureText(chars[i + 1]).width
-            : context.measureText(chars[i]).width;
+            ? clbText.width(context, chars[i] + chars[i + 1]) - clbText.width(context, chars[i + 1])
+            : clbText.width(context, chars[i]);
         x += Math.round(advance);
       }
       return {chars: chars, starts: starts, width: x};
+    },
+
+    // The advance of a character or pair in the context's font: rows repeat the same few, so
+    // they are kept, and all forgotten when too many are.
+    widths: null,  // made at the first measure (a library's values are copied as source)
+    width: function(context, text) {
+      if (!clbText.widths) clbText.widths = new Map();
+      var key = context.font + '\u0000' + text;
+      var width = clbText.widths.get(key);
+      if (width === undefined) {
+        if (clbText.widths.size >= 65536) clbText.widths.clear();
+        width = context.measureText(text).width;
+        clbText.widths.set(key, width);
+      }
+      return width;
     },
 
     colour: function(rgb) {
