@@ -1,5 +1,16 @@
-// Text on a canvas 2D context: texts laid out in the page's fonts and drawn with fillText, each
-// line of a text below the one before, as the record host's layouts measure them.
+// Text in the web host: the built-in host's layout of a text (its lines, their height, where
+// each glyph goes) with the browser's glyphs. A 2D canvas measures and draws in one of the six
+// DejaVu faces the page ships (fonts.css, with the font files beside it); the line height, the
+// baseline and the underline and strikethrough come from the face's own file, so rows are as high
+// as in the built-in host to the pixel, and the host draws the lines a CSS font has not. The
+// built-in host puts each glyph on a whole pixel (its advance and kerning rounded), where a canvas
+// drawing a whole line would drift from it by pixels over a dozen letters; so each character is
+// drawn at its own rounded place (a ligature is drawn as its letters). A face the built-in host slants (there is no italic face) is slanted here by the same
+// shear, not by the browser's own.
+//
+// The page loads the faces once, before the first text is measured: `Module.clbLoadFonts(folder)`
+// (from text.js) reads each font file from `folder` (the folder of fonts.css), hands its bytes to
+// the module, which keeps only the metrics, and waits until the canvas can draw in it.
 #pragma once
 
 #include <memory>
@@ -11,12 +22,14 @@
 
 namespace clb::web {
 
-// Draws `utf8` in `font` and `colour` with its layout's top-left corner at (x, y) on the 2D
-// context with handle `context` in Module.clbContexts.
+// Draws `utf8` in `font` with its layout's top-left corner at (x, y) on the 2D context with that
+// handle (clip and transform already set by the caller), each line below the one before as the
+// built-in host draws it, underline and strikethrough drawn by the host.
 void DrawText(int context, const raster::FontSpec& font, const std::string& utf8, Rgb colour,
               double x, double y);
 
-// The layout of `utf8` in `font`.
+// The layout of a text, as the seam's Platform::Layout gives it. RuntimeError 5 when the page has
+// not loaded the font faces yet.
 std::shared_ptr<const raster::TextMetrics> LayOutText(const raster::FontSpec& font,
                                                       const std::string& utf8);
 
