@@ -157,11 +157,11 @@ TEST_P(AgainstCairo, GivesTheSamePixels) {
     if (differing++ == 0) {
       const std::size_t row = std::size_t(width * c.scale);
       first = "first at device pixel " + std::to_string(i % row) + ", " +
-              std::to_string(i / row);
+              std::to_string(i / row) + " cairo " + std::to_string(expected[i]) + " here " + std::to_string(got[i]);
     }
     largest = std::max(largest, ChannelStep(expected[i], got[i]));
   }
-  EXPECT_EQ(differing, 0) << first << "; largest difference " << largest << " channel steps";
+  EXPECT_EQ(differing, 0) << first << " of " << differing << "; largest difference " << largest << " channel steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, AgainstCairo, testing::ValuesIn(kCases),

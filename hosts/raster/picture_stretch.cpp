@@ -81,14 +81,13 @@ struct IntRect {
 };
 
 // The sampling as the pixels are taken: the 16.16 matrix (scale and translation per axis), the
-// offset added to device pixels first, the filter, and whether samples off the picture are
-// transparent (else the edge pixels repeat).
+// offset added to device pixels first, and the filter. Samples off the picture take the nearest
+// edge pixel.
 struct Sampling {
   Filter filter = Filter::Bilinear;
   Fixed sx = kOne, tx = 0, sy = kOne, ty = 0;
   std::int64_t ix = 0, iy = 0;
   double box_x = 1, box_y = 1;  // the box filter's width, in picture pixels
-  bool transparent_outside = false;
   bool solid = false;  // every sample is the one pixel `solid_pixel`
   std::uint32_t solid_pixel = 0;
 };
@@ -201,11 +200,10 @@ bool MakeSampling(DeviceToPicture m, Filter asked, const IntRect& bounded,
     m.x.offset = to[0];
     m.y.offset = to[1];
   }
-  // Samples that all stay on the picture never see its edges repeated; one pixel is a colour.
+  // Samples that all fall on one pixel of the picture take its colour as it is.
   const IntRect area = SampledArea(m, filter, bounded);
-  s.transparent_outside = area.x >= 0 && area.y >= 0 && area.x + area.w <= picture.Width() &&
-                          area.y + area.h <= picture.Height();
-  if (area.w == 1 && area.h == 1 && s.transparent_outside) {
+  if (area.w == 1 && area.h == 1 && area.x >= 0 && area.y >= 0 && area.x < picture.Width() &&
+      area.y < picture.Height()) {
     s.solid = true;
     s.solid_pixel = picture.PixelAt(int(area.x), int(area.y));
     return true;
@@ -292,28 +290,21 @@ Tap NearestTap(Fixed v) {
   return {(v - 1) >> 16, 0};
 }
 
-// A picture pixel, or what lies beyond the picture's edge.
+// A picture pixel; beyond the picture's edge, the nearest edge pixel.
 class Source {
  public:
-  Source(const RasterPicture& picture, bool transparent_outside)
-      : pixels_(picture.Pixels().data()),
-        width_(picture.Width()),
-        height_(picture.Height()),
-        transparent_outside_(transparent_outside) {}
+  explicit Source(const RasterPicture& picture)
+      : pixels_(picture.Pixels().data()), width_(picture.Width()), height_(picture.Height()) {}
 
   std::uint32_t At(std::int64_t x, std::int64_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-      if (transparent_outside_) return 0;
-      x = std::clamp<std::int64_t>(x, 0, width_ - 1);
-      y = std::clamp<std::int64_t>(y, 0, height_ - 1);
-    }
+    x = std::clamp<std::int64_t>(x, 0, width_ - 1);
+    y = std::clamp<std::int64_t>(y, 0, height_ - 1);
     return pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
   }
 
  private:
   const std::uint32_t* pixels_;
   std::int64_t width_, height_;
-  bool transparent_outside_;
 };
 
 std::uint32_t Bilinear(const Source& src, const Tap& tx, const Tap& ty) {
@@ -439,7 +430,7 @@ void Render(const RasterPicture& picture, const Sampling& s, const Fill& fill, s
     c.share = x >= b.x && x < b.x + b.w ? EdgeShare(x, fill.left, fill.right) : 0;
     c.tap = tap(s.sx, s.tx, x + s.ix, kx);
   }
-  const Source src(picture, s.transparent_outside);
+  const Source src(picture);
   for (std::int64_t j = 0; j < height; ++j) {
     const std::int64_t y = dy + j;
     if (y < b.y || y >= b.y + b.h) continue;
