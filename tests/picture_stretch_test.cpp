@@ -1,15 +1,17 @@
 // The host's own picture stretcher against the cairo back end, pixel for pixel: each case draws
 // one picture placement through cairo onto a transparent surface, and lays the stretcher's pixels
 // onto another; the two must be equal everywhere, the pixels around the landing included.
-#include <gtest/gtest.h>
+#include "clb/hosts/raster/picture_stretch.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "clb/hosts/raster/cairo_drawing.h"
-#include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::raster {
@@ -82,19 +84,30 @@ const Case kCases[] = {
     {"Scale3Enlarge", 16, 16, false, Area(2.25, 1, 25, 30, 1, 2, 14, 13), 3, kView},
     {"Scale3Reduce", 50, 30, true, Area(1, 1, 17, 11, 0, 0, 50, 30), 3, kView},
     {"Scale3OneByN", 1, 8, false, Area(1, 1, 5, 20, 0, 0, 1, 8), 3, kView},
-    {"DirectPastTheLimit", 16, 16, false, Area(-100, -50, 3000, 2000, 0, 0, 16, 16), 1,
+    {"DirectPastTheLimit",
+     16,
+     16,
+     false,
+     Area(-100, -50, 3000, 2000, 0, 0, 16, 16),
+     1,
      {10, 20, 70, 60}},
-    {"DirectPastTheLimitReduced", 5000, 4, false, Area(0.5, -900, 2400, 2000, 0, 0, 5000, 4), 1,
+    {"DirectPastTheLimitReduced",
+     5000,
+     4,
+     false,
+     Area(0.5, -900, 2400, 2000, 0, 0, 5000, 4),
+     1,
      {0, 0, 240, 8}},
 };
 
 // What cairo draws for the case on a transparent view-sized surface, as device pixels.
 std::vector<std::uint32_t> ByCairo(const Case& c, const std::shared_ptr<RasterPicture>& picture,
-                                   int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * c.scale,
-                                                        height * c.scale);
+                                   int width, int height, CanvasPoint origin = {}) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * c.scale, height * c.scale);
   cairo_surface_set_device_scale(surface, c.scale, c.scale);
   cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -double(origin.x), -double(origin.y));
   PicturePlacement placement;
   static_cast<PictureArea&>(placement) = c.area;
   placement.picture = picture;
@@ -115,14 +128,15 @@ std::vector<std::uint32_t> ByCairo(const Case& c, const std::shared_ptr<RasterPi
 // The stretcher's pixels laid onto a transparent surface of the same size (OVER onto nothing is a
 // copy); none for a placement it says draws nothing.
 std::vector<std::uint32_t> ByStretcher(const Case& c, const RasterPicture& picture, int width,
-                                       int height) {
+                                       int height, CanvasPoint origin = {}) {
   std::vector<std::uint32_t> pixels(std::size_t(width) * c.scale * height * c.scale);
   StretchedPicture out;
-  if (!StretchPicture(picture, c.area, c.scale, c.clip, out)) return pixels;
+  if (!StretchPicture(picture, c.area, c.scale, c.clip, out, origin)) return pixels;
   EXPECT_EQ(out.pixels.size(), std::size_t(out.Width() * out.Height()));
   for (std::int64_t y = 0; y < out.Height(); ++y) {
     for (std::int64_t x = 0; x < out.Width(); ++x) {
-      const std::int64_t tx = out.landing.x0 * c.scale + x, ty = out.landing.y0 * c.scale + y;
+      const std::int64_t tx = (out.landing.x0 - origin.x) * c.scale + x;
+      const std::int64_t ty = (out.landing.y0 - origin.y) * c.scale + y;
       if (tx < 0 || ty < 0 || tx >= width * c.scale || ty >= height * c.scale) {
         ADD_FAILURE() << "pixel " << x << ", " << y << " lands off the surface";
         continue;
@@ -142,32 +156,116 @@ int ChannelStep(std::uint32_t a, std::uint32_t b) {
   return most;
 }
 
+// The number of device pixels where the two differ, with the first and the largest difference.
+struct Difference {
+  bool drawn = false;  // whether cairo drew anything
+  int pixels = 0, largest = 0;
+  std::string first;
+};
+
+Difference Compare(const Case& c, CanvasPoint origin = {}) {
+  const auto picture = Varied(c.w, c.h, c.opaque);
+  const int width = int(kView.x1), height = int(kView.y1);
+  const auto expected = ByCairo(c, picture, width, height, origin);
+  const auto got = ByStretcher(c, *picture, width, height, origin);
+  Difference d;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    d.drawn = d.drawn || expected[i] != 0;
+    if (expected[i] == got[i]) continue;
+    if (d.pixels++ == 0) {
+      const std::size_t row = std::size_t(width * c.scale);
+      d.first = "first at device pixel " + std::to_string(i % row) + ", " + std::to_string(i / row);
+    }
+    d.largest = std::max(d.largest, ChannelStep(expected[i], got[i]));
+  }
+  return d;
+}
+
 class AgainstCairo : public testing::TestWithParam<Case> {};
 
 TEST_P(AgainstCairo, GivesTheSamePixels) {
-  const Case& c = GetParam();
-  const auto picture = Varied(c.w, c.h, c.opaque);
-  const int width = int(kView.x1), height = int(kView.y1);
-  const auto expected = ByCairo(c, picture, width, height);
-  const auto got = ByStretcher(c, *picture, width, height);
-  int differing = 0, largest = 0;
-  std::string first;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i] == got[i]) continue;
-    if (differing++ == 0) {
-      const std::size_t row = std::size_t(width * c.scale);
-      first = "first at device pixel " + std::to_string(i % row) + ", " +
-              std::to_string(i / row) + " cairo " + std::to_string(expected[i]) + " here " + std::to_string(got[i]);
-    }
-    largest = std::max(largest, ChannelStep(expected[i], got[i]));
-  }
-  EXPECT_EQ(differing, 0) << first << " of " << differing << "; largest difference " << largest << " channel steps";
+  const Difference d = Compare(GetParam());
+  EXPECT_EQ(d.pixels, 0) << d.first << "; largest difference " << d.largest << " channel steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, AgainstCairo, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+}  // namespace clb::raster
+
+namespace clb::raster {
+namespace {
+
+// A landing too large to be scaled apart is drawn straight onto the target, so its pixels depend
+// on where the target lies on the canvas (a strip of a tall list): the stretcher follows it there.
+TEST(StretchDirectly, FollowsTheTargetsPlaceOnTheCanvas) {
+  for (const CanvasPoint origin :
+       {CanvasPoint{0, 0}, CanvasPoint{300, 400}, CanvasPoint{301, 377}}) {
+    const Case c{"Direct",
+                 16,
+                 16,
+                 false,
+                 Area(-100.25, -50, 3000, 2000, 0, 0, 16, 16),
+                 1,
+                 {origin.x + 10, origin.y + 20, origin.x + 100, origin.y + 70}};
+    const Difference d = Compare(c, origin);
+    EXPECT_TRUE(d.drawn);
+    EXPECT_EQ(d.pixels, 0) << "at " << origin.x << ", " << origin.y << ": " << d.first;
+  }
+}
+
+// Placements drawn from a seed: stretches from 1/20 to 6 times on each axis, fractional places
+// and source parts, parts off the picture, clips, and device scales 1 to 3.
+TEST(StretchAgainstCairo, ManyPlacementsGiveTheSamePixels) {
+  std::mt19937 random(17);
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  auto quantized = [&](double lo, double hi) {  // often on whole or simple fractions
+    const double v = uniform(lo, hi);
+    switch (random() % 3) {
+      case 0:
+        return std::round(v);
+      case 1:
+        return std::round(v * 4) / 4;
+      default:
+        return v;
+    }
+  };
+  int failed = 0, drawn = 0;
+  for (int i = 0; i < 300; ++i) {
+    Case c{"Seeded", 1 + int(random() % 40), 1 + int(random() % 40), random() % 2 == 0, {}, 1,
+           kView};
+    c.scale = 1 + int(random() % 3);
+    c.area.x2 = quantized(-3, c.w * 0.6);
+    c.area.y2 = quantized(-3, c.h * 0.6);
+    c.area.w2 = std::max(0.25, quantized(0.25, c.w + 3));
+    c.area.h2 = std::max(0.25, quantized(0.25, c.h + 3));
+    c.area.w1 = std::min(200.0, c.area.w2 * std::exp(uniform(std::log(1 / 20.0), std::log(6.0))));
+    c.area.h1 = std::min(100.0, c.area.h2 * std::exp(uniform(std::log(1 / 20.0), std::log(6.0))));
+    if (random() % 4 == 0) c.area.w1 = c.area.w2;
+    c.area.x1 = quantized(-10, 230 - c.area.w1 * 0.5);
+    c.area.y1 = quantized(-10, 110 - c.area.h1 * 0.5);
+    if (random() % 3 == 0) {
+      c.clip = {std::int64_t(random() % 100), std::int64_t(random() % 50),
+                std::int64_t(120 + random() % 120), std::int64_t(60 + random() % 60)};
+    }
+    const Difference d = Compare(c);
+    drawn += d.drawn;
+    if (d.pixels == 0) continue;
+    ++failed;
+    ADD_FAILURE() << "placement " << i << ": " << c.w << "x" << c.h << " (" << c.area.x1 << ", "
+                  << c.area.y1 << ", " << c.area.w1 << ", " << c.area.h1 << ") of (" << c.area.x2
+                  << ", " << c.area.y2 << ", " << c.area.w2 << ", " << c.area.h2 << ") at scale "
+                  << c.scale << ": " << d.pixels << " pixels differ, " << d.first << ", by up to "
+                  << d.largest;
+    if (failed == 10) break;
+  }
+  EXPECT_GT(drawn, 180);  // most placements show something
+}
 
 }  // namespace
 }  // namespace clb::raster

@@ -88,7 +88,7 @@ struct Sampling {
   Fixed sx = kOne, tx = 0, sy = kOne, ty = 0;
   std::int64_t ix = 0, iy = 0;
   double box_x = 1, box_y = 1;  // the box filter's width, in picture pixels
-  bool solid = false;  // every sample is the one pixel `solid_pixel`
+  bool solid = false;           // every sample is the one pixel `solid_pixel`
   std::uint32_t solid_pixel = 0;
 };
 
@@ -229,8 +229,8 @@ bool MakeSampling(DeviceToPicture m, Filter asked, const IntRect& bounded,
 // --- The box filter's weights, in 16.16, for each of its phases.
 
 struct BoxKernel {
-  int width = 2;       // taps
-  int phase_bits = 0;  // log2 of the phases
+  int width = 2;               // taps
+  int phase_bits = 0;          // log2 of the phases
   std::vector<Fixed> weights;  // phases x width
 };
 
@@ -309,11 +309,11 @@ class Source {
 
 std::uint32_t Bilinear(const Source& src, const Tap& tx, const Tap& ty) {
   const std::uint64_t dx = std::uint64_t(tx.weight) << 1, dy = std::uint64_t(ty.weight) << 1;
-  const std::array<std::uint64_t, 4> w = {(256 - dx) * (256 - dy), dx * (256 - dy),
-                                          (256 - dx) * dy, dx * dy};
+  const std::array<std::uint64_t, 4> w = {(256 - dx) * (256 - dy), dx * (256 - dy), (256 - dx) * dy,
+                                          dx * dy};
   const std::array<std::uint32_t, 4> p = {
-      src.At(tx.first, ty.first), src.At(tx.first + 1, ty.first),
-      src.At(tx.first, ty.first + 1), src.At(tx.first + 1, ty.first + 1)};
+      src.At(tx.first, ty.first), src.At(tx.first + 1, ty.first), src.At(tx.first, ty.first + 1),
+      src.At(tx.first + 1, ty.first + 1)};
   std::uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     std::uint64_t sum = 0;
@@ -334,7 +334,8 @@ std::uint32_t Box(const Source& src, const BoxKernel& kx, const BoxKernel& ky, c
       if (wx0[j] == 0) continue;
       const std::uint32_t pixel = src.At(tx.first + j, ty.first + i);
       const std::int64_t f = std::int32_t((wx0[j] * wy[i] + 0x8000) >> 16);
-      for (int c = 0; c < 4; ++c) tot[std::size_t(c)] += std::int64_t((pixel >> (8 * c)) & 0xff) * f;
+      for (int c = 0; c < 4; ++c)
+        tot[std::size_t(c)] += std::int64_t((pixel >> (8 * c)) & 0xff) * f;
     }
   }
   std::uint32_t out = 0;
@@ -492,12 +493,10 @@ bool StretchPicture(const RasterPicture& picture, const PictureArea& area, int s
               (clip.x1 - clip.x0) * scale, (clip.y1 - clip.y0) * scale};
   }
   Fill fill;
-  const bool made = apart ? MakeFill(part.dx0 - at_x, part.dy0 - at_y,
-                                     (part.dx1 - at_x) - (part.dx0 - at_x),
-                                     (part.dy1 - at_y) - (part.dy0 - at_y), 0, 0, scale, within,
-                                     fill)
-                          : MakeFill(rx0, ry0, rx1 - rx0, ry1 - ry0, at_x, at_y, scale, within,
-                                     fill);
+  const bool made =
+      apart ? MakeFill(part.dx0 - at_x, part.dy0 - at_y, (part.dx1 - at_x) - (part.dx0 - at_x),
+                       (part.dy1 - at_y) - (part.dy0 - at_y), 0, 0, scale, within, fill)
+            : MakeFill(rx0, ry0, rx1 - rx0, ry1 - ry0, at_x, at_y, scale, within, fill);
   if (!made) return false;
   // From device pixels to picture pixels: the pattern's matrix after the target's translation
   // and the device scale.
@@ -514,10 +513,10 @@ bool StretchPicture(const RasterPicture& picture, const PictureArea& area, int s
     m.x.scale = (1.0 / scale) * m.x.scale;
     m.y.scale = (1.0 / scale) * m.y.scale;
   }
-  const Filter asked = scale != 1 ? (kDeviceScaleFilter == PictureFilter::Nearest
-                                         ? Filter::Nearest
-                                         : Filter::Bilinear)
-                                  : (part.exact ? Filter::Nearest : Filter::Box);
+  const Filter asked =
+      scale != 1
+          ? (kDeviceScaleFilter == PictureFilter::Nearest ? Filter::Nearest : Filter::Bilinear)
+          : (part.exact ? Filter::Nearest : Filter::Box);
   Sampling sampling;
   if (!MakeSampling(m, asked, fill.bounded, picture, sampling)) return false;
   out.landing = landing;
