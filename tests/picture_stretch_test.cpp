@@ -58,7 +58,13 @@ const Case kCases[] = {
     {"Reduce2", 32, 32, false, Area(2, 3, 16, 16, 0, 0, 32, 32), 1, kView},
     {"Reduce2OffPixel", 32, 32, false, Area(2.5, 3.25, 16, 16, 0, 0, 32, 32), 1, kView},
     {"Reduce5", 60, 40, false, Area(4, 4, 12, 8, 0, 0, 60, 40), 1, kView},
+    {"Reduce1_4", 28, 28, false, Area(2, 3, 20, 20, 0, 0, 28, 28), 1, kView},
     {"Reduce17", 170, 68, true, Area(4, 4, 10, 4, 0, 0, 170, 68), 1, kView},
+    {"Reduce100", 400, 300, false, Area(4.5, 4, 4, 3, 0, 0, 400, 300), 1, kView},
+    {"Enlarge40", 6, 3, false, Area(-3, 1, 240, 120, 0, 0, 6, 3), 1, kView},
+    {"TwiceWideHalfHigh", 16, 16, false, Area(3, 2, 32, 8, 0, 0, 16, 16), 1, kView},
+    {"OwnSizeExact", 16, 16, false, Area(3, 2, 16, 16, 0, 0, 16, 16), 1, kView},
+    {"OwnSizeExactOffPixel", 16, 16, false, Area(3.5, 2.25, 12, 13, 0.5, 0.25, 12, 13), 1, kView},
     {"OneAxisWider", 16, 16, false, Area(3, 3, 40, 16, 0, 0, 16, 16), 1, kView},
     {"OneAxisShorter", 16, 40, false, Area(3, 3, 16, 8, 0, 0, 16, 40), 1, kView},
     {"WiderAndShorter", 16, 40, false, Area(3, 3, 32, 10, 0, 0, 16, 40), 1, kView},
@@ -265,6 +271,40 @@ TEST(StretchAgainstCairo, ManyPlacementsGiveTheSamePixels) {
     if (failed == 10) break;
   }
   EXPECT_GT(drawn, 180);  // most placements show something
+}
+
+}  // namespace
+}  // namespace clb::raster
+
+namespace clb::raster {
+namespace {
+
+// What draws nothing says so and leaves the pixels it was given as they were.
+TEST(StretchPicture, WhatDrawsNothingLeavesThePixelsAlone) {
+  const auto picture = Varied(8, 8, false);
+  const struct {
+    const char* name;
+    PictureArea area;
+    int scale;
+    PixelRect clip;
+  } cases[] = {
+      {"flipped across", Area(20, 2, -16, 16, 0, 0, 8, 8), 1, kView},
+      {"flipped source", Area(2, 2, 16, 16, 8, 0, -8, 8), 1, kView},
+      {"off the picture", Area(2, 2, 16, 16, 9, 0, 8, 8), 1, kView},
+      {"outside the clip", Area(2, 2, 16, 16, 0, 0, 8, 8), 1, {18, 0, 40, 40}},
+      {"no device pixels", Area(2, 2, 16, 16, 0, 0, 8, 8), 0, kView},
+      {"too fine a device", Area(2, 2, 16, 16, 0, 0, 8, 8), 9, kView},
+      {"NaN", Area(2, 2, std::nan(""), 16, 0, 0, 8, 8), 1, kView},
+      {"far away", Area(-1e30, 2, 16, 16, 0, 0, 8, 8), 1, kView},
+  };
+  for (const auto& c : cases) {
+    StretchedPicture out;
+    out.landing = {1, 2, 3, 4};
+    out.pixels = {7, 7, 7, 7};
+    EXPECT_FALSE(StretchPicture(*picture, c.area, c.scale, c.clip, out)) << c.name;
+    EXPECT_EQ(out.landing, (PixelRect{1, 2, 3, 4})) << c.name;
+    EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(4, 7)) << c.name;
+  }
 }
 
 }  // namespace

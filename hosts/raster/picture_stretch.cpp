@@ -19,6 +19,7 @@ using Fixed = std::int64_t;  // 16.16 for positions in the picture, 24.8 for the
 constexpr Fixed kOne = 1 << 16;
 constexpr double kSmallScale = 1.0 / 256;  // a scale this near 1 counts as none
 constexpr double kMaxFixedInt = 32767;     // the largest whole part a 16.16 value may have
+constexpr double kMaxOffset = 1 << 30;     // a whole-pixel offset beyond any canvas
 
 enum class Filter { Nearest, Bilinear, Box };
 
@@ -98,9 +99,9 @@ Fixed SamplePosition(Fixed scale, Fixed translate, std::int64_t d) {
 }
 
 // Splits the translation between the matrix and a whole-pixel offset, so that both stay small
-// (pixman's offsets are 16-bit).
-void SplitOffset(DeviceToPicture& m, Sampling& s) {
-  if (m.x.offset == 0 && m.y.offset == 0) return;
+// (pixman's offsets are 16-bit); false for an offset far beyond any canvas.
+bool SplitOffset(DeviceToPicture& m, Sampling& s) {
+  if (m.x.offset == 0 && m.y.offset == 0) return true;
   double tx = m.x.offset, ty = m.y.offset;
   double norm = std::max(std::fabs(tx), std::fabs(ty));
   for (int i = -1; i < 2; i += 2) {
@@ -122,23 +123,25 @@ void SplitOffset(DeviceToPicture& m, Sampling& s) {
   }
   tx = std::floor(tx);
   ty = std::floor(ty);
+  if (std::fabs(tx) > kMaxOffset || std::fabs(ty) > kMaxOffset) return false;
   s.ix = std::int64_t(-tx);
   s.iy = std::int64_t(-ty);
   m.x.offset = tx * m.x.scale + m.x.offset;
   m.y.offset = ty * m.y.scale + m.y.offset;
+  return true;
 }
 
 // The 16.16 matrix, its translation corrected so that it agrees with the doubles at the centre
 // (xc, yc) of the drawn part; false when it cannot be held in 16.16.
 bool ToFixedMatrix(const DeviceToPicture& m, double xc, double yc, Sampling& s) {
+  for (double v : {m.x.scale, m.x.offset, m.y.scale, m.y.offset}) {
+    if (std::fabs(v) > kMaxFixedInt) return false;
+  }
   s.sx = ToFixed(m.x.scale, 16);
   s.tx = ToFixed(m.x.offset, 16);
   s.sy = ToFixed(m.y.scale, 16);
   s.ty = ToFixed(m.y.offset, 16);
   if (HasUnityScale(m)) return true;
-  for (double v : {m.x.scale, m.x.offset, m.y.scale, m.y.offset}) {
-    if (std::fabs(v) > kMaxFixedInt) return false;
-  }
   // The inverse: device = (picture - offset) / scale.
   const double inv_sx = m.x.scale != 1 ? 1 / m.x.scale : 1;
   const double inv_tx = m.x.scale != 1 ? -m.x.offset * inv_sx : -m.x.offset;
@@ -216,8 +219,7 @@ bool MakeSampling(DeviceToPicture m, Filter asked, const IntRect& bounded,
     s.iy = std::int64_t(std::lround(to[1]));
     return true;
   }
-  SplitOffset(m, s);
-  if (!ToFixedMatrix(m, xc, yc, s)) return false;
+  if (!SplitOffset(m, s) || !ToFixedMatrix(m, xc, yc, s)) return false;
   s.filter = filter;
   s.box_x = std::min(std::fabs(m.x.scale), 16.0);
   s.box_y = std::min(std::fabs(m.y.scale), 16.0);
@@ -407,56 +409,141 @@ struct Column {
   Tap tap;
 };
 
-// Fills out.pixels for the landing, whose device pixel (0, 0) is the target's (dx, dy).
-void Render(const RasterPicture& picture, const Sampling& s, const Fill& fill, std::int64_t dx,
-            std::int64_t dy, StretchedPicture& out, std::vector<Column>& columns) {
-  const std::int64_t width = out.Width(), height = out.Height();
-  out.pixels.assign(std::size_t(width) * std::size_t(height), 0);
-  BoxKernel kx, ky;
-  if (s.filter == Filter::Box) {
-    MakeBoxKernel(s.box_x, kx);
-    MakeBoxKernel(s.box_y, ky);
-  }
-  auto tap = [&](Fixed scale, Fixed translate, std::int64_t d, const BoxKernel& k) {
-    const Fixed v = SamplePosition(scale, translate, d);
-    if (s.filter == Filter::Box) return BoxTap(v, k);
-    if (s.filter == Filter::Bilinear) return BilinearTap(v);
-    return NearestTap(v);
-  };
+// The box filter's weights along each axis, when the sampling uses it.
+struct Kernels {
+  BoxKernel x, y;
+};
+
+Tap TapAt(const Sampling& s, Fixed scale, Fixed translate, std::int64_t d, const BoxKernel& k) {
+  const Fixed v = SamplePosition(scale, translate, d);
+  if (s.filter == Filter::Box) return BoxTap(v, k);
+  if (s.filter == Filter::Bilinear) return BilinearTap(v);
+  return NearestTap(v);
+}
+
+std::uint32_t SampleAt(const Source& src, const Sampling& s, const Kernels& k, const Tap& tx,
+                       const Tap& ty) {
+  if (s.solid) return s.solid_pixel;
+  if (s.filter == Filter::Box) return Box(src, k.x, k.y, tx, ty);
+  if (s.filter == Filter::Bilinear) return Bilinear(src, tx, ty);
+  return src.At(tx.first, ty.first);
+}
+
+// Each output column's share of the fill and its tap; its device pixel is the target's dx + i.
+std::vector<Column> ColumnsOf(const Sampling& s, const Fill& fill, const Kernels& k,
+                              std::int64_t dx, std::int64_t width) {
   const IntRect& b = fill.bounded;
-  columns.resize(std::size_t(width));
+  std::vector<Column> columns(static_cast<std::size_t>(width));
   for (std::int64_t i = 0; i < width; ++i) {
     const std::int64_t x = dx + i;
     Column& c = columns[std::size_t(i)];
     c.share = x >= b.x && x < b.x + b.w ? EdgeShare(x, fill.left, fill.right) : 0;
-    c.tap = tap(s.sx, s.tx, x + s.ix, kx);
+    c.tap = TapAt(s, s.sx, s.tx, x + s.ix, k.x);
   }
+  return columns;
+}
+
+// Fills out.pixels for the landing, whose device pixel (0, 0) is the target's (dx, dy).
+void Render(const RasterPicture& picture, const Sampling& s, const Fill& fill, std::int64_t dx,
+            std::int64_t dy, StretchedPicture& out) {
+  const std::int64_t width = out.Width(), height = out.Height();
+  out.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+  Kernels k;
+  if (s.filter == Filter::Box) {
+    MakeBoxKernel(s.box_x, k.x);
+    MakeBoxKernel(s.box_y, k.y);
+  }
+  const std::vector<Column> columns = ColumnsOf(s, fill, k, dx, width);
   const Source src(picture);
+  const IntRect& b = fill.bounded;
   for (std::int64_t j = 0; j < height; ++j) {
     const std::int64_t y = dy + j;
-    if (y < b.y || y >= b.y + b.h) continue;
-    const int row_share = EdgeShare(y, fill.top, fill.bottom);
+    const int row_share = y >= b.y && y < b.y + b.h ? EdgeShare(y, fill.top, fill.bottom) : 0;
     if (row_share == 0) continue;
-    const Tap ty = tap(s.sy, s.ty, y + s.iy, ky);
+    const Tap ty = TapAt(s, s.sy, s.ty, y + s.iy, k.y);
     std::uint32_t* row = out.pixels.data() + std::size_t(j) * std::size_t(width);
     for (std::int64_t i = 0; i < width; ++i) {
       const Column& c = columns[std::size_t(i)];
-      if (c.share == 0) continue;
-      const int coverage = Coverage(row_share, c.share);
-      if (coverage == 0) continue;
-      std::uint32_t pixel;
-      if (s.solid) {
-        pixel = s.solid_pixel;
-      } else if (s.filter == Filter::Box) {
-        pixel = Box(src, kx, ky, c.tap, ty);
-      } else if (s.filter == Filter::Bilinear) {
-        pixel = Bilinear(src, c.tap, ty);
-      } else {
-        pixel = src.At(c.tap.first, ty.first);
-      }
-      row[i] = Multiply(pixel, coverage);
+      const int coverage = c.share == 0 ? 0 : Coverage(row_share, c.share);
+      if (coverage != 0) row[i] = Multiply(SampleAt(src, s, k, c.tap, ty), coverage);
     }
   }
+}
+
+// The landing's part inside the clip, in canvas units.
+struct Landing {
+  double x0, y0, x1, y1;
+};
+
+// What the picture is drawn onto: a surface of the part's own whose device pixel (0, 0) lies at
+// canvas (at_x, at_y), a whole pixel, or the caller's target at `origin`; and the device pixels
+// it may change.
+struct Target {
+  bool apart = true;
+  double at_x = 0, at_y = 0;
+  IntRect within;
+};
+
+Target TargetFor(const VisiblePart& part, int scale, const PixelRect& clip, CanvasPoint origin) {
+  Target t;
+  t.apart = ScaledApart(part, scale);
+  if (t.apart) {
+    t.at_x = std::floor(part.dx0);
+    t.at_y = std::floor(part.dy0);
+    t.within = {0, 0, std::int64_t(std::ceil(part.dx1) - t.at_x) * scale,
+                std::int64_t(std::ceil(part.dy1) - t.at_y) * scale};
+  } else {
+    t.at_x = double(origin.x);
+    t.at_y = double(origin.y);
+    t.within = {(clip.x0 - origin.x) * scale, (clip.y0 - origin.y) * scale,
+                (clip.x1 - clip.x0) * scale, (clip.y1 - clip.y0) * scale};
+  }
+  return t;
+}
+
+// The rectangle filled: on a surface of its own the whole part, in that surface's coordinates;
+// on the caller's target the landing.
+bool FillFor(const Target& t, const VisiblePart& part, const Landing& landing, int scale,
+             Fill& fill) {
+  if (t.apart) {
+    const double x0 = part.dx0 - t.at_x, y0 = part.dy0 - t.at_y;
+    const double x1 = part.dx1 - t.at_x, y1 = part.dy1 - t.at_y;
+    return MakeFill(x0, y0, x1 - x0, y1 - y0, 0, 0, scale, t.within, fill);
+  }
+  return MakeFill(landing.x0, landing.y0, landing.x1 - landing.x0, landing.y1 - landing.y0, t.at_x,
+                  t.at_y, scale, t.within, fill);
+}
+
+// From device pixels to picture pixels: the pattern's matrix (made for a surface of its own
+// with that surface's origin, else for the canvas), after the target's translation and the
+// device scale.
+DeviceToPicture MatrixFor(const PictureArea& area, const VisiblePart& part, const Target& t,
+                          int scale) {
+  const double pattern_x = t.apart ? t.at_x : 0, pattern_y = t.apart ? t.at_y : 0;
+  DeviceToPicture m;
+  m.x.scale = 1 / part.kx;
+  m.y.scale = 1 / part.ky;
+  m.x.offset = area.x2 - (area.x1 - pattern_x) / part.kx;
+  m.y.offset = area.y2 - (area.y1 - pattern_y) / part.ky;
+  if (!t.apart) {
+    m.x.offset = t.at_x * m.x.scale + m.x.offset;
+    m.y.offset = t.at_y * m.y.scale + m.y.offset;
+  }
+  if (scale != 1) {
+    m.x.scale = (1.0 / scale) * m.x.scale;
+    m.y.scale = (1.0 / scale) * m.y.scale;
+  }
+  return m;
+}
+
+// The filter the cairo back end sets on the pattern: at device scale 1 an exact copy takes the
+// pixels as they are and a stretched one gets the best filter; at other scales every picture
+// gets the one all hosts share.
+Filter AskedFilter(const VisiblePart& part, int scale) {
+  if (scale != 1) {
+    return kDeviceScaleFilter == PictureFilter::Nearest ? Filter::Nearest : Filter::Bilinear;
+  }
+  return part.exact ? Filter::Nearest : Filter::Box;
 }
 
 }  // namespace
@@ -473,57 +560,21 @@ bool StretchPicture(const RasterPicture& picture, const PictureArea& area, int s
   VisiblePart part;
   if (!FindVisiblePart(picture, area, part)) return false;
   // Keep to the landing's part inside the clip.
-  const double rx0 = std::max(part.dx0, double(clip.x0));
-  const double ry0 = std::max(part.dy0, double(clip.y0));
-  const double rx1 = std::min(part.dx1, double(clip.x1));
-  const double ry1 = std::min(part.dy1, double(clip.y1));
-  if (rx1 <= rx0 || ry1 <= ry0) return false;
-  const PixelRect landing = OutwardRect(rx0, ry0, rx1, ry1);
-  const bool apart = ScaledApart(part, scale);
-  // The target: a surface of the part's own at whole pixels, or the caller's at `origin`.
-  const double at_x = apart ? std::floor(part.dx0) : double(origin.x);
-  const double at_y = apart ? std::floor(part.dy0) : double(origin.y);
-  const double pattern_x = apart ? at_x : 0, pattern_y = apart ? at_y : 0;
-  IntRect within;
-  if (apart) {
-    within = {0, 0, std::int64_t(std::ceil(part.dx1) - at_x) * scale,
-              std::int64_t(std::ceil(part.dy1) - at_y) * scale};
-  } else {
-    within = {(clip.x0 - origin.x) * scale, (clip.y0 - origin.y) * scale,
-              (clip.x1 - clip.x0) * scale, (clip.y1 - clip.y0) * scale};
-  }
+  const Landing landing{std::max(part.dx0, double(clip.x0)), std::max(part.dy0, double(clip.y0)),
+                        std::min(part.dx1, double(clip.x1)), std::min(part.dy1, double(clip.y1))};
+  if (landing.x1 <= landing.x0 || landing.y1 <= landing.y0) return false;
+  const Target target = TargetFor(part, scale, clip, origin);
   Fill fill;
-  const bool made =
-      apart ? MakeFill(part.dx0 - at_x, part.dy0 - at_y, (part.dx1 - at_x) - (part.dx0 - at_x),
-                       (part.dy1 - at_y) - (part.dy0 - at_y), 0, 0, scale, within, fill)
-            : MakeFill(rx0, ry0, rx1 - rx0, ry1 - ry0, at_x, at_y, scale, within, fill);
-  if (!made) return false;
-  // From device pixels to picture pixels: the pattern's matrix after the target's translation
-  // and the device scale.
-  DeviceToPicture m;
-  m.x.scale = 1 / part.kx;
-  m.y.scale = 1 / part.ky;
-  m.x.offset = area.x2 - (area.x1 - pattern_x) / part.kx;
-  m.y.offset = area.y2 - (area.y1 - pattern_y) / part.ky;
-  if (!apart) {
-    m.x.offset = at_x * m.x.scale + m.x.offset;
-    m.y.offset = at_y * m.y.scale + m.y.offset;
-  }
-  if (scale != 1) {
-    m.x.scale = (1.0 / scale) * m.x.scale;
-    m.y.scale = (1.0 / scale) * m.y.scale;
-  }
-  const Filter asked =
-      scale != 1
-          ? (kDeviceScaleFilter == PictureFilter::Nearest ? Filter::Nearest : Filter::Bilinear)
-          : (part.exact ? Filter::Nearest : Filter::Box);
+  if (!FillFor(target, part, landing, scale, fill)) return false;
   Sampling sampling;
-  if (!MakeSampling(m, asked, fill.bounded, picture, sampling)) return false;
-  out.landing = landing;
+  if (!MakeSampling(MatrixFor(area, part, target, scale), AskedFilter(part, scale), fill.bounded,
+                    picture, sampling)) {
+    return false;
+  }
+  out.landing = OutwardRect(landing.x0, landing.y0, landing.x1, landing.y1);
   out.scale = scale;
-  std::vector<Column> columns;
-  Render(picture, sampling, fill, std::int64_t(double(landing.x0) - at_x) * scale,
-         std::int64_t(double(landing.y0) - at_y) * scale, out, columns);
+  Render(picture, sampling, fill, std::int64_t(double(out.landing.x0) - target.at_x) * scale,
+         std::int64_t(double(out.landing.y0) - target.at_y) * scale, out);
   return true;
 }
 
