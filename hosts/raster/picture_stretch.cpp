@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "clb/host/picture_scaling.h"
 
@@ -309,21 +310,45 @@ class Source {
   std::int64_t width_, height_;
 };
 
-std::uint32_t Bilinear(const Source& src, const Tap& tx, const Tap& ty) {
-  const std::uint64_t dx = std::uint64_t(tx.weight) << 1, dy = std::uint64_t(ty.weight) << 1;
-  const std::array<std::uint64_t, 4> w = {(256 - dx) * (256 - dy), dx * (256 - dy), (256 - dx) * dy,
-                                          dx * dy};
-  const std::array<std::uint32_t, 4> p = {
-      src.At(tx.first, ty.first), src.At(tx.first + 1, ty.first), src.At(tx.first, ty.first + 1),
-      src.At(tx.first + 1, ty.first + 1)};
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint64_t sum = 0;
-    for (int i = 0; i < 4; ++i) sum += std::uint64_t((p[i] >> shift) & 0xff) * w[i];
-    out |= std::uint32_t(sum >> 16) << shift;
+// The bilinear filter a row at a time: the two picture rows that a device row reads are blended
+// once per picture column with the row's weight, and each pixel then blends two neighbouring
+// columns. That is the same integer sum as weighing the four pixels at once (8-bit weights each
+// way, the sum taken down by 16 bits), so the result is the same too.
+class BilinearRows {
+ public:
+  // For taps whose first columns lie in [lo, hi].
+  BilinearRows(std::int64_t lo, std::int64_t hi)
+      : lo_(lo), blends_(static_cast<std::size_t>(hi - lo + 2)) {}
+
+  void Start(const Source& src, const Tap& ty) {
+    const std::uint32_t dy = std::uint32_t(ty.weight) << 1;
+    for (std::size_t i = 0; i < blends_.size(); ++i) {
+      const std::int64_t x = lo_ + std::int64_t(i);
+      const std::uint32_t top = src.At(x, ty.first), bottom = src.At(x, ty.first + 1);
+      for (int c = 0; c < 4; ++c) {
+        blends_[i][std::size_t(c)] =
+            ((top >> (8 * c)) & 0xff) * (256 - dy) + ((bottom >> (8 * c)) & 0xff) * dy;
+      }
+    }
   }
-  return out;
-}
+
+  std::uint32_t At(const Tap& tx) const {
+    const std::uint32_t dx = std::uint32_t(tx.weight) << 1;
+    const Blend& left = blends_[std::size_t(tx.first - lo_)];
+    const Blend& right = blends_[std::size_t(tx.first - lo_ + 1)];
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+      const std::size_t i = std::size_t(c);
+      out |= ((left[i] * (256 - dx) + right[i] * dx) >> 16) << (8 * c);
+    }
+    return out;
+  }
+
+ private:
+  using Blend = std::array<std::uint32_t, 4>;
+  std::int64_t lo_;
+  std::vector<Blend> blends_;
+};
 
 std::uint32_t Box(const Source& src, const BoxKernel& kx, const BoxKernel& ky, const Tap& tx,
                   const Tap& ty) {
@@ -421,11 +446,11 @@ Tap TapAt(const Sampling& s, Fixed scale, Fixed translate, std::int64_t d, const
   return NearestTap(v);
 }
 
+// The sample of the filters that take no row blends.
 std::uint32_t SampleAt(const Source& src, const Sampling& s, const Kernels& k, const Tap& tx,
                        const Tap& ty) {
   if (s.solid) return s.solid_pixel;
   if (s.filter == Filter::Box) return Box(src, k.x, k.y, tx, ty);
-  if (s.filter == Filter::Bilinear) return Bilinear(src, tx, ty);
   return src.At(tx.first, ty.first);
 }
 
@@ -454,18 +479,26 @@ void Render(const RasterPicture& picture, const Sampling& s, const Fill& fill, s
     MakeBoxKernel(s.box_y, k.y);
   }
   const std::vector<Column> columns = ColumnsOf(s, fill, k, dx, width);
+  if (columns.empty()) return;
   const Source src(picture);
+  // Columns go left to right across the picture, so the first and last taps bound them all.
+  std::optional<BilinearRows> rows;
+  if (s.filter == Filter::Bilinear && !s.solid) {
+    rows.emplace(columns.front().tap.first, columns.back().tap.first);
+  }
   const IntRect& b = fill.bounded;
   for (std::int64_t j = 0; j < height; ++j) {
     const std::int64_t y = dy + j;
     const int row_share = y >= b.y && y < b.y + b.h ? EdgeShare(y, fill.top, fill.bottom) : 0;
     if (row_share == 0) continue;
     const Tap ty = TapAt(s, s.sy, s.ty, y + s.iy, k.y);
+    if (rows) rows->Start(src, ty);
     std::uint32_t* row = out.pixels.data() + std::size_t(j) * std::size_t(width);
     for (std::int64_t i = 0; i < width; ++i) {
       const Column& c = columns[std::size_t(i)];
       const int coverage = c.share == 0 ? 0 : Coverage(row_share, c.share);
-      if (coverage != 0) row[i] = Multiply(SampleAt(src, s, k, c.tap, ty), coverage);
+      if (coverage == 0) continue;
+      row[i] = Multiply(rows ? rows->At(c.tap) : SampleAt(src, s, k, c.tap, ty), coverage);
     }
   }
 }
