@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "clb/host/picture_scaling.h"
@@ -18,9 +19,9 @@ namespace {
 
 using Fixed = std::int64_t;  // 16.16 for positions in the picture, 24.8 for the fill's edges
 constexpr Fixed kOne = 1 << 16;
-constexpr double kSmallScale = 1.0 / 256;  // a scale this near 1 counts as none
-constexpr double kMaxFixedInt = 32767;     // the largest whole part a 16.16 value may have
-constexpr double kMaxOffset = 1 << 30;     // a whole-pixel offset beyond any canvas
+constexpr double kNearOne = 1.0 / 256;  // an area scale this near 1 counts as none
+constexpr double kMaxFixedInt = 32767;  // the largest whole part a 16.16 value may have
+constexpr double kMaxOffset = 1 << 30;  // a whole-pixel offset beyond any canvas
 
 enum class Filter { Nearest, Bilinear, Box };
 
@@ -29,7 +30,8 @@ Fixed ToFixed(double v, int bits) {
   return Fixed(std::nearbyint(std::ldexp(v, bits)));
 }
 
-bool IsWhole8(double v) {
+// Whether v is a whole pixel to 1/256 pixel, as the fill's 24.8 numbers see it.
+bool OnWholePixel(double v) {
   return (ToFixed(v, 8) & 0xff) == 0;
 }
 
@@ -46,11 +48,11 @@ struct DeviceToPicture {
 
 bool HasUnityScale(const DeviceToPicture& m) {
   const double det = m.x.scale * m.y.scale;
-  return std::fabs(det * det - 1.0) < kSmallScale;
+  return std::fabs(det * det - 1.0) < kNearOne;
 }
 
 bool IsPixelExact(const DeviceToPicture& m) {
-  return HasUnityScale(m) && IsWhole8(m.x.offset) && IsWhole8(m.y.offset);
+  return HasUnityScale(m) && OnWholePixel(m.x.offset) && OnWholePixel(m.y.offset);
 }
 
 // Whether the filter that is best for shrinking may give way to the bilinear one along an axis:
@@ -58,7 +60,7 @@ bool IsPixelExact(const DeviceToPicture& m) {
 bool BilinearWillDo(const Axis& a) {
   const double h = a.scale * a.scale;
   if (h < 1.0 / (0.75 * 0.75)) return true;
-  return h > 3.99 && h < 4.01 && IsWhole8(a.offset);
+  return h > 3.99 && h < 4.01 && OnWholePixel(a.offset);
 }
 
 bool IsTranslation(const DeviceToPicture& m) {
@@ -103,14 +105,16 @@ Fixed SamplePosition(Fixed scale, Fixed translate, std::int64_t d) {
 // (pixman's offsets are 16-bit); false for an offset far beyond any canvas.
 bool SplitOffset(DeviceToPicture& m, Sampling& s) {
   if (m.x.offset == 0 && m.y.offset == 0) return true;
+  // Of the points that the matrix moves by as much along both axes (and the origin), the one
+  // nearest the origin.
   double tx = m.x.offset, ty = m.y.offset;
   double norm = std::max(std::fabs(tx), std::fabs(ty));
   for (int i = -1; i < 2; i += 2) {
     for (int j = -1; j < 2; j += 2) {
-      double den = (m.x.scale + i) * (m.y.scale + j) - 0.0;
-      if (std::fabs(den) < 2.220446049250313e-16) continue;
-      double x = 0.0 - m.x.offset * (m.y.scale + j);
-      double y = 0.0 - m.y.offset * (m.x.scale + i);
+      double den = (m.x.scale + i) * (m.y.scale + j);
+      if (std::fabs(den) < std::numeric_limits<double>::epsilon()) continue;
+      double x = -(m.x.offset * (m.y.scale + j));
+      double y = -(m.y.offset * (m.x.scale + i));
       den = 1 / den;
       x *= den;
       y *= den;
@@ -237,10 +241,12 @@ struct BoxKernel {
   std::vector<Fixed> weights;  // phases x width
 };
 
+// A box r pixels wide against a pixel at distance x: how much of the pixel it holds.
 double BoxWeight(double x, double r) {
   return std::max(0.0, std::min(std::min(r, 1.0), std::min((r + 1) / 2 - x, (r + 1) / 2 + x)));
 }
 
+// Each phase's weights, normalized to sum to one, any rounding left on the middle tap.
 void MakeBoxKernel(double r, BoxKernel& k) {
   k.width = r < 1.0 ? 2 : int(std::ceil(r + 1));
   k.phase_bits = 0;
@@ -277,11 +283,13 @@ struct Tap {
   int weight = 0;
 };
 
+// The two pixels around the sample's centre, and the second's share.
 Tap BilinearTap(Fixed v) {
   const Fixed x = v - kOne / 2;
   return {x >> 16, int((x >> 9) & 0x7f)};
 }
 
+// The sample's centre moved to the middle of its phase, and the filter's taps laid about it.
 Tap BoxTap(Fixed v, const BoxKernel& k) {
   const int shift = 16 - k.phase_bits;
   const Fixed x = ((v >> shift) << shift) + ((Fixed(1) << shift) >> 1);
@@ -289,6 +297,7 @@ Tap BoxTap(Fixed v, const BoxKernel& k) {
   return {(x - 1 - off) >> 16, int((x & 0xffff) >> shift)};
 }
 
+// The pixel the centre lies in; a centre on a pixel's edge takes the pixel before it.
 Tap NearestTap(Fixed v) {
   return {(v - 1) >> 16, 0};
 }
@@ -350,6 +359,8 @@ class BilinearRows {
   std::vector<Blend> blends_;
 };
 
+// The box filter's weighted sum: each tap's weight is the product of its column's and its row's,
+// rounded to 16.16, and each channel's sum rounded to 8 bits.
 std::uint32_t Box(const Source& src, const BoxKernel& kx, const BoxKernel& ky, const Tap& tx,
                   const Tap& ty) {
   const Fixed* wy = ky.weights.data() + std::size_t(ty.weight) * std::size_t(ky.width);
@@ -391,6 +402,7 @@ int Coverage(int row, int column) {
   return (row * column) >> 8;
 }
 
+// A premultiplied pixel times a coverage, each channel rounded.
 std::uint32_t Multiply(std::uint32_t pixel, int coverage) {
   if (coverage == 255) return pixel;
   std::uint32_t out = 0;
