@@ -43,6 +43,8 @@ struct Case {
 };
 
 constexpr PixelRect kView{0, 0, 240, 120};
+constexpr PixelRect kWindow{10, 20, 70, 60};
+constexpr PixelRect kBand{0, 0, 240, 8};
 
 // Destination (x1, y1, w1, h1) of the source part (x2, y2, w2, h2).
 constexpr PictureArea Area(double x1, double y1, double w1, double h1, double x2, double y2,
@@ -50,6 +52,8 @@ constexpr PictureArea Area(double x1, double y1, double w1, double h1, double x2
   return PictureArea{x1, y1, w1, h1, x2, y2, w2, h2};
 }
 
+// Stretches and shrinks by various factors, on one axis or both, of parts of pictures, to
+// fractional places, at device scales 1 to 3; placements that draw nothing compare with nothing.
 const Case kCases[] = {
     {"Enlarge1_5", 16, 16, false, Area(3, 2, 24, 24, 0, 0, 16, 16), 1, kView},
     {"Enlarge2", 16, 16, false, Area(5, 4, 32, 32, 0, 0, 16, 16), 1, kView},
@@ -90,20 +94,9 @@ const Case kCases[] = {
     {"Scale3Enlarge", 16, 16, false, Area(2.25, 1, 25, 30, 1, 2, 14, 13), 3, kView},
     {"Scale3Reduce", 50, 30, true, Area(1, 1, 17, 11, 0, 0, 50, 30), 3, kView},
     {"Scale3OneByN", 1, 8, false, Area(1, 1, 5, 20, 0, 0, 1, 8), 3, kView},
-    {"DirectPastTheLimit",
-     16,
-     16,
-     false,
-     Area(-100, -50, 3000, 2000, 0, 0, 16, 16),
-     1,
-     {10, 20, 70, 60}},
-    {"DirectPastTheLimitReduced",
-     5000,
-     4,
-     false,
-     Area(0.5, -900, 2400, 2000, 0, 0, 5000, 4),
-     1,
-     {0, 0, 240, 8}},
+    // Past the area scaled apart: drawn straight onto the target.
+    {"DirectPastTheLimit", 16, 16, false, Area(-100, -50, 3000, 2000, 0, 0, 16, 16), 1, kWindow},
+    {"DirectReduced", 5000, 4, false, Area(0.5, -900, 2400, 2000, 0, 0, 5000, 4), 1, kBand},
 };
 
 // What cairo draws for the case on a transparent view-sized surface, as device pixels.
