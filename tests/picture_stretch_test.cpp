@@ -94,6 +94,8 @@ const Case kCases[] = {
     {"Scale3Enlarge", 16, 16, false, Area(2.25, 1, 25, 30, 1, 2, 14, 13), 3, kView},
     {"Scale3Reduce", 50, 30, true, Area(1, 1, 17, 11, 0, 0, 50, 30), 3, kView},
     {"Scale3OneByN", 1, 8, false, Area(1, 1, 5, 20, 0, 0, 1, 8), 3, kView},
+    {"Scale5Reduce", 40, 30, false, Area(3.5, 1, 11, 7.5, 2, 0, 38, 30), 5, kView},
+    {"Scale8Enlarge", 16, 16, false, Area(1.25, 2, 29, 13, 0, 0, 16, 16), 8, kView},
     // Past the area scaled apart: drawn straight onto the target.
     {"DirectPastTheLimit", 16, 16, false, Area(-100, -50, 3000, 2000, 0, 0, 16, 16), 1, kWindow},
     {"DirectReduced", 5000, 4, false, Area(0.5, -900, 2400, 2000, 0, 0, 5000, 4), 1, kBand},
