@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "clb/host/picture_scaling.h"
+#include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/raster/text.h"
 
@@ -81,10 +82,8 @@ void FillWith(cairo_t* cr, cairo_pattern_t* pattern, double x0, double y0, doubl
 
 // A scaled picture (stretched, or drawn at a device scale) is scaled first into a surface of its
 // own, anchored on whole pixels, and then copied: cairo samples a scaled pattern at fixed-point
-// offsets, which would make the result depend on which strip of the canvas is being drawn. With
-// more device pixels than this it is drawn directly, and may then differ by a shade between
-// strips.
-constexpr double kMaxScaledArea = 4.0 * 1024 * 1024;
+// offsets, which would make the result depend on which strip of the canvas is being drawn. A
+// landing past kMaxScaledArea is drawn directly, and may then differ by a shade between strips.
 
 // Scales the visible part into a surface anchored at (cx0, cy0), at the device scale of cr's
 // surface, and copies the pixels of the landing (rx0, ry0)-(rx1, ry1) from it.
@@ -120,9 +119,7 @@ void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
   const double ry1 = std::min(part.dy1, double(clip.y1));
   if (rx1 <= rx0 || ry1 <= ry0) return;
   const double scale = DeviceScaleOf(cr);
-  const double cw = std::ceil(part.dx1) - std::floor(part.dx0);
-  const double ch = std::ceil(part.dy1) - std::floor(part.dy0);
-  if ((!part.exact || scale != 1) && cw * ch * scale * scale <= kMaxScaledArea) {
+  if (ScaledApart(part, scale)) {
     DrawScaled(cr, picture, p, part, scale, rx0, ry0, rx1, ry1);
     return;
   }
