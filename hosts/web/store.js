@@ -1,0 +1,239 @@
+// The page's file store, run before the module's main. Every file the control and the shell touch
+// lives in one folder of the module's file system, /store, which is the working folder, so that a
+// relative path in a script names the same file in the page as in the native shell's folder.
+//
+// In a browser the folder is IndexedDB's file system: a copy in memory that the module reads and
+// writes at memory speed, loaded from the page's database once before main starts and written back
+// after the module changes a file in it. The write-back is batched: every change made during one
+// task of the page (a turn of the host, or a call from the page) marks the store, and one sync runs
+// when that task ends, so a save's temporary file and its rename reach the database together as
+// one transaction, and never one without the other. A sync never enters the module, so it may run
+// while a call of the module sleeps in a pause. A failed sync (a full quota, a database the browser
+// refuses) is told to every listener and kept in `failures`; it is never dropped. Where there is no
+// IndexedDB (Node, in the tests) the folder is plain memory and nothing is written back.
+//
+// The samples the page offers (pictures and a script, embedded under /seed) are copied into the
+// store at start where the store lacks them, so a person's own changes to them are kept.
+(function () {
+  const root = '/store';
+  const seedRoot = '/seed';
+  const listeners = [];
+  const changed = new Set();  // paths changed since the last sync began
+  let syncing = null;  // the running sync's promise
+  let again = false;  // a change came while a sync ran
+  let scheduled = false;
+  let persistent = false;
+  let resolveReady;
+
+  const store = {
+    root: root,
+    // Messages of the failures so far, oldest first.
+    failures: [],
+    // Settles when the store is loaded and seeded, just before main starts.
+    ready: new Promise((resolve) => (resolveReady = resolve)),
+    // The page's function that opens an uploaded property file (its path relative to the store),
+    // set by the page; onUpload calls it after the file is in the store.
+    opener: null,
+    // Calls `listener(message)` on every failure of the store from now on.
+    onFailure(listener) {
+      listeners.push(listener);
+    },
+    // Whether the store is written back to the page's database (false without IndexedDB).
+    isPersistent() {
+      return persistent;
+    },
+    // Whether a change waits for its sync.
+    isPending() {
+      return changed.size > 0 || syncing !== null;
+    },
+    // Writes the changes back now; settles when every change made so far is in the database.
+    flush: flush,
+    download: download,
+    onUpload: onUpload,
+  };
+  Module['clbStore'] = store;
+
+  function report(message) {
+    store.failures.push(message);
+    if (listeners.length === 0) console.error('clb store: ' + message);
+    for (const listener of listeners) listener(message);
+  }
+
+  // The browser's words for a failed database call, with a plain sentence for a full quota.
+  function reason(error) {
+    const name = (error && (error.name || (error.target && error.target.error &&
+                                             error.target.error.name))) || '';
+    if (name === 'QuotaExceededError') {
+      return 'the browser\'s storage quota for this page is used up';
+    }
+    const text = error && error.message ? error.message : String(error);
+    return name && !text.startsWith(name) ? name + ': ' + text : text;
+  }
+
+  function inStore(path) {
+    if (typeof path !== 'string') return false;
+    const absolute = PATH_FS.resolve(path);
+    return absolute === root || absolute.startsWith(root + '/');
+  }
+
+  function noteChange(path) {
+    if (!inStore(path)) return;
+    changed.add(PATH_FS.resolve(path));
+    if (!persistent || scheduled) return;
+    scheduled = true;
+    // At the end of the current task: every change of this turn goes in one sync.
+    Promise.resolve().then(() => {
+      scheduled = false;
+      flush();
+    });
+  }
+
+  function flush() {
+    if (!persistent) {
+      changed.clear();
+      return Promise.resolve();
+    }
+    if (syncing) {
+      again = changed.size > 0 || again;
+      return syncing.then(() => (changed.size > 0 ? flush() : undefined));
+    }
+    if (changed.size === 0) return Promise.resolve();
+    const paths = Array.from(changed).sort();
+    changed.clear();
+    syncing = new Promise((resolve) => {
+      FS.syncfs(false, (error) => {
+        syncing = null;
+        if (error) {
+          report('the page\'s store could not keep ' + paths.map((p) => p.slice(root.length + 1))
+                 .join(', ') + ' (' + reason(error) + '); they are lost when the page closes');
+        }
+        resolve();
+      });
+    });
+    return syncing.then(() => {
+      if (again || changed.size > 0) {
+        again = false;
+        return flush();
+      }
+    });
+  }
+
+  // Every call by which the module changes a file or a folder notes the change; a file opened
+  // only for reading changes nothing.
+  function watchChanges() {
+    const accessMode = 3;  // O_ACCMODE; 0 is O_RDONLY
+    const close = FS.close;
+    FS.close = function (stream) {
+      const path = stream.path;
+      const wrote = (stream.flags & accessMode) !== 0;
+      const result = close.apply(this, arguments);
+      if (wrote) noteChange(path);
+      return result;
+    };
+    for (const name of ['rename', 'unlink', 'rmdir', 'mkdir', 'symlink', 'chmod', 'truncate']) {
+      const call = FS[name];
+      FS[name] = function () {
+        const result = call.apply(this, arguments);
+        noteChange(arguments[0]);
+        if (name === 'rename' || name === 'symlink') noteChange(arguments[1]);
+        return result;
+      };
+    }
+  }
+
+  // Copies each seed file to the same place under the store where there is none yet.
+  function seed(from) {
+    let names;
+    try {
+      names = FS.readdir(from).filter((name) => name !== '.' && name !== '..');
+    } catch (e) {
+      return;  // a program linked without samples
+    }
+    for (const name of names) {
+      const source = from + '/' + name;
+      const target = root + source.slice(seedRoot.length);
+      if (FS.isDir(FS.stat(source).mode)) {
+        if (!FS.analyzePath(target).exists) {
+          FS.mkdir(target);
+          changed.add(target);
+        }
+        seed(source);
+      } else if (!FS.analyzePath(target).exists) {
+        FS.writeFile(target, FS.readFile(source));
+        changed.add(target);
+      }
+    }
+  }
+
+  // Before main: the store mounted and read from the database (main waits for it), then, once
+  // every file of the program is in place, the samples seeded and the changes watched.
+  function load() {
+    persistent = typeof indexedDB !== 'undefined';
+    FS.mkdir(root);
+    FS.mount(persistent ? IDBFS : MEMFS, {}, root);
+    FS.chdir(root);
+    addRunDependency('clb-store');
+    FS.syncfs(true, (error) => {
+      if (error) {
+        persistent = false;
+        report('the page\'s store could not be read from the browser\'s database (' +
+               reason(error) + '); files are kept only until the page closes');
+      }
+      removeRunDependency('clb-store');
+    });
+    addOnInit(start);
+  }
+
+  function start() {
+    try {
+      seed(seedRoot);
+    } catch (e) {
+      report('the sample files could not be put in the store (' + reason(e) + ')');
+    }
+    watchChanges();
+    flush();  // the seeds
+    resolveReady();
+  }
+
+  // Offers the store's file at `path` as a download, under its own name.
+  function download(path) {
+    const bytes = FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = PATH.basename(path);
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The browser has taken the file once the click's task is over.
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+  }
+
+  // Puts an uploaded file (its name as chosen, its bytes) in the store's uploads folder, replacing
+  // an earlier upload of that name as one step, then has the page open it. Gives the file's path
+  // and what the opener gave; throws an Error with the reason when the file cannot be put there.
+  function onUpload(name, bytes) {
+    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    const nameBytes = lengthBytesUTF8(name) + 1;
+    const namePtr = Module['_clb_store_buffer'](nameBytes);
+    const dataPtr = Module['_clb_store_buffer'](Math.max(data.length, 1));
+    let ok;
+    try {
+      if (!namePtr || !dataPtr) throw new Error(name + ': there is no memory for the upload');
+      stringToUTF8(name, namePtr, nameBytes);
+      HEAPU8.set(data, dataPtr);
+      ok = Module['_clb_store_put_upload'](namePtr, dataPtr, data.length);
+    } finally {
+      Module['_clb_store_free'](namePtr);
+      Module['_clb_store_free'](dataPtr);
+    }
+    const answer = UTF8ToString(Module['_clb_store_answer']());
+    if (!ok) throw new Error(answer);
+    return {path: answer, opened: store.opener ? store.opener(answer) : undefined};
+  }
+
+  if (!Module['preRun']) Module['preRun'] = [];
+  if (typeof Module['preRun'] === 'function') Module['preRun'] = [Module['preRun']];
+  Module['preRun'].push(load);
+})();
