@@ -242,10 +242,12 @@ TEST(WebStore, AnUploadReplacesOnlyAnEarlierUploadOfItsName) {
 // The page script's way in: the bytes it hands over end up in the store, and a refusal comes
 // back as an Error with the reason.
 TEST(WebStore, ThePageScriptsUploadCallsIn) {
+  // clang-format off: the formatter takes JavaScript for C++
   const int taken = EM_ASM_INT({
     const answer = Module.clbStore.onUpload('page.json', new TextEncoder().encode('{}'));
-    return answer.path == = 'uploads/page.json' && answer.opened == = undefined;
+    return answer.path === 'uploads/page.json' && answer.opened === undefined;
   });
+  // clang-format on
   EXPECT_EQ(taken, 1);
   EXPECT_EQ(ReadText("uploads/page.json"), "{}");
   const int refused = EM_ASM_INT({
@@ -257,6 +259,14 @@ TEST(WebStore, ThePageScriptsUploadCallsIn) {
     return 0;
   });
   EXPECT_EQ(refused, 1);
+  // The page's opener is called with the upload's path, once it is in the store.
+  const int opened = EM_ASM_INT({
+    Module.clbStore.opener = (path) => FS.readFile(path, {encoding: 'utf8'}) + ' from ' + path;
+    const answer = Module.clbStore.onUpload('x.json', new TextEncoder().encode('[]'));
+    Module.clbStore.opener = null;
+    return answer.opened === '[] from uploads/x.json';
+  });
+  EXPECT_EQ(opened, 1);
   fs::remove_all("uploads");
 }
 
