@@ -20,7 +20,6 @@
   const listeners = [];
   const changed = new Set();  // paths changed since the last sync began
   let syncing = null;  // the running sync's promise
-  let again = false;  // a change came while a sync ran
   let scheduled = false;
   let persistent = false;
   let resolveReady;
@@ -88,34 +87,31 @@
     });
   }
 
+  // One sync at a time: the changes that come while one runs go in the next.
   function flush() {
     if (!persistent) {
       changed.clear();
       return Promise.resolve();
     }
-    if (syncing) {
-      again = changed.size > 0 || again;
-      return syncing.then(() => (changed.size > 0 ? flush() : undefined));
+    if (!syncing) {
+      if (changed.size === 0) return Promise.resolve();
+      syncing = syncAll().finally(() => (syncing = null));
     }
-    if (changed.size === 0) return Promise.resolve();
-    const paths = Array.from(changed).sort();
-    changed.clear();
-    syncing = new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        syncing = null;
-        if (error) {
-          report('the page\'s store could not keep ' + paths.map((p) => p.slice(root.length + 1))
-                 .join(', ') + ' (' + reason(error) + '); they are lost when the page closes');
-        }
-        resolve();
-      });
-    });
-    return syncing.then(() => {
-      if (again || changed.size > 0) {
-        again = false;
-        return flush();
+    return syncing.then(() => (changed.size > 0 ? flush() : undefined));
+  }
+
+  async function syncAll() {
+    while (changed.size > 0) {
+      const paths = Array.from(changed).sort();
+      changed.clear();
+      const error = await new Promise((resolve) => FS.syncfs(false, resolve));
+      if (error) {
+        report('the page\'s store could not keep ' +
+               paths.map((p) => p.slice(root.length + 1)).join(', ') + ' in the browser\'s ' +
+               'database (' + reason(error) + '); the next write tries again, and what is not ' +
+               'kept by then is lost when the page closes');
       }
-    });
+    }
   }
 
   // Every call by which the module changes a file or a folder notes the change; a file opened

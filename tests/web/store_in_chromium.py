@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""The page's store in headless Chromium: files the module writes are in the browser's database
+after a reload, the samples are put in once and a person's change to one is kept, a failed write-
+back is reported with its reason, an upload lands in the uploads folder and a download hands over
+the store's bytes.
+
+Usage: store_in_chromium.py FOLDER  (the folder of store_page.html and its module)
+
+The folder is served on 127.0.0.1 only, to a Chromium of a fresh profile, so the database starts
+empty on every run.
+"""
+import functools
+import http.server
+import os
+import sys
+import tempfile
+import threading
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+COLOUR = 0x123456
+
+
+def serve(folder):
+    """A server of the folder on a free port of 127.0.0.1, in a thread of its own."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def chromium(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def open_page(driver, url):
+    driver.get(url)
+    WebDriverWait(driver, 30).until(lambda d: d.execute_script("return window.started === true"))
+
+
+def flush(driver):
+    """Waits until every change so far is written back."""
+    driver.execute_async_script("Module.clbStore.flush().then(arguments[0])")
+
+
+def check(failures, condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED: " + what)
+
+
+def first_visit(driver, failures):
+    js = driver.execute_script
+    check(failures, js("return Module.clbStore.isPersistent()"), "the store is in IndexedDB")
+    check(failures, js("return Module._store_page_found_at_start()") == 0,
+          "a fresh profile's store holds no saved file")
+    check(failures, js("return Module.FS.readdir('/store/samples/pictures').includes('red.png')"),
+          "the sample pictures are in the store")
+    # A person's change to a sample, written by the page itself.
+    js("Module.FS.writeFile('/store/samples/pictures/red.png', 'changed')")
+    flush(driver)
+    # Two saves in one task of the page are written back once, when the task ends, unasked.
+    saved = js(f"""
+      window.syncs = 0;
+      const syncfs = Module.FS.syncfs;
+      Module.FS.syncfs = (populate, done) => (window.syncs++, syncfs(populate, done));
+      return [Module._store_page_save(7), Module._store_page_save({COLOUR})];""")
+    check(failures, saved == [1, 1], "the file is saved")
+    WebDriverWait(driver, 10).until(lambda d: not js("return Module.clbStore.isPending()"))
+    check(failures, js("return window.syncs") == 1,
+          "two saves in one task are one write-back: " + str(js("return window.syncs")))
+
+    # A write-back the browser refuses is reported, and the next one carries the change.
+    js("""
+      window.realSyncfs = Module.FS.syncfs;
+      Module.FS.syncfs = (populate, done) =>
+          done(new DOMException('the quota', 'QuotaExceededError'));
+      Module.FS.writeFile('/store/late.txt', 'late');""")
+    flush(driver)
+    failure = js("return Module.clbStore.failures.join('\\n')")
+    check(failures, "late.txt" in failure and "quota" in failure,
+          "a refused write-back is reported with its reason: " + repr(failure))
+    js("Module.FS.syncfs = window.realSyncfs; Module.FS.writeFile('/store/later.txt', 'later')")
+    flush(driver)
+
+    answer = js("""
+      const answer = Module.clbStore.onUpload('up.json', new TextEncoder().encode('{"a": 1}'));
+      return answer.path;""")
+    check(failures, answer == "uploads/up.json", "an upload lands in the uploads folder")
+    flush(driver)
+
+    downloaded = driver.execute_async_script("""
+      const done = arguments[0];
+      let blob = null, name = null;
+      const create = URL.createObjectURL;
+      URL.createObjectURL = (b) => ((blob = b), create(b));
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () { name = this.download; };
+      Module.clbStore.download('kept/settings.json');
+      URL.createObjectURL = create;
+      HTMLAnchorElement.prototype.click = click;
+      blob.text().then((text) => done([name, text]));""")
+    kept = js("return Module.FS.readFile('/store/kept/settings.json', {encoding: 'utf8'})")
+    check(failures, downloaded == ["settings.json", kept],
+          "a download hands over the file under its name: " + repr(downloaded))
+
+
+def second_visit(driver, failures):
+    js = driver.execute_script
+    check(failures, js("return Module._store_page_found_at_start()") == 1,
+          "the saved file is in the store before main starts")
+    check(failures, js("return Module._store_page_load()") == COLOUR,
+          "the saved file loads after a reload")
+    check(failures,
+          js("return Module.FS.readFile('/store/samples/pictures/red.png', {encoding: 'utf8'})")
+          == "changed", "a changed sample is kept, not seeded again")
+    for path in ("late.txt", "later.txt", "uploads/up.json"):
+        check(failures, js(f"return Module.FS.analyzePath('/store/{path}').exists"),
+              path + " is kept after a reload")
+    check(failures, js("return Module.clbStore.failures.length") == 0,
+          "a good visit reports no failure")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    server = serve(sys.argv[1])
+    url = f"http://127.0.0.1:{server.server_address[1]}/store_page.html"
+    failures = []
+    with tempfile.TemporaryDirectory() as profile:
+        driver = chromium(profile)
+        try:
+            driver.set_script_timeout(30)
+            open_page(driver, url)
+            first_visit(driver, failures)
+            open_page(driver, url)
+            second_visit(driver, failures)
+        finally:
+            driver.quit()
+            server.shutdown()
+    if failures:
+        sys.exit(f"{len(failures)} checks failed")
+    print("the page's store: every check passed")
+
+
+if __name__ == "__main__":
+    main()
