@@ -137,6 +137,134 @@
     }
   }
 
+  // IndexedDB's file system passes some of the database's failures on as no error at all, and
+  // waits for ever on others (a write the quota refuses aborts its transaction, which it does not
+  // watch). Its sync is done here instead, in the same database layout, with every failure passed
+  // on once: each step settles its callback exactly once, and a write-back is one transaction
+  // that the first failure aborts, so the database keeps the old files or the new, never a mix.
+  function once(callback) {
+    let settled = false;
+    return (error, value) => {
+      if (settled) return;
+      settled = true;
+      callback(error || null, value);
+    };
+  }
+
+  function openDatabase(name, done) {
+    done = once(done);
+    if (IDBFS.dbs[name]) return done(null, IDBFS.dbs[name]);
+    let request;
+    try {
+      request = indexedDB.open(name, IDBFS.DB_VERSION);
+    } catch (e) {
+      return done(e);
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const files = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) ?
+          request.transaction.objectStore(IDBFS.DB_STORE_NAME) :
+          db.createObjectStore(IDBFS.DB_STORE_NAME);
+      if (!files.indexNames.contains('timestamp')) {
+        files.createIndex('timestamp', 'timestamp', {unique: false});
+      }
+    };
+    request.onsuccess = () => done(null, (IDBFS.dbs[name] = request.result));
+    request.onerror = (e) => {
+      e.preventDefault();
+      done(request.error || new Error('the database does not open'));
+    };
+  }
+
+  // A transaction on the files, settling `done` once: at its end, or at its abort with the reason.
+  function filesTransaction(db, mode, done) {
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], mode);
+    transaction.oncomplete = () => done(null);
+    transaction.onabort = () => done(transaction.error || new Error('the database stopped'));
+    return transaction;
+  }
+
+  function remoteSet(db, done) {
+    done = once(done);
+    const entries = {};
+    try {
+      const transaction = filesTransaction(
+          db, 'readonly', (error) => done(error, {type: 'remote', db: db, entries: entries}));
+      const cursor = transaction.objectStore(IDBFS.DB_STORE_NAME).index('timestamp').openKeyCursor();
+      cursor.onsuccess = () => {
+        if (!cursor.result) return;
+        entries[cursor.result.primaryKey] = {timestamp: cursor.result.key};
+        cursor.result.continue();
+      };
+    } catch (e) {
+      done(e);
+    }
+  }
+
+  // Makes `to` like `from`: what is newer or missing there is copied, what is not here removed.
+  function reconcile(from, to, done) {
+    done = once(done);
+    const copied = Object.keys(from.entries).filter((path) => !to.entries[path] ||
+        from.entries[path].timestamp.getTime() !== to.entries[path].timestamp.getTime());
+    const removed = Object.keys(to.entries).filter((path) => !from.entries[path]);
+    if (copied.length === 0 && removed.length === 0) return done(null);
+    let transaction;
+    try {
+      transaction = filesTransaction(from.type === 'remote' ? from.db : to.db, 'readwrite', done);
+    } catch (e) {
+      return done(e);
+    }
+    const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    const fail = (error) => {
+      done(error);
+      try {
+        transaction.abort();
+      } catch (e) {
+        // already over
+      }
+    };
+    const step = (work) => {
+      try {
+        work();
+      } catch (e) {
+        fail(e);
+      }
+    };
+    const local = (error) => error && fail(error);
+    // Folders before the files in them; files removed before their folders.
+    for (const path of copied.sort()) {
+      if (to.type === 'local') {
+        step(() => {
+          const request = files.get(path);
+          request.onsuccess = () => step(() => IDBFS.storeLocalEntry(path, request.result, local));
+        });
+      } else {
+        IDBFS.loadLocalEntry(path, (error, entry) => {
+          if (error) return fail(error);
+          step(() => files.put(entry, path));
+        });
+      }
+    }
+    for (const path of removed.sort().reverse()) {
+      step(() => (to.type === 'local' ? IDBFS.removeLocalEntry(path, local) : files.delete(path)));
+    }
+  }
+
+  function syncDatabase(mount, populate, done) {
+    done = once(done);
+    IDBFS.getLocalSet(mount, (error, localSet) => {
+      if (error) return done(error);
+      openDatabase(mount.mountpoint, (error, db) => {
+        if (error) return done(error);
+        remoteSet(db, (error, remote) => {
+          if (error) return done(error);
+          if (populate) reconcile(remote, localSet, done);
+          else reconcile(localSet, remote, done);
+        });
+      });
+    });
+  }
+
   // Copies each seed file to the same place under the store where there is none yet.
   function seed(from) {
     let names;
@@ -165,6 +293,7 @@
   // every file of the program is in place, the samples seeded and the changes watched.
   function load() {
     persistent = typeof indexedDB !== 'undefined';
+    if (persistent) IDBFS.syncfs = syncDatabase;
     FS.mkdir(root);
     FS.mount(persistent ? IDBFS : MEMFS, {}, root);
     FS.chdir(root);

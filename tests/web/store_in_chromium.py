@@ -88,17 +88,32 @@ def first_visit(driver, failures):
     check(failures, js("return window.syncs") == 1,
           "two saves in one task are one write-back: " + str(js("return window.syncs")))
 
-    # A write-back the browser refuses is reported, and the next one carries the change.
+    # A write-back past the origin's quota is reported with the reason, the store's files stay as
+    # they are in memory, and the next write-back, with room again, carries the change. The
+    # database refuses as it does when the quota is used up: it aborts the transaction that puts
+    # the file, with a QuotaExceededError.
     js("""
-      window.realSyncfs = Module.FS.syncfs;
-      Module.FS.syncfs = (populate, done) =>
-          done(new DOMException('the quota', 'QuotaExceededError'));
-      Module.FS.writeFile('/store/late.txt', 'late');""")
+      window.put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        const request = window.put.call(this, value, key);
+        if (key === '/store/late.bin') {
+          const transaction = this.transaction;
+          Object.defineProperty(transaction, 'error', {
+              value: new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+          transaction.abort();
+        }
+        return request;
+      };
+      Module.FS.writeFile('/store/late.bin', new Uint8Array(2 << 20));""")
     flush(driver)
     failure = js("return Module.clbStore.failures.join('\\n')")
-    check(failures, "late.txt" in failure and "quota" in failure,
-          "a refused write-back is reported with its reason: " + repr(failure))
-    js("Module.FS.syncfs = window.realSyncfs; Module.FS.writeFile('/store/later.txt', 'later')")
+    check(failures, "late.bin" in failure and "quota" in failure,
+          "a write-back past the quota is reported with its reason: " + repr(failure))
+    check(failures, js("return Module.FS.stat('/store/late.bin').size") == 2 << 20,
+          "a file the database refused stays in the store")
+    js("""
+      IDBObjectStore.prototype.put = window.put;
+      Module.FS.writeFile('/store/later.txt', 'later');""")
     flush(driver)
 
     answer = js("""
@@ -132,9 +147,11 @@ def second_visit(driver, failures):
     check(failures,
           js("return Module.FS.readFile('/store/samples/pictures/red.png', {encoding: 'utf8'})")
           == "changed", "a changed sample is kept, not seeded again")
-    for path in ("late.txt", "later.txt", "uploads/up.json"):
+    for path in ("late.bin", "later.txt", "uploads/up.json"):
         check(failures, js(f"return Module.FS.analyzePath('/store/{path}').exists"),
               path + " is kept after a reload")
+    check(failures, js("return Module.FS.stat('/store/late.bin').size") == 2 << 20,
+          "the file the quota refused at first is whole after a reload")
     check(failures, js("return Module.clbStore.failures.length") == 0,
           "a good visit reports no failure")
 

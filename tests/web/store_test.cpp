@@ -244,12 +244,12 @@ TEST(WebStore, AnUploadReplacesOnlyAnEarlierUploadOfItsName) {
 // The page script's way in: the bytes it hands over end up in the store, and a refusal comes
 // back as an Error with the reason.
 TEST(WebStore, ThePageScriptsUploadCallsIn) {
-  // clang-format off: the formatter takes JavaScript for C++
+  // The formatter takes JavaScript for C++.
+  // clang-format off
   const int taken = EM_ASM_INT({
     const answer = Module.clbStore.onUpload('page.json', new TextEncoder().encode('{}'));
     return answer.path === 'uploads/page.json' && answer.opened === undefined;
   });
-  // clang-format on
   EXPECT_EQ(taken, 1);
   EXPECT_EQ(ReadText("uploads/page.json"), "{}");
   const int refused = EM_ASM_INT({
@@ -268,6 +268,7 @@ TEST(WebStore, ThePageScriptsUploadCallsIn) {
     Module.clbStore.opener = null;
     return answer.opened === '[] from uploads/x.json';
   });
+  // clang-format on
   EXPECT_EQ(opened, 1);
   fs::remove_all("uploads");
 }
