@@ -18,7 +18,8 @@
   const root = '/store';
   const seedRoot = '/seed';
   const listeners = [];
-  const changed = new Set();  // paths changed since the last sync began
+  const changed = new Set();  // paths changed since the last write-back began
+  const unkept = new Set();  // paths of write-backs that failed, tried again with the next
   let syncing = null;  // the running sync's promise
   let scheduled = false;
   let persistent = false;
@@ -28,6 +29,8 @@
     root: root,
     // Messages of the failures so far, oldest first.
     failures: [],
+    // The write-backs begun so far.
+    writeBacks: 0,
     // Settles when the store is loaded and seeded, just before main starts.
     ready: new Promise((resolve) => (resolveReady = resolve)),
     // The page's function that opens an uploaded property file (its path relative to the store),
@@ -102,10 +105,13 @@
 
   async function syncAll() {
     while (changed.size > 0) {
-      const paths = Array.from(changed).sort();
+      const paths = Array.from(new Set([...changed, ...unkept])).sort();
       changed.clear();
-      const error = await new Promise((resolve) => FS.syncfs(false, resolve));
+      unkept.clear();
+      store.writeBacks++;
+      const error = await new Promise((resolve) => writeBack(paths, resolve));
       if (error) {
+        for (const path of paths) unkept.add(path);
         report('the page\'s store could not keep ' +
                paths.map((p) => p.slice(root.length + 1)).join(', ') + ' in the browser\'s ' +
                'database (' + reason(error) + '); the next write tries again, and what is not ' +
@@ -263,6 +269,49 @@
         });
       });
     });
+  }
+
+  // Puts each changed path as the store now has it into the database, in one transaction: a
+  // file or folder that is there is put (a folder with everything in it, since a renamed folder
+  // is one change), one that is gone is deleted with everything the database holds below it.
+  // Only what this page changed is written, so a second page of the store that saved other files
+  // meanwhile keeps them.
+  function writeBack(paths, done) {
+    done = once(done);
+    openDatabase(root, (error, db) => {
+      if (error) return done(error);
+      let transaction;
+      try {
+        transaction = filesTransaction(db, 'readwrite', done);
+      } catch (e) {
+        return done(e);
+      }
+      const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      try {
+        for (const path of paths) {
+          if (FS.analyzePath(path).exists) {
+            putTree(files, path);
+          } else {
+            files.delete(IDBKeyRange.bound(path + '/', path + '/\uffff'));
+            files.delete(path);
+          }
+        }
+      } catch (e) {
+        done(e);
+        transaction.abort();
+      }
+    });
+  }
+
+  function putTree(files, path) {
+    IDBFS.loadLocalEntry(path, (error, entry) => {
+      if (error) throw error;
+      files.put(entry, path);
+    });
+    if (!FS.isDir(FS.stat(path).mode)) return;
+    for (const name of FS.readdir(path)) {
+      if (name !== '.' && name !== '..') putTree(files, path + '/' + name);
+    }
   }
 
   // Copies each seed file to the same place under the store where there is none yet.

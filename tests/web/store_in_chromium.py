@@ -67,7 +67,7 @@ def check(failures, condition, what):
         print("FAILED: " + what)
 
 
-def first_visit(driver, failures):
+def first_visit(driver, url, failures):
     js = driver.execute_script
     check(failures, js("return Module.clbStore.isPersistent()"), "the store is in IndexedDB")
     check(failures, js("return Module._store_page_found_at_start()") == 0,
@@ -79,14 +79,12 @@ def first_visit(driver, failures):
     flush(driver)
     # Two saves in one task of the page are written back once, when the task ends, unasked.
     saved = js(f"""
-      window.syncs = 0;
-      const syncfs = Module.FS.syncfs;
-      Module.FS.syncfs = (populate, done) => (window.syncs++, syncfs(populate, done));
+      window.writeBacks = Module.clbStore.writeBacks;
       return [Module._store_page_save(7), Module._store_page_save({COLOUR})];""")
     check(failures, saved == [1, 1], "the file is saved")
     WebDriverWait(driver, 10).until(lambda d: not js("return Module.clbStore.isPending()"))
-    check(failures, js("return window.syncs") == 1,
-          "two saves in one task are one write-back: " + str(js("return window.syncs")))
+    count = js("return Module.clbStore.writeBacks - window.writeBacks")
+    check(failures, count == 1, f"two saves in one task are one write-back, not {count}")
 
     # A write-back past the origin's quota is reported with the reason, the store's files stay as
     # they are in memory, and the next write-back, with room again, carries the change. The
@@ -122,6 +120,23 @@ def first_visit(driver, failures):
     check(failures, answer == "uploads/up.json", "an upload lands in the uploads folder")
     flush(driver)
 
+    # A folder renamed is kept with what it holds, under its new name only.
+    js("Module.FS.mkdir('/store/d'); Module.FS.writeFile('/store/d/f', 'in d')")
+    flush(driver)
+    js("Module.FS.rename('/store/d', '/store/e')")
+    flush(driver)
+
+    # A second page of the store writes a file of its own; this page's next write-back keeps it.
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    open_page(driver, url)
+    js("Module.FS.writeFile('/store/other.txt', 'other')")
+    flush(driver)
+    driver.close()
+    driver.switch_to.window(first)
+    js("Module.FS.writeFile('/store/mine.txt', 'mine')")
+    flush(driver)
+
     downloaded = driver.execute_async_script("""
       const done = arguments[0];
       let blob = null, name = null;
@@ -147,9 +162,11 @@ def second_visit(driver, failures):
     check(failures,
           js("return Module.FS.readFile('/store/samples/pictures/red.png', {encoding: 'utf8'})")
           == "changed", "a changed sample is kept, not seeded again")
-    for path in ("late.bin", "later.txt", "uploads/up.json"):
+    for path in ("late.bin", "later.txt", "uploads/up.json", "e/f", "other.txt", "mine.txt"):
         check(failures, js(f"return Module.FS.analyzePath('/store/{path}').exists"),
               path + " is kept after a reload")
+    check(failures, not js("return Module.FS.analyzePath('/store/d').exists"),
+          "a renamed folder is gone from its old name")
     check(failures, js("return Module.FS.stat('/store/late.bin').size") == 2 << 20,
           "the file the quota refused at first is whole after a reload")
     check(failures, js("return Module.clbStore.failures.length") == 0,
@@ -167,7 +184,7 @@ def main():
         try:
             driver.set_script_timeout(30)
             open_page(driver, url)
-            first_visit(driver, failures)
+            first_visit(driver, url, failures)
             open_page(driver, url)
             second_visit(driver, failures)
         finally:
