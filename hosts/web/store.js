@@ -5,12 +5,15 @@
 // In a browser the folder is IndexedDB's file system: a copy in memory that the module reads and
 // writes at memory speed, loaded from the page's database once before main starts and written back
 // after the module changes a file in it. The write-back is batched: every change made during one
-// task of the page (a turn of the host, or a call from the page) marks the store, and one sync runs
-// when that task ends, so a save's temporary file and its rename reach the database together as
-// one transaction, and never one without the other. A sync never enters the module, so it may run
-// while a call of the module sleeps in a pause. A failed sync (a full quota, a database the browser
-// refuses) is told to every listener and kept in `failures`; it is never dropped. Where there is no
-// IndexedDB (Node, in the tests) the folder is plain memory and nothing is written back.
+// task of the page (a turn of the host, or a call from the page) notes its path, and when that
+// task ends one transaction puts those paths as they now are, so a save's temporary file and its
+// rename reach the database together, never one without the other. Only the noted paths are
+// written, so a second page of the same store does not lose the files it saved meanwhile (for one
+// file, the last page to write it wins). A write-back never enters the module, so it may run while
+// a call of the module sleeps in a pause. A failed one (a full quota, a database the browser
+// refuses) is told to every listener and kept in `failures`, never dropped, and its paths go with
+// the next write-back. Where there is no IndexedDB (Node, in the tests) the folder is plain memory
+// and nothing is written back.
 //
 // The samples the page offers (pictures and a script, embedded under /seed) are copied into the
 // store at start where the store lacks them, so a person's own changes to them are kept.
@@ -20,7 +23,7 @@
   const listeners = [];
   const changed = new Set();  // paths changed since the last write-back began
   const unkept = new Set();  // paths of write-backs that failed, tried again with the next
-  let syncing = null;  // the running sync's promise
+  let syncing = null;  // the running write-backs' promise
   let scheduled = false;
   let persistent = false;
   let resolveReady;
@@ -44,7 +47,7 @@
     isPersistent() {
       return persistent;
     },
-    // Whether a change waits for its sync.
+    // Whether a change waits for its write-back.
     isPending() {
       return changed.size > 0 || syncing !== null;
     },
@@ -83,14 +86,14 @@
     changed.add(PATH_FS.resolve(path));
     if (!persistent || scheduled) return;
     scheduled = true;
-    // At the end of the current task: every change of this turn goes in one sync.
+    // At the end of the current task: every change of this turn goes in one write-back.
     Promise.resolve().then(() => {
       scheduled = false;
       flush();
     });
   }
 
-  // One sync at a time: the changes that come while one runs go in the next.
+  // One write-back at a time: the changes that come while one runs go in the next.
   function flush() {
     if (!persistent) {
       changed.clear();
