@@ -93,11 +93,12 @@ EMSCRIPTEN_KEEPALIVE void clb_store_free(void* buffer) {
   std::free(buffer);
 }
 
-// 1 with the upload's path as the answer, 0 with the reason.
-EMSCRIPTEN_KEEPALIVE int clb_store_put_upload(const char* name, const std::uint8_t* bytes,
-                                              std::size_t size) {
+// 1 with the upload's path as the answer, 0 with the reason. The name comes with its length, so
+// that a zero byte in it is refused, not taken as its end.
+EMSCRIPTEN_KEEPALIVE int clb_store_put_upload(const char* name, std::size_t name_size,
+                                              const std::uint8_t* bytes, std::size_t size) {
   try {
-    Answer() = clb::web::PutUpload(name, {bytes, size});
+    Answer() = clb::web::PutUpload({name, name_size}, {bytes, size});
     return 1;
   } catch (const std::exception& e) {
     Answer() = e.what();

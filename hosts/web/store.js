@@ -82,9 +82,9 @@
   }
 
   function noteChange(path) {
-    if (!inStore(path)) return;
+    if (!persistent || !inStore(path)) return;
     changed.add(PATH_FS.resolve(path));
-    if (!persistent || scheduled) return;
+    if (scheduled) return;
     scheduled = true;
     // At the end of the current task: every change of this turn goes in one write-back.
     Promise.resolve().then(() => {
@@ -400,7 +400,7 @@
       if (!namePtr || !dataPtr) throw new Error(name + ': there is no memory for the upload');
       stringToUTF8(name, namePtr, nameBytes);
       HEAPU8.set(data, dataPtr);
-      ok = Module['_clb_store_put_upload'](namePtr, dataPtr, data.length);
+      ok = Module['_clb_store_put_upload'](namePtr, nameBytes - 1, dataPtr, data.length);
     } finally {
       Module['_clb_store_free'](namePtr);
       Module['_clb_store_free'](dataPtr);

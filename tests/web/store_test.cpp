@@ -261,6 +261,15 @@ TEST(WebStore, ThePageScriptsUploadCallsIn) {
     return 0;
   });
   EXPECT_EQ(refused, 1);
+  const int zero_refused = EM_ASM_INT({
+    try {
+      Module.clbStore.onUpload('a' + String.fromCharCode(0) + 'b', new Uint8Array(1));
+    } catch (e) {
+      return e.message.includes('no zero byte');
+    }
+    return 0;
+  });
+  EXPECT_EQ(zero_refused, 1);
   // The page's opener is called with the upload's path, once it is in the store.
   const int opened = EM_ASM_INT({
     Module.clbStore.opener = (path) => FS.readFile(path, {encoding: 'utf8'}) + ' from ' + path;
