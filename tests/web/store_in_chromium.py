@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The page's store in headless Chromium: files the module writes are in the browser's database
-after a reload, the samples are put in once and a person's change to one is kept, a failed write-
-back is reported with its reason, an upload lands in the uploads folder and a download hands over
-the store's bytes.
+"""The page's store in headless Chromium: files the module writes (a property file's atomic save,
+one of the largest size, a file written through a C++ stream) are in the browser's database after
+a reload, the changes of one task are one write-back, the samples are put in once and a person's
+change to one is kept, a renamed folder and a second page's files are kept, a write-back the quota
+refuses is reported with its reason and carried by the next, an upload lands in the uploads folder
+and a download hands over the store's bytes.
 
 Usage: store_in_chromium.py FOLDER  (the folder of store_page.html and its module)
 
@@ -85,6 +87,10 @@ def first_visit(driver, url, failures):
     WebDriverWait(driver, 10).until(lambda d: not js("return Module.clbStore.isPending()"))
     count = js("return Module.clbStore.writeBacks - window.writeBacks")
     check(failures, count == 1, f"two saves in one task are one write-back, not {count}")
+    check(failures, js("return Module._store_page_save_largest()") == 1,
+          "a property file of the largest size is saved")
+    check(failures, js("return Module._store_page_write_stream()") == 1,
+          "a file is written through a C++ stream")
 
     # A write-back past the origin's quota is reported with the reason, the store's files stay as
     # they are in memory, and the next write-back, with room again, carries the change. The
@@ -159,6 +165,11 @@ def second_visit(driver, failures):
           "the saved file is in the store before main starts")
     check(failures, js("return Module._store_page_load()") == COLOUR,
           "the saved file loads after a reload")
+    check(failures, js("return Module._store_page_load_largest()") == 1,
+          "the property file of the largest size loads after a reload")
+    check(failures,
+          js("return Module.FS.readFile('/store/kept/stream.bin', {encoding: 'utf8'})")
+          .endswith("PNG written by a stream"), "a file written by a C++ stream is kept")
     check(failures,
           js("return Module.FS.readFile('/store/samples/pictures/red.png', {encoding: 'utf8'})")
           == "changed", "a changed sample is kept, not seeded again")

@@ -4,8 +4,10 @@
 #include <emscripten/emscripten.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "clb/hosts/raster/atomic_file.h"
 #include "clb/hosts/raster/property_file.h"
 #include "recording_host.h"
 
@@ -13,6 +15,8 @@ namespace {
 
 constexpr char kFolder[] = "kept";
 constexpr char kPath[] = "kept/settings.json";
+constexpr char kLargest[] = "kept/largest.json";
+constexpr char kStream[] = "kept/stream.bin";
 
 bool found_at_start = false;
 
@@ -47,6 +51,37 @@ EMSCRIPTEN_KEEPALIVE int store_page_load() {
   } catch (const std::exception&) {
     return -1;
   }
+}
+
+// Saves a property file of the most bytes one may have; 1 when saved.
+EMSCRIPTEN_KEEPALIVE int store_page_save_largest() {
+  try {
+    std::string text = R"({"format": "CustomListBox properties", "version": 1, "properties": {}})";
+    text.resize(clb::raster::kMaxPropertyFileBytes, ' ');
+    clb::raster::ReplaceFile(kLargest, text);
+    return 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// 1 when the largest file loads as a property file.
+EMSCRIPTEN_KEEPALIVE int store_page_load_largest() {
+  try {
+    clb::web_test::RecordingServices host;
+    clb::raster::PropertyFile::Load(kLargest, host);
+    return std::filesystem::file_size(kLargest) == clb::raster::kMaxPropertyFileBytes;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// Writes a file through a C++ stream, as picture output is written; 1 when written.
+EMSCRIPTEN_KEEPALIVE int store_page_write_stream() {
+  std::ofstream out(kStream, std::ios::binary);
+  out << "\x89PNG written by a stream";
+  out.close();
+  return out.good();
 }
 
 }  // extern "C"
