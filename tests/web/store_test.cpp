@@ -130,6 +130,21 @@ TEST(WebStore, SaveReplacesTheOldFileKeepingItsModeAndItsLink) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.json", "settings.json"}));
 }
 
+// Every page has the same process id, so a temporary name left by an earlier page may be the one
+// a save tries first: the save must create its file anew (O_EXCL), never write into the old one.
+TEST(WebStore, SaveNeverWritesIntoAnEarlierTemporaryFile) {
+  StoreFolder folder;
+  const std::string path = folder.File("settings.json");
+  const std::string leftover(4096, '#');
+  for (int count = 1; count <= 300; ++count) {
+    std::ofstream(folder.File(".settings.json.tmp-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(count) + "-0"))
+        << leftover;
+  }
+  raster::ReplaceFile(path, "new");
+  EXPECT_EQ(ReadText(path), "new");
+}
+
 // A file of the most bytes a property file may have is saved and loaded; one byte more is
 // refused before it is read.
 TEST(WebStore, AFileOfTheLargestSizeFits) {
