@@ -16,7 +16,8 @@
 // and nothing is written back.
 //
 // The samples the page offers (pictures and a script, embedded under /seed) are copied into the
-// store at start where the store lacks them, so a person's own changes to them are kept.
+// store at start where the store lacks them, so a person's own changes to them are kept, and the
+// folder out/ that the sample script draws into is made.
 (function () {
   const root = '/store';
   const seedRoot = '/seed';
@@ -364,6 +365,11 @@
   function start() {
     try {
       seed(seedRoot);
+      // The sample script draws into out/, as it does from the repository's root.
+      if (!FS.analyzePath(root + '/out').exists) {
+        FS.mkdir(root + '/out');
+        changed.add(root + '/out');
+      }
     } catch (e) {
       report('the sample files could not be put in the store (' + reason(e) + ')');
     }

@@ -91,6 +91,7 @@ TEST(WebStore, TheWorkingFolderIsTheStoresRootAndTheSamplesAreInIt) {
   EXPECT_EQ(ReadText("samples/sample.clb").rfind("# A list of a dozen fruits", 0), 0u);
   EXPECT_EQ(ReadText("samples/pictures/tile.png").substr(1, 3), "PNG");
   EXPECT_EQ(ReadText("samples/pictures/thumb.jpg").substr(0, 2), "\xff\xd8");
+  EXPECT_TRUE(fs::is_directory("out"));  // where the sample script draws
 }
 
 TEST(WebStore, PropertyFileSavedAndLoadedAgainAtARelativePath) {
