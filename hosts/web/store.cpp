@@ -1,0 +1,113 @@
+// An upload's way into the store: its name checked, its size bounded as a property file's is
+// (with the property file's own words), and the file written by the atomic replace that saves
+// use, so that an upload is one more file the host writes. The functions at the end are the
+// page script's way in; each answer is kept until the next call, for the script to read.
+#include "clb/hosts/web/store.h"
+
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "clb/hosts/raster/atomic_file.h"
+#include "clb/hosts/raster/file_descriptor.h"
+#include "clb/hosts/raster/property_schema.h"
+
+namespace clb::web {
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 255;  // a folder entry's most
+
+// The name as a message shows it: a zero byte would end the message there.
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (const char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown;
+}
+
+[[noreturn]] void Refuse(std::string_view name, const std::string& why) {
+  throw StoreError(Shown(name) + ": " + why);
+}
+
+void CheckSize(std::string_view name, std::size_t bytes) {
+  try {
+    raster::property_schema::CheckFileSize(bytes, raster::PropertyFileLimits{}, "it is");
+  } catch (const raster::PropertyFileError& e) {
+    Refuse(name, e.what());
+  }
+}
+
+// The uploads' folder, made when the first upload comes.
+void MakeUploadFolder(std::string_view name) {
+  if (::mkdir(kUploadFolder, 0777) != 0 && errno != EEXIST) {
+    Refuse(name,
+           "cannot make the folder " + std::string(kUploadFolder) + ": " + raster::ErrnoText());
+  }
+}
+
+}  // namespace
+
+std::string UploadPath(std::string_view name) {
+  if (name.empty()) Refuse(name, "an upload needs a file name");
+  if (name == "." || name == "..") Refuse(name, "is not a file's name");
+  if (name.size() > kMaxNameBytes) Refuse(name.substr(0, 40), "a file name over 255 bytes");
+  if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    Refuse(name, "a file name may hold no '/' and no zero byte");
+  }
+  return std::string(kUploadFolder) + "/" + std::string(name);
+}
+
+std::string PutUpload(std::string_view name, std::span<const std::uint8_t> bytes) {
+  const std::string path = UploadPath(name);
+  CheckSize(name, bytes.size());
+  MakeUploadFolder(name);
+  try {
+    raster::ReplaceFile(path, std::string(bytes.begin(), bytes.end()));
+  } catch (const raster::AtomicFileError& e) {
+    Refuse(path, e.what());
+  }
+  return path;
+}
+
+}  // namespace clb::web
+
+namespace {
+
+std::string& Answer() {
+  static std::string answer;
+  return answer;
+}
+
+}  // namespace
+
+// The page script's calls: a buffer for what it hands in, and the upload.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void* clb_store_buffer(std::size_t bytes) {
+  return std::malloc(bytes);
+}
+
+EMSCRIPTEN_KEEPALIVE void clb_store_free(void* buffer) {
+  std::free(buffer);
+}
+
+// 1 with the upload's path as the answer, 0 with the reason. The name comes with its length, so
+// that a zero byte in it is refused, not taken as its end.
+EMSCRIPTEN_KEEPALIVE int clb_store_put_upload(const char* name, std::size_t name_size,
+                                              const std::uint8_t* bytes, std::size_t size) {
+  try {
+    Answer() = clb::web::PutUpload({name, name_size}, {bytes, size});
+    return 1;
+  } catch (const std::exception& e) {
+    Answer() = e.what();
+    return 0;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* clb_store_answer() {
+  return Answer().c_str();
+}
+
+}  // extern "C"
