@@ -17,6 +17,7 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_WEB_INCLUDE_DIR})
 
 add_subdirectory(apps/shell)
+add_subdirectory(hosts/web)
 
 if(CLB_BUILD_TESTS)
   enable_testing()
