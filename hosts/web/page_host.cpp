@@ -73,7 +73,7 @@ class PageOps {
   static Op Find(const std::string& name);
 
  private:
-  static json Frame(PageHost& host, const json&) { return ++host.frames_; }
+  static json Frame(PageHost& host, const json&);
   // The frames so far and the deepest delivery since the last time this was asked.
   static json Host(PageHost& host, const json&);
   static json New(PageHost& host, const json& entry);
@@ -93,6 +93,14 @@ PageOps::Op PageOps::Find(const std::string& name) {
   const auto found = ops.find(name);
   if (found == ops.end()) throw std::invalid_argument("no such op: " + name);
   return found->second;
+}
+
+// Each control shows what it drew since the last frame.
+json PageOps::Frame(PageHost& host, const json&) {
+  for (auto& [id, placed] : host.controls_) {
+    if (placed.present) placed.present();
+  }
+  return ++host.frames_;
 }
 
 json PageOps::Host(PageHost& host, const json&) {

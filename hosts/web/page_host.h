@@ -36,11 +36,13 @@ class PageInput {
 };
 
 // One control on the page, as the factory makes it: its site (which keeps its surfaces), the
-// control on it and what takes its input. Members are destroyed in reverse order, input first.
+// control on it, what takes its input, and what shows its surfaces on the page at each animation
+// frame (may be empty). Members are destroyed in reverse order, input first.
 struct PageControl {
   std::unique_ptr<ControlSite> site;
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<PageInput> input;
+  std::function<void()> present;
 };
 
 // What a factory is asked for: the control's number on the page (also its window handle, by

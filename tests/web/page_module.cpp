@@ -1,8 +1,8 @@
 // The page's module with its controls on the recording host, for the tests under Node: the gate,
 // the pauses and the input run as in the page, only nothing is drawn. Pointer and keys go straight
-// to the list canvas, in its pixels. clb_test_throw_on makes the event with that number throw a
-// run-time error from the host's handler, as a host's own handler may, and the test calls it only
-// while no entry runs.
+// to the list canvas, in its pixels; each frame lets go of what was drawn. clb_test_throw_on makes
+// the event with that number throw a run-time error from the host's handler, as a host's own
+// handler may, and the test calls it only while no entry runs.
 #include <emscripten.h>
 
 #include "clb/core/errors.h"
@@ -51,6 +51,8 @@ web::PageControl MakeControl(const web::PageControlRequest& request) {
   web::PageControl placed;
   placed.control = CustomListBox::PlaceNew(*site);
   placed.input = std::make_unique<CanvasInput>(*placed.control);
+  // Nothing is shown: what was drawn is let go, so a long session's record stays small.
+  placed.present = [&log = site->log] { log.clear(); };
   placed.site = std::move(site);
   return placed;
 }
