@@ -20,6 +20,24 @@ function colourOfCss(css) {
   return ((rgb >> 16) & 0xff) | (rgb & 0xff00) | ((rgb & 0xff) << 16);
 }
 
+// A computed CSS colour ("rgb(r, g, b)" or "rgba(r, g, b, a)") as the control's 0x00BBGGRR;
+// its alpha is not looked at.
+function colourOfRgb(text) {
+  const parts = text.match(/\d+(\.\d+)?/g).slice(0, 3).map((part) => Math.round(Number(part)));
+  return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+// Which of the page's system colours stands for each of the control's theme colours: the
+// canvas and its text for the list, the highlight for the selection box, a button's face and
+// border for the track.
+const kThemeSources = {
+  BackColor: ['background-color', 'Canvas'],
+  ForeColor: ['color', 'CanvasText'],
+  SelBoxColor: ['background-color', 'Highlight'],
+  ScrollBarBackColor: ['background-color', 'ButtonFace'],
+  ScrollBarBorderColor: ['border-top-color', 'ButtonBorder'],
+};
+
 // The control's modifier bits from a DOM event.
 function shiftOf(event) {
   return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
@@ -67,7 +85,7 @@ class Filler {
 }
 
 if (typeof module !== 'undefined') {
-  module.exports = { cssOfColour, colourOfCss, shiftOf, buttonOf, Filler };
+  module.exports = { cssOfColour, colourOfCss, colourOfRgb, shiftOf, buttonOf, Filler };
 }
 
 // The page itself.
@@ -141,6 +159,36 @@ if (typeof document !== 'undefined') {
     document.getElementById('clear-log').addEventListener('click', () => log.replaceChildren());
   };
 
+  // The page's light or dark scheme, as the system colours of an element in that scheme.
+  const schemeColours = (dark) => {
+    const probe = document.createElement('div');
+    probe.style.colorScheme = dark ? 'dark' : 'light';
+    probe.style.border = '1px solid';
+    document.body.append(probe);
+    const colours = {};
+    for (const [name, [property, system]] of Object.entries(kThemeSources)) {
+      probe.style.setProperty(property, system);
+      colours[name] = colourOfRgb(getComputedStyle(probe).getPropertyValue(property));
+    }
+    probe.remove();
+    return colours;
+  };
+
+  // The theme toggle: the scheme's colours now and at each change of it, the control's own back
+  // when it is turned off.
+  const wireTheme = () => {
+    const toggle = document.querySelector('#conveniences [name=theme]');
+    const scheme = matchMedia('(prefers-color-scheme: dark)');
+    const apply = async () => {
+      const colours = toggle.checked ? schemeColours(scheme.matches) : null;
+      await post('theme', { colours }, 'theme');
+      await readProperties();
+    };
+    toggle.disabled = false;
+    toggle.addEventListener('change', apply);
+    scheme.addEventListener('change', () => toggle.checked && apply());
+  };
+
   const wireInput = () => {
     canvas.addEventListener('pointerdown', (event) => {
       canvas.setPointerCapture(event.pointerId);
@@ -180,6 +228,7 @@ if (typeof document !== 'undefined') {
     wireProperties();
     wireMethods();
     wireInput();
+    wireTheme();
     await readProperties();
     document.getElementById('status').textContent = 'The control is running (its drawing comes with the canvas host).';
   };

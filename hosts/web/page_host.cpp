@@ -81,6 +81,7 @@ class PageOps {
   static json Call(PageHost& host, const json& entry);
   static json Get(PageHost& host, const json& entry);
   static json Set(PageHost& host, const json& entry);
+  static json Theme(PageHost& host, const json& entry);
   static json Pointer(PageHost& host, const json& entry);
   static json Key(PageHost& host, const json& entry);
 };
@@ -88,7 +89,7 @@ class PageOps {
 PageOps::Op PageOps::Find(const std::string& name) {
   static const std::map<std::string, Op> ops = {
       {"frame", &Frame}, {"new", &New},         {"drop", &Drop}, {"call", &Call}, {"get", &Get},
-      {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},   {"host", &Host},
+      {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},   {"host", &Host}, {"theme", &Theme},
   };
   const auto found = ops.find(name);
   if (found == ops.end()) throw std::invalid_argument("no such op: " + name);
@@ -201,6 +202,25 @@ json PageOps::Set(PageHost& host, const json& entry) {
   } else {
     throw std::invalid_argument("no such property: " + name);
   }
+  return nullptr;
+}
+
+// {colours: the page theme's five colours by property name, or null}: the first theme keeps the
+// control's own colours, which null writes back.
+json PageOps::Theme(PageHost& host, const json& entry) {
+  PageControl& placed = host.ControlNumbered(entry.at("control").get<Long>());
+  const json& given = entry.at("colours");
+  if (given.is_null()) {
+    if (placed.own_colours) desktop::WriteColours(*placed.control, *placed.own_colours);
+    placed.own_colours.reset();
+    return nullptr;
+  }
+  const desktop::ThemeColours theme{
+      given.at("BackColor").get<Colour>(), given.at("ForeColor").get<Colour>(),
+      given.at("SelBoxColor").get<Colour>(), given.at("ScrollBarBackColor").get<Colour>(),
+      given.at("ScrollBarBorderColor").get<Colour>()};
+  if (!placed.own_colours) placed.own_colours = desktop::ColoursOf(*placed.control);
+  if (desktop::ColoursOf(*placed.control) != theme) desktop::WriteColours(*placed.control, theme);
   return nullptr;
 }
 

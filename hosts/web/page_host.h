@@ -2,7 +2,7 @@
 // services they share. An entry is a line of JSON the page posted, {"id": N, "op": ..., ...}, and
 // each gets one answer, the value it gives or the error it ended in, so a bad entry is told to its
 // caller and the entries after it still run. The ops (hosts/web/README.md lists their fields):
-// frame, new, drop, call, get, set, pointer, key.
+// frame, host, new, drop, call, get, set, theme, pointer, key.
 //
 // How a control is placed, and what takes its pointer and keys, is the drawing host's business:
 // the page host gets both from a factory, and routes the page's input to them in the control's
@@ -12,9 +12,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clb/control/CustomListBox.h"
+#include "clb/hosts/desktop/theme_colours.h"
 #include "clb/hosts/web/click_count.h"
 #include "clb/hosts/web/entry_gate.h"
 #include "clb/hosts/web/page_services.h"
@@ -43,6 +45,8 @@ struct PageControl {
   std::unique_ptr<CustomListBox> control;
   std::unique_ptr<PageInput> input;
   std::function<void()> present;
+  // The control's own colours while the page's theme has replaced them.
+  std::optional<desktop::ThemeColours> own_colours;
 };
 
 // What a factory is asked for: the control's number on the page (also its window handle, by

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { ClbGate } = require(process.env.CLB_GATE_JS);
-const { cssOfColour, colourOfCss, shiftOf, buttonOf, Filler } = require(process.env.CLB_PAGE_JS);
+const { cssOfColour, colourOfCss, colourOfRgb, shiftOf, buttonOf, Filler } = require(process.env.CLB_PAGE_JS);
 
 test("colours cross between the control's 0x00BBGGRR and a colour input's #rrggbb", () => {
   const cases = [[0x000000ff, '#ff0000'], [0x00ff0000, '#0000ff'], [0x0080ff00, '#00ff80'],
@@ -13,6 +13,12 @@ test("colours cross between the control's 0x00BBGGRR and a colour input's #rrggb
     assert.strictEqual(cssOfColour(colour), css);
     assert.strictEqual(colourOfCss(css), colour);
   }
+});
+
+test("a computed CSS colour is the control's colour, its alpha let go", () => {
+  assert.strictEqual(colourOfRgb('rgb(255, 128, 0)'), 0x0080ff);
+  assert.strictEqual(colourOfRgb('rgba(1, 2, 3, 0.5)'), 0x030201);
+  assert.strictEqual(colourOfRgb('rgb(18.4, 0, 254.6)'), 0xff0012);
 });
 
 test("a DOM event's modifiers and button are the control's bits", () => {

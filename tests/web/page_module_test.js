@@ -28,6 +28,7 @@ async function page() {
 async function run(gate, promise) {
   let done = false;
   const watched = promise.finally(() => (done = true));
+  watched.catch(() => {});  // its caller sees the failure once the loop ends
   while (!done) {
     await gate.turn();
     await new Promise((resolve) => setImmediate(resolve));
@@ -160,4 +161,24 @@ test('a second press close in time and place is a double click, after its MouseD
     'MouseDown', 'MouseUp', 'MouseDown', 'DblClick', 'MouseUp',
     'MouseDown', 'MouseUp', 'MouseDown', 'MouseUp',
   ]);
+});
+
+test("the page's theme writes the five colours, and turning it off brings the control's back", async () => {
+  const { gate, control } = await page();
+  const names = ['BackColor', 'ForeColor', 'SelBoxColor', 'ScrollBarBackColor', 'ScrollBarBorderColor'];
+  const colours = () => run(gate, Promise.all(names.map((name) => gate.post('get', { control, name }))));
+  const own = await colours();
+  await run(gate, gate.post('theme', { control, colours: null }));
+  assert.deepStrictEqual(await colours(), own, 'no theme to turn off: nothing changes');
+  const dark = [0x202020, 0xe0e0e0, 0x804000, 0x303030, 0x101010];
+  const light = [0xffffff, 0, 0xff8000, 0xf0f0f0, 0xa0a0a0];
+  for (const theme of [dark, light]) {
+    await run(gate, gate.post('theme', { control, colours: Object.fromEntries(names.map((n, i) => [n, theme[i]])) }));
+    assert.deepStrictEqual(await colours(), theme);
+  }
+  await run(gate, gate.post('theme', { control, colours: null }));
+  assert.deepStrictEqual(await colours(), own, 'the colours from before the first theme');
+  const partial = gate.post('theme', { control, colours: { BackColor: 0 } });
+  await assert.rejects(run(gate, partial));
+  assert.deepStrictEqual(await colours(), own, 'a theme missing a colour writes none');
 });
