@@ -116,7 +116,11 @@ if (typeof document !== 'undefined') {
   const readProperties = async () => {
     const sheet = document.getElementById('properties');
     for (const input of sheet.querySelectorAll('input[type=color]')) {
-      input.value = cssOfColour(await post('get', { name: input.name }, input.name));
+      const colour = await post('get', { name: input.name }, input.name);
+      // A system colour (its top bit set) names a colour of the host's, which an input cannot show.
+      const system = colour >= 0x80000000 || colour < 0;
+      input.title = system ? `system colour ${colour & 0xff}` : '';
+      if (!system) input.value = cssOfColour(colour);
     }
     for (const name of ['Graphical', 'Sorted']) sheet.elements[name].checked = await post('get', { name }, name);
   };
@@ -197,6 +201,9 @@ if (typeof document !== 'undefined') {
     });
     canvas.addEventListener('pointermove', (event) => post('pointer', pointerEntry(control, 'move', event, canvas), 'MouseMove'));
     canvas.addEventListener('pointerup', (event) => post('pointer', pointerEntry(control, 'up', event, canvas), 'MouseUp'));
+    // A press the browser takes away (a touch turned into a scroll, a lost window) ends as a
+    // release, so the control's surface does not stay pressed.
+    canvas.addEventListener('pointercancel', (event) => post('pointer', { ...pointerEntry(control, 'up', event, canvas), buttons: 0 }, 'MouseUp'));
     canvas.addEventListener('contextmenu', (event) => event.preventDefault());
     for (const kind of ['down', 'up']) {
       canvas.addEventListener(`key${kind}`, (event) => {

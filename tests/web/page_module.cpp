@@ -64,6 +64,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void clb_test_throw_on(int event) {
   clb::web_test::throwing_event = event;
 }
 
+// The services' clock, read as the control reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE double clb_test_timer() {
+  return clb::web::PageHost::Current()->Services().Timer();
+}
+
 int main() {
   static clb::web_test::RecordingServices pictures;
   static clb::web::PageHost host(clb::web_test::MakeControl, pictures);

@@ -13,8 +13,8 @@ const kMouseMove = 7;
 // The control's canvas on the page; a pointer below it is outside the control.
 const kLeft = 100, kTop = 100, kRight = 330, kBottom = 205;
 
-async function page() {
-  const gate = new ClbGate();
+async function page(clock) {
+  const gate = new ClbGate(clock ? { now: clock } : {});
   const module = await createClbModule({ clbGate: gate, print: () => {}, printErr: () => {} });
   gate.attach(module);
   const events = [];
@@ -181,4 +181,31 @@ test("the page's theme writes the five colours, and turning it off brings the co
   const partial = gate.post('theme', { control, colours: { BackColor: 0 } });
   await assert.rejects(run(gate, partial));
   assert.deepStrictEqual(await colours(), own, 'a theme missing a colour writes none');
+});
+
+test("the control's clock is the page's, in seconds since local midnight", async () => {
+  let now = new Date(2026, 11, 25, 13, 14, 15, 500).getTime();
+  const { module } = await page(() => now);
+  assert.strictEqual(module._clb_test_timer(), 13 * 3600 + 14 * 60 + 15.5);
+  now = new Date(2026, 11, 26, 0, 0, 0, 250).getTime();
+  assert.strictEqual(module._clb_test_timer(), 0.25);
+});
+
+test("a drag's wait lasts a tenth of a second by the page's clock, also across midnight", async () => {
+  // Clocks that move a step at each look: the wait looks at its start and after each yield, and
+  // ends once a tenth of a second has gone (steps a float's seconds since midnight holds exactly).
+  const cases = [
+    { start: new Date(2026, 11, 25, 12, 0, 0, 0), step: 50, looks: 3 },
+    { start: new Date(2026, 11, 25, 23, 59, 59, 875), step: 125, looks: 2 },
+  ];
+  for (const { start, step, looks: expected } of cases) {
+    let now = start.getTime();
+    let looks = 0;
+    const { gate, control } = await page(() => ((looks += 1), (now += step) - step));
+    await fill(gate, control, 5);
+    await run(gate, dragBelow(gate, control, 0)[0]);
+    looks = 0;
+    await run(gate, pointer(gate, control, 'move', 10, 400, { buttons: 1 }));
+    assert.strictEqual(looks, expected, `from ${start}`);
+  }
 });
