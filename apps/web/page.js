@@ -110,6 +110,10 @@ if (typeof document !== 'undefined') {
   const frame = () => {
     for (let i = everyFrame.length - 1; i >= 0; --i) if (!everyFrame[i]()) everyFrame.splice(i, 1);
     gate.frame();
+    if (gate.broken) {
+      note(`The control stopped: ${gate.broken.message}`, true);
+      return;
+    }
     requestAnimationFrame(frame);
   };
 

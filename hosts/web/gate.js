@@ -21,6 +21,7 @@ class ClbGate {
     this.places = new Map();
     this.clock = now;
     this.failures = [];
+    this.broken = null;
   }
 
   // The module's turn becomes the gate's way in.
@@ -31,6 +32,7 @@ class ClbGate {
   // Queues an entry; the promise settles with its answer, or fails with its error (an Error
   // whose `number` is the control's error number, when it has one).
   post(op, fields = {}) {
+    if (this.broken) return Promise.reject(this.broken);
     const id = this.nextId++;
     this.queue.push({ text: JSON.stringify({ ...fields, id, op }), frame: op === 'frame' });
     return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
@@ -43,16 +45,27 @@ class ClbGate {
     return this.turn();
   }
 
-  // Hands the queue to the module, unless it is busy; true when it did.
+  // Hands the queue to the module, unless it is busy; true when it did. A module that failed
+  // inside (it aborted) is entered no more: every entry waiting and every later one fails with
+  // that error, so the page can tell it once instead of at every frame.
   async turn() {
-    if (this.busy || !this.enter || this.queue.length === 0) return false;
+    if (this.busy || !this.enter || this.broken || this.queue.length === 0) return false;
     this.busy = true;
     try {
       await this.enter();
+    } catch (error) {
+      this.breakDown(error);
     } finally {
       this.busy = false;
     }
     return true;
+  }
+
+  breakDown(error) {
+    this.broken = error instanceof Error ? error : new Error(String(error));
+    this.queue = [];
+    for (const { reject } of this.waiting.values()) reject(this.broken);
+    this.waiting.clear();
   }
 
   // Subscribes to the module's events ({control, event, and the event's arguments}); returns

@@ -95,3 +95,23 @@ test("a control's window is its canvas's place in whole page pixels, or none", (
   assert.strictEqual(gate.windowRect(2), null);
   assert.strictEqual(gate.windowRect(3), null);
 });
+
+test('a module that fails inside fails every waiting and later entry, and is entered no more', async () => {
+  const gate = new ClbGate();
+  let entered = 0;
+  gate.attach({
+    ccall: async () => {
+      ++entered;
+      JSON.parse(gate.take());
+      throw new Error('Aborted(OOM)');
+    },
+  });
+  const first = gate.post('call');
+  const second = gate.post('call');
+  assert.strictEqual(await gate.turn(), true);
+  await assert.rejects(first, /Aborted/);
+  await assert.rejects(second, /Aborted/);
+  await assert.rejects(gate.post('call'), /Aborted/);
+  assert.strictEqual(await gate.turn(), false);
+  assert.strictEqual(entered, 1);
+});
