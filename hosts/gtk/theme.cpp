@@ -115,17 +115,4 @@ ThemeColours ReadThemeColours(GtkWidget* widget) {
                       ColourOf(Over(border_colour, track))};
 }
 
-ThemeColours ColoursOf(const CustomListBox& control) {
-  return ThemeColours{control.BackColor(), control.ForeColor(), control.SelBoxColor(),
-                      control.ScrollBarBackColor(), control.ScrollBarBorderColor()};
-}
-
-void WriteColours(CustomListBox& control, const ThemeColours& colours) {
-  control.SetBackColor(colours.BackColor);
-  control.SetScrollBarBackColor(colours.ScrollBarBackColor);
-  control.SetScrollBarBorderColor(colours.ScrollBarBorderColor);
-  control.SetForeColor(colours.ForeColor);
-  control.SetSelBoxColor(colours.SelBoxColor);
-}
-
 }  // namespace clb::gtk

@@ -12,18 +12,14 @@
 #include <gtk/gtk.h>
 
 #include "clb/control/CustomListBox.h"
+#include "clb/hosts/desktop/theme_colours.h"
 
 namespace clb::gtk {
 
-// The control's five colours, as a theme gives them (plain colours, 0x00BBGGRR).
-struct ThemeColours {
-  Colour BackColor = 0;
-  Colour ForeColor = 0;
-  Colour SelBoxColor = 0;
-  Colour ScrollBarBackColor = 0;
-  Colour ScrollBarBorderColor = 0;
-  bool operator==(const ThemeColours&) const = default;
-};
+// The colours and how they go in are every theme-following host's.
+using desktop::ColoursOf;
+using desktop::ThemeColours;
+using desktop::WriteColours;
 
 // A GDK colour as a plain colour, 0x00BBGGRR; its alpha is not looked at, and each part is held
 // within 0 to 1 and rounded to the nearest of 0 to 255.
@@ -31,14 +27,5 @@ Colour ColourOf(const GdkRGBA& rgba);
 
 // The theme's colours where `widget` is now (its screen, its parents' style).
 ThemeColours ReadThemeColours(GtkWidget* widget);
-
-// The colours the control has now.
-ThemeColours ColoursOf(const CustomListBox& control);
-
-// Writes the colours through the control's setters. BackColor goes first, because the control
-// paints rows on it only at its next redraw; ForeColor and SelBoxColor come last and each redraws
-// the whole list, so every row shows the new colours. A failure of a write stops there and
-// reaches the caller.
-void WriteColours(CustomListBox& control, const ThemeColours& colours);
 
 }  // namespace clb::gtk

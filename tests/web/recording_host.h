@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,15 +160,20 @@ class RecordingUserControl : public UserControlSurface {
   Single ScaleWidth() const override { return width_; }
   Single ScaleHeight() const override { return height_; }
   Single Height() const override { return height_ * 15; }
-  Long hWnd() const override { return 1; }
+  Long hWnd() const override { return handle; }
   FontRef Font() const override { return std::make_shared<clb::Font>(clb::Font{"DejaVu Sans"}); }
   PictureRef Picture() const override { return Picture::Empty(); }
   void PropertyChanged(const std::string&) override {}
-  void RaiseEvent(ControlEvent event, const EventArguments&) override {
+  void RaiseEvent(ControlEvent event, const EventArguments& args) override {
     events.push_back(EventName(event));
+    if (on_raise) on_raise(event, args);
   }
 
   std::vector<std::string> events;
+  // Where a raised event goes besides the list of names, and the window handle, when a host of
+  // several controls sets them.
+  std::function<void(ControlEvent, const EventArguments&)> on_raise;
+  Long handle = 1;
 
  private:
   Single width_, height_;
@@ -189,6 +195,9 @@ class RecordingServices : public HostServices {
 class RecordingSite : public ControlSite {
  public:
   RecordingSite(Single width, Single height) : surface_(width, height) {}
+  // A site whose services are another host's (its pictures and fonts may still be these).
+  RecordingSite(Single width, Single height, HostServices& services)
+      : surface_(width, height), used_services_(&services) {}
   UserControlSurface& UserControl() override { return surface_; }
   PictureBox& AddPictureBox(const std::string& name) override {
     return *(boxes_[name] = std::make_unique<RecordingPictureBox>(name, log));
@@ -196,7 +205,8 @@ class RecordingSite : public ControlSite {
   Shape& AddShape(const std::string& name) override {
     return *(shapes_[name] = std::make_unique<RecordedShape>());
   }
-  HostServices& Services() override { return services_; }
+  HostServices& Services() override { return *used_services_; }
+  RecordingUserControl& Surface() { return surface_; }
 
   RecordingPictureBox& Box(const std::string& name) { return *boxes_.at(name); }
   const std::vector<std::string>& Events() const { return surface_.events; }
@@ -206,6 +216,7 @@ class RecordingSite : public ControlSite {
  private:
   RecordingUserControl surface_;
   RecordingServices services_;
+  HostServices* used_services_ = &services_;
   std::map<std::string, std::unique_ptr<RecordingPictureBox>> boxes_;
   std::map<std::string, std::unique_ptr<RecordedShape>> shapes_;
 };

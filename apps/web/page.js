@@ -1,0 +1,249 @@
+// The playground: one control, its property sheet, its methods as buttons, the event log and a
+// Fill that adds its items a chunk per animation frame, so the page keeps drawing while a long
+// list fills. Everything the page asks goes through the gate (gate.js); a failure is a line in
+// the log. The helpers at the top have no page in them and are tested under Node.
+'use strict';
+
+// The module the page loads (its .js beside its .wasm).
+const kModuleScript = 'clb_web_page_module.js';
+// Items a Fill adds per animation frame: few enough that a frame stays short.
+const kFillChunk = 500;
+const kLogLines = 200;
+
+// A colour the control keeps (0x00BBGGRR) as a colour input's "#rrggbb", and back.
+function cssOfColour(colour) {
+  const hex = (part) => ((colour >> part) & 0xff).toString(16).padStart(2, '0');
+  return `#${hex(0)}${hex(8)}${hex(16)}`;
+}
+function colourOfCss(css) {
+  const rgb = parseInt(css.slice(1), 16);
+  return ((rgb >> 16) & 0xff) | (rgb & 0xff00) | ((rgb & 0xff) << 16);
+}
+
+// A computed CSS colour ("rgb(r, g, b)" or "rgba(r, g, b, a)") as the control's 0x00BBGGRR;
+// its alpha is not looked at.
+function colourOfRgb(text) {
+  const parts = text.match(/\d+(\.\d+)?/g).slice(0, 3).map((part) => Math.round(Number(part)));
+  return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+// Which of the page's system colours stands for each of the control's theme colours: the
+// canvas and its text for the list, the highlight for the selection box, a button's face and
+// border for the track.
+const kThemeSources = {
+  BackColor: ['background-color', 'Canvas'],
+  ForeColor: ['color', 'CanvasText'],
+  SelBoxColor: ['background-color', 'Highlight'],
+  ScrollBarBackColor: ['background-color', 'ButtonFace'],
+  ScrollBarBorderColor: ['border-top-color', 'ButtonBorder'],
+};
+
+// The control's modifier bits from a DOM event.
+function shiftOf(event) {
+  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+}
+
+// The control's bit of the one button a pointer event changed (DOM numbers the middle 1).
+function buttonOf(event) {
+  return [1, 4, 2][event.button] ?? 0;
+}
+
+// A pointer event's entry; DOM's `buttons` already has the control's bits (left 1, right 2,
+// middle 4).
+function pointerEntry(control, kind, event, canvas) {
+  const box = canvas.getBoundingClientRect();
+  return {
+    control, kind,
+    x: event.clientX - box.left, y: event.clientY - box.top,
+    pageX: event.pageX, pageY: event.pageY,
+    button: buttonOf(event), buttons: event.buttons & 7, shift: shiftOf(event),
+    time: event.timeStamp,
+  };
+}
+
+// Adds `count` items a chunk at a time: call step() once per animation frame until it gives
+// false. Each chunk's promises are kept, so a failure is reported once, by `onFailure`.
+class Filler {
+  constructor(gate, control, count, { chunk = kFillChunk, onFailure = () => {} } = {}) {
+    Object.assign(this, { gate, control, count, chunk, onFailure, added: 0 });
+    this.failed = false;
+  }
+
+  step() {
+    if (this.failed || this.added >= this.count) return false;
+    const end = Math.min(this.count, this.added + this.chunk);
+    for (; this.added < end; ++this.added) {
+      const text = `item ${this.added + 1}`;
+      this.gate.post('call', { control: this.control, name: 'AddItem', args: [text] })
+        .catch((error) => {
+          if (!this.failed) this.onFailure(error);
+          this.failed = true;
+        });
+    }
+    return this.added < this.count;
+  }
+}
+
+if (typeof module !== 'undefined') {
+  module.exports = { cssOfColour, colourOfCss, colourOfRgb, shiftOf, buttonOf, Filler };
+}
+
+// The page itself.
+if (typeof document !== 'undefined') {
+  const gate = new ClbGate();
+  const canvas = document.getElementById('control');
+  const log = document.getElementById('log');
+  let control = 0;
+  const everyFrame = [];
+
+  const note = (text, failure = false) => {
+    const line = document.createElement('li');
+    line.textContent = text;
+    if (failure) line.className = 'failure';
+    log.prepend(line);
+    while (log.children.length > kLogLines) log.lastChild.remove();
+  };
+  const failed = (what) => (error) =>
+    note(`${what}: ${error.number !== undefined ? `run-time error ${error.number}: ` : ''}${error.message}`, true);
+  const post = (op, fields, what) => gate.post(op, { control, ...fields }).catch(failed(what));
+
+  const frame = () => {
+    for (let i = everyFrame.length - 1; i >= 0; --i) if (!everyFrame[i]()) everyFrame.splice(i, 1);
+    gate.frame();
+    if (gate.broken) {
+      note(`The control stopped: ${gate.broken.message}`, true);
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+
+  const readProperties = async () => {
+    const sheet = document.getElementById('properties');
+    for (const input of sheet.querySelectorAll('input[type=color]')) {
+      const colour = await post('get', { name: input.name }, input.name);
+      // A system colour (its top bit set) names a colour of the host's, which an input cannot show.
+      const system = colour >= 0x80000000 || colour < 0;
+      input.title = system ? `system colour ${colour & 0xff}` : '';
+      if (!system) input.value = cssOfColour(colour);
+    }
+    for (const name of ['Graphical', 'Sorted']) sheet.elements[name].checked = await post('get', { name }, name);
+  };
+
+  const wireProperties = () => {
+    const sheet = document.getElementById('properties');
+    sheet.addEventListener('change', (event) => {
+      const input = event.target;
+      if (input.type === 'color') post('set', { name: input.name, value: colourOfCss(input.value) }, input.name);
+      if (input.name === 'Graphical' || input.name === 'Sorted') post('set', { name: input.name, value: input.checked }, input.name);
+      if (input.name === 'Picture') post('set', { name: 'Picture', value: input.value }, 'Picture');
+    });
+    document.getElementById('apply-font').addEventListener('click', () => {
+      const f = sheet.elements;
+      const value = {
+        Name: f.FontName.value, Size: Number(f.FontSize.value), Bold: f.FontBold.checked,
+        Italic: f.FontItalic.checked, Underline: f.FontUnderline.checked,
+        Strikethrough: f.FontStrikethrough.checked,
+      };
+      post('set', { name: 'FontInfo', value }, 'FontInfo');
+    });
+  };
+
+  const wireMethods = () => {
+    const text = document.getElementById('item-text');
+    const index = document.getElementById('item-index');
+    const argsOf = { AddItem: () => [text.value], RemoveItem: () => [Number(index.value)], List: () => [Number(index.value)] };
+    for (const button of document.querySelectorAll('[data-call]')) {
+      const name = button.dataset.call;
+      button.addEventListener('click', async () => {
+        const answer = await post('call', { name, args: argsOf[name] ? argsOf[name]() : [] }, name);
+        if (answer !== undefined && answer !== null) note(`${name} = ${JSON.stringify(answer)}`);
+      });
+    }
+    document.getElementById('fill').addEventListener('click', () => {
+      const count = Number(document.getElementById('fill-count').value);
+      const filler = new Filler(gate, control, count, { onFailure: failed('Fill') });
+      everyFrame.push(() => filler.step());
+    });
+    document.getElementById('clear-log').addEventListener('click', () => log.replaceChildren());
+  };
+
+  // The page's light or dark scheme, as the system colours of an element in that scheme.
+  const schemeColours = (dark) => {
+    const probe = document.createElement('div');
+    probe.style.colorScheme = dark ? 'dark' : 'light';
+    probe.style.border = '1px solid';
+    document.body.append(probe);
+    const colours = {};
+    for (const [name, [property, system]] of Object.entries(kThemeSources)) {
+      probe.style.setProperty(property, system);
+      colours[name] = colourOfRgb(getComputedStyle(probe).getPropertyValue(property));
+    }
+    probe.remove();
+    return colours;
+  };
+
+  // The theme toggle: the scheme's colours now and at each change of it, the control's own back
+  // when it is turned off.
+  const wireTheme = () => {
+    const toggle = document.querySelector('#conveniences [name=theme]');
+    const scheme = matchMedia('(prefers-color-scheme: dark)');
+    const apply = async () => {
+      const colours = toggle.checked ? schemeColours(scheme.matches) : null;
+      await post('theme', { colours }, 'theme');
+      await readProperties();
+    };
+    toggle.disabled = false;
+    toggle.addEventListener('change', apply);
+    scheme.addEventListener('change', () => toggle.checked && apply());
+  };
+
+  const wireInput = () => {
+    canvas.addEventListener('pointerdown', (event) => {
+      canvas.setPointerCapture(event.pointerId);
+      canvas.focus();
+      post('pointer', pointerEntry(control, 'down', event, canvas), 'MouseDown');
+    });
+    canvas.addEventListener('pointermove', (event) => post('pointer', pointerEntry(control, 'move', event, canvas), 'MouseMove'));
+    canvas.addEventListener('pointerup', (event) => post('pointer', pointerEntry(control, 'up', event, canvas), 'MouseUp'));
+    // A press the browser takes away (a touch turned into a scroll, a lost window) ends as a
+    // release, so the control's surface does not stay pressed.
+    canvas.addEventListener('pointercancel', (event) => post('pointer', { ...pointerEntry(control, 'up', event, canvas), buttons: 0 }, 'MouseUp'));
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    for (const kind of ['down', 'up']) {
+      canvas.addEventListener(`key${kind}`, (event) => {
+        if (event.key.startsWith('Arrow') || event.key === ' ') event.preventDefault();
+        post('key', { kind, key: event.key, code: event.code, shift: shiftOf(event) }, `Key${kind}`);
+      });
+    }
+  };
+
+  const start = async () => {
+    const script = document.createElement('script');
+    script.src = kModuleScript;
+    await new Promise((resolve, reject) => {
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${kModuleScript} did not load`));
+      document.head.append(script);
+    });
+    gate.attach(await createClbModule({ clbGate: gate }));
+    gate.subscribe((event) => {
+      const { control: _, event: name, ...args } = event;
+      note(`${name} ${Object.entries(args).map(([k, v]) => `${k}=${v}`).join(' ')}`.trim());
+    });
+    requestAnimationFrame(frame);
+    control = (await gate.post('new', { width: canvas.width, height: canvas.height })).control;
+    gate.placeControl(control, () => {
+      const box = canvas.getBoundingClientRect();
+      return [box.left + scrollX, box.top + scrollY, box.right + scrollX, box.bottom + scrollY];
+    });
+    wireProperties();
+    wireMethods();
+    wireInput();
+    wireTheme();
+    await readProperties();
+    document.getElementById('status').textContent = 'The control is running (its drawing comes with the canvas host).';
+  };
+  start().catch((error) => {
+    document.getElementById('status').textContent = `The control did not start: ${error.message}`;
+  });
+}

@@ -1,0 +1,77 @@
+// The page's module with its controls on the recording host, for the tests under Node: the gate,
+// the pauses and the input run as in the page, only nothing is drawn. Pointer and keys go straight
+// to the list canvas, in its pixels; each frame lets go of what was drawn. clb_test_throw_on makes
+// the event with that number throw a run-time error from the host's handler, as a host's own
+// handler may, and the test calls it only while no entry runs.
+#include <emscripten.h>
+
+#include "clb/core/errors.h"
+#include "clb/hosts/web/page_host.h"
+#include "recording_host.h"
+
+namespace clb::web_test {
+namespace {
+
+int throwing_event = 0;
+
+class CanvasInput final : public web::PageInput {
+ public:
+  explicit CanvasInput(CustomListBox& control) : control_(control) {}
+  void Press(double x, double y, Integer button, Integer shift) override {
+    Single sx(x), sy(y);
+    control_.TheList_MouseDown(button, shift, sx, sy);
+  }
+  void DoublePress(double, double) override { control_.TheList_DblClick(); }
+  void Release(double x, double y, Integer button, Integer shift, Integer) override {
+    Single sx(x), sy(y);
+    control_.TheList_MouseUp(button, shift, sx, sy);
+  }
+  void Move(double x, double y, Integer held, Integer shift) override {
+    Single sx(x), sy(y);
+    control_.TheList_MouseMove(held, shift, sx, sy);
+  }
+  void KeyDown(Integer key_code, Integer shift) override {
+    control_.TheList_KeyDown(key_code, shift);
+  }
+  void KeyPress(Integer key_ascii) override { control_.TheList_KeyPress(key_ascii); }
+  void KeyUp(Integer key_code, Integer shift) override { control_.TheList_KeyUp(key_code, shift); }
+
+ private:
+  CustomListBox& control_;
+};
+
+web::PageControl MakeControl(const web::PageControlRequest& request) {
+  auto site = std::make_unique<RecordingSite>(request.width, request.height, request.services);
+  site->Surface().handle = request.id;
+  site->Surface().on_raise = [raise = request.raise](ControlEvent event,
+                                                     const EventArguments& args) {
+    raise(event, args);
+    if (int(event) == throwing_event) throw RuntimeError(kInvalidProcedureCall);
+  };
+  web::PageControl placed;
+  placed.control = CustomListBox::PlaceNew(*site);
+  placed.input = std::make_unique<CanvasInput>(*placed.control);
+  // Nothing is shown: what was drawn is let go, so a long session's record stays small.
+  placed.present = [&log = site->log] { log.clear(); };
+  placed.site = std::move(site);
+  return placed;
+}
+
+}  // namespace
+}  // namespace clb::web_test
+
+extern "C" EMSCRIPTEN_KEEPALIVE void clb_test_throw_on(int event) {
+  clb::web_test::throwing_event = event;
+}
+
+// The services' clock, read as the control reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE double clb_test_timer() {
+  return clb::web::PageHost::Current()->Services().Timer();
+}
+
+int main() {
+  static clb::web_test::RecordingServices pictures;
+  static clb::web::PageHost host(clb::web_test::MakeControl, pictures);
+  clb::web::PageHost::SetCurrent(&host);
+  return 0;
+}
