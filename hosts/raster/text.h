@@ -100,6 +100,8 @@ class TextLayout {
 // How many texts have been shaped directly so far, in the whole process (each also counts among
 // LayoutsMade).
 std::uint64_t TextsShaped();
+// How many of those were put together from characters and words shaped alone.
+std::uint64_t TextsShapedInPieces();
 
 // How many layouts SharedLayout keeps: enough for every text of a few screens of rows, in a few
 // fonts.
