@@ -284,9 +284,10 @@ class FontTable {
 
 constexpr unsigned kIgnoreBaseGlyphs = 0x2;
 
-// Adds a coverage table's glyphs.
-void AddCoverage(const FontTable& table, std::size_t at, hb_set_t* glyphs) {
+// Adds a coverage table's glyphs; false for a table of a format it does not know.
+bool AddCoverage(const FontTable& table, std::size_t at, hb_set_t* glyphs) {
   const unsigned format = table.U16(at), count = table.U16(at + 2);
+  if (format != 1 && format != 2) return false;
   for (unsigned i = 0; i < count && !table.Broken(); ++i) {
     if (format == 1) {
       hb_set_add(glyphs, table.U16(at + 4 + 2 * i));
@@ -296,6 +297,7 @@ void AddCoverage(const FontTable& table, std::size_t at, hb_set_t* glyphs) {
       if (first <= last) hb_set_add_range(glyphs, first, last);
     }
   }
+  return !table.Broken();
 }
 
 // Whether `count` classes from `at` are all other than 0.
@@ -372,7 +374,7 @@ bool ReadTable(hb_face_t* face, hb_tag_t tag, Reach& reach) {
       if (type == 0 || type > last_type || type == extension) return false;
       const unsigned format = table.U16(sub);
       if (!gsub && type >= 4 && type <= 6) {
-        AddCoverage(table, sub + table.U16(sub + 2), reach.marks.get());
+        if (!AddCoverage(table, sub + table.U16(sub + 2), reach.marks.get())) return false;
         attaches_marks = true;
       }
       const bool context = gsub ? type == 5 : type == 7;
