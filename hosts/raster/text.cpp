@@ -414,15 +414,18 @@ bool KernsWithLegacyTable(hb_face_t* face) {
   }
 }
 
-// What a plain run's glyphs may meet; false when the font's tables cannot tell. Without a
-// positioning table HarfBuzz would place marks by their characters, so such a font is not read.
+// What a plain run's glyphs may meet; false when the font's tables cannot tell (or a set could not
+// hold every glyph). Without a positioning table HarfBuzz would place marks by their characters,
+// so such a font is not read.
 bool ReadReach(hb_font_t* font, Reach& reach) {
   hb_face_t* face = hb_font_get_face(font);
   for (const char* apple : {"morx", "mort", "kerx", "trak"}) {
     if (HasTable(face, apple)) return false;
   }
   if (!HasTable(face, "GPOS") || KernsWithLegacyTable(face)) return false;
-  return ReadTable(face, HB_OT_TAG_GSUB, reach) && ReadTable(face, HB_OT_TAG_GPOS, reach);
+  return ReadTable(face, HB_OT_TAG_GSUB, reach) && ReadTable(face, HB_OT_TAG_GPOS, reach) &&
+         hb_set_allocation_successful(reach.met.get()) &&
+         hb_set_allocation_successful(reach.marks.get());
 }
 
 // A font shapes this many runs whole before its tables are read for shaping in pieces, so that a
@@ -439,6 +442,13 @@ gunichar PlainCharAt(const std::string& utf8, std::size_t i) {
   const auto lead = static_cast<unsigned char>(utf8[i]);
   if (lead < 0x80) return lead;
   return (gunichar(lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+}
+
+bool HoldsAny(const PangoGlyphString& shaped, const hb_set_t* glyphs) {
+  for (int i = 0; i < shaped.num_glyphs; ++i) {
+    if (hb_set_has(glyphs, shaped.glyphs[i].glyph)) return true;
+  }
+  return false;
 }
 
 // Appends glyphs whose clusters count from `offset` bytes into the run.
@@ -536,10 +546,7 @@ const PangoGlyphString* PlainStyle::Word(const std::string& utf8, std::size_t fr
   PangoGlyphs shaped(pango_glyph_string_new());
   pango_shape_with_flags(word.data(), int(word.size()), word.data(), int(word.size()), &Analysis(),
                          shaped.get(), PANGO_SHAPE_ROUND_POSITIONS);
-  for (int i = 0; i < shaped->num_glyphs; ++i) {
-    if (hb_set_has(reach_->marks.get(), shaped->glyphs[i].glyph)) shaped.reset();
-    if (!shaped) break;
-  }
+  if (HoldsAny(*shaped, reach_->marks.get())) shaped.reset();
   return words_.emplace(std::move(word), std::move(shaped)).first->second.get();
 }
 
