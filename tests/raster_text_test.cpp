@@ -163,6 +163,55 @@ TEST(PlainRun, PlainLatinIsShapedDirectlyAndTheRestIsLaidOut) {
   }
 }
 
+// Once a font has shaped many runs, a run holding characters that its lookups never meet (digits
+// in DejaVu Sans) is put together from those characters and the words between them, each shaped
+// alone: it must measure and draw exactly as a layout of the whole text does, next to kerning
+// pairs, ligatures, accents and spaces, in every font; and a list's rows must take that way.
+TEST(PlainRun, RunsPutTogetherFromPiecesMeasureAndDrawAsALayout) {
+  const std::vector<std::string> texts = {
+      "Item 00001",
+      "Item 32767",
+      "AV7",
+      "7AV",
+      "To 1",
+      "T1o",
+      "fi1",
+      "1fi",
+      "f1i",
+      "office 2024",
+      "  12  ",
+      "0",
+      "1 2 3",
+      "A1V2T3o4",
+      "Wa 7 Yo",
+      "L'1 Été 9",
+      "Ærø 1 Œuvre 2",
+      "x1 y2",
+      "-1.5% (3) [4] {5}",
+      "11111111111",
+      "Ǆ 1 ǆ",
+      "fl1fl ffi2ffl",
+      "r1, y2. v3; w4: k5",
+      "VA 10 LT 99 P.0 F,1",
+  };
+  for (const FontSpec& font : TextFonts()) {
+    // Enough runs of the font shaped whole for its tables to be read.
+    for (int i = 0; i < 80; ++i) TextLayout(font, "warm " + std::to_string(i));
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(font.Name + " " + std::to_string(font.Size) + (font.Bold ? " bold" : "") +
+                   (font.Italic ? " italic" : "") + ": \"" + text + "\"");
+      ExpectSameAsLayout(font, text);
+    }
+  }
+  const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
+  const std::uint64_t before = TextsShapedInPieces();
+  for (int i = 0; i < 100; ++i) TextLayout(usual, "Item " + std::to_string(10000 + i));
+  EXPECT_EQ(TextsShapedInPieces(), before + 100);
+  const std::uint64_t letters_only = TextsShapedInPieces();
+  TextLayout(usual, "AVATAR office");  // nothing in it is shaped alone
+  EXPECT_EQ(TextsShapedInPieces(), letters_only);
+}
+
 // The cache keeps the layouts used most recently: one used again is the same layout, made once;
 // when the cache is full a new text takes the place of the one used least recently, and that one
 // is laid out afresh, measuring as it did. The font is part of what a layout is kept by.

@@ -1,9 +1,11 @@
 #include "clb/hosts/raster/text.h"
 
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <climits>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/raster_host.h"
@@ -76,6 +79,15 @@ bool IsPlain(gunichar c) {
   return c >= 0xA0 && c < kPlainEnd && c != 0xAD && c != 0xA9 && c != 0xAE;
 }
 
+using HbBlob = std::unique_ptr<hb_blob_t, ReleaseWith<hb_blob_t, hb_blob_destroy>>;
+using HbSet = std::unique_ptr<hb_set_t, ReleaseWith<hb_set_t, hb_set_destroy>>;
+
+// What a font's substitution and positioning tables let glyphs meet.
+struct Reach {
+  HbSet met{hb_set_create()};    // glyphs some lookup may match, or make
+  HbSet marks{hb_set_create()};  // glyphs a mark attachment moves
+};
+
 // What a layout found for a sample run in one font and script: the run's analysis (its font,
 // script, language, direction), its baseline and its line height; and, for each character as it
 // is met, whether a layout keeps that character in the sample's run, in the same font, with a
@@ -86,6 +98,9 @@ class PlainStyle {
   static std::shared_ptr<PlainStyle> Make(const FontSpec& font, PlainScript script);
 
   bool Keeps(gunichar c);
+  // Shapes a run of kept characters as a layout would, from pieces when the font allows it;
+  // nothing when it shapes the run whole.
+  PangoGlyphString* ShapeInPieces(const std::string& utf8);
   const PangoAnalysis& Analysis() const { return item_->analysis; }
   PangoFont* Font() const { return item_->analysis.font; }
   int Baseline() const { return baseline_; }  // Pango units below the top
@@ -100,12 +115,23 @@ class PlainStyle {
         baseline_(baseline),
         height_(height) {}
   bool LaysOutInRun(gunichar c) const;
+  bool Alone(gunichar c);
+  bool ShapesAlone(gunichar c);
+  const PangoGlyphString* Word(const std::string& utf8, std::size_t from, std::size_t to);
 
   FontSpec font_;
   PlainScript script_;
   PangoItemHandle item_;
   int baseline_, height_;
   std::bitset<kPlainEnd> known_, kept_;
+  // Shaping in pieces: the runs shaped whole so far (the fonts' tables are read only once a font
+  // has shaped many), the characters shaped alone and their glyphs, and the words between them.
+  std::uint32_t shaped_whole_ = 0;
+  bool pieces_looked_at_ = false;
+  std::optional<Reach> reach_;  // nothing when the font shapes every run whole
+  std::bitset<kPlainEnd> alone_known_, alone_;
+  std::vector<PangoGlyphInfo> alone_glyph_;
+  std::unordered_map<std::string, PangoGlyphs> words_;
 };
 
 using PlainStyleRef = std::shared_ptr<PlainStyle>;
@@ -211,6 +237,231 @@ const char* SampleOf(PlainScript script) {
   return script == PlainScript::kLatin ? "x" : "0";
 }
 
+// Shaping a run in pieces. HarfBuzz applies a font's lookups to sequences of glyphs; a glyph that
+// no lookup can match, as the current glyph or as context, and that none can skip over, is
+// shaped the same whatever stands beside it, and so are the pieces on either side of it. Such a
+// character is shaped once alone, and a run of plain text is then put together from those glyphs
+// and the words between them, each shaped alone (a list's rows share their words: "Item" in every
+// row, and digits alone in DejaVu Sans). What a glyph may meet is read from the font's tables,
+// conservatively: any table, lookup or rule whose reach cannot be told makes the font shape
+// every run whole.
+//
+//  - every lookup's glyphs, as HarfBuzz collects them (coverage, context, output), are "met";
+//  - a rule on classes may name class 0, "every glyph not listed", which the collected glyphs
+//    miss: such a rule, or a kerning pair with class 0 that moves anything, shapes runs whole;
+//  - mark attachment moves only marks, each by a glyph before it: those lookups are left out, a
+//    character they move as a mark is never alone, and a run whose words shaped alone hold such
+//    a mark is shaped whole;
+//  - a lookup that skips base glyphs, or a glyph classed as a mark or a ligature, would let
+//    lookups reach across a glyph: the former shapes runs whole, the latter is never alone;
+//  - Apple's tables, and a legacy kerning table that HarfBuzz would apply, shape runs whole.
+
+// A font table read with every offset checked: a read past its end gives 0 and marks it broken.
+class FontTable {
+ public:
+  FontTable(hb_face_t* face, hb_tag_t tag) : blob_(hb_face_reference_table(face, tag)) {
+    unsigned length = 0;
+    data_ = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob_.get(), &length));
+    size_ = data_ ? length : 0;
+  }
+  bool Present() const { return size_ > 0; }
+  bool Broken() const { return broken_; }
+  unsigned U16(std::size_t at) const {
+    if (at + 2 > size_) {
+      broken_ = true;
+      return 0;
+    }
+    return unsigned(data_[at]) << 8 | data_[at + 1];
+  }
+  std::size_t U32(std::size_t at) const { return std::size_t(U16(at)) << 16 | U16(at + 2); }
+
+ private:
+  HbBlob blob_;
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+  mutable bool broken_ = false;
+};
+
+constexpr unsigned kIgnoreBaseGlyphs = 0x2;
+
+// Adds a coverage table's glyphs; false for a table of a format it does not know.
+bool AddCoverage(const FontTable& table, std::size_t at, hb_set_t* glyphs) {
+  const unsigned format = table.U16(at), count = table.U16(at + 2);
+  if (format != 1 && format != 2) return false;
+  for (unsigned i = 0; i < count && !table.Broken(); ++i) {
+    if (format == 1) {
+      hb_set_add(glyphs, table.U16(at + 4 + 2 * i));
+    } else {
+      const std::size_t range = at + 4 + 6 * i;
+      const unsigned first = table.U16(range), last = table.U16(range + 2);
+      if (first <= last) hb_set_add_range(glyphs, first, last);
+    }
+  }
+  return !table.Broken();
+}
+
+// Whether `count` classes from `at` are all other than 0.
+bool NoClassZero(const FontTable& table, std::size_t at, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (table.U16(at + 2 * i) == 0) return false;
+  }
+  return true;
+}
+
+// Whether no rule of a context subtable on classes names class 0 past its first glyph (which
+// the coverage holds); `chained` for one with classes before and after.
+bool RulesNameNoClassZero(const FontTable& table, std::size_t sub, bool chained) {
+  const std::size_t sets_at = sub + (chained ? 10 : 6);
+  const unsigned sets = table.U16(sets_at);
+  for (unsigned k = 0; k < sets && !table.Broken(); ++k) {
+    const unsigned set_offset = table.U16(sets_at + 2 + 2 * k);
+    if (set_offset == 0) continue;
+    const std::size_t set = sub + set_offset;
+    const unsigned rules = table.U16(set);
+    for (unsigned r = 0; r < rules && !table.Broken(); ++r) {
+      std::size_t at = set + table.U16(set + 2 + 2 * r);
+      if (chained) {
+        const unsigned before = table.U16(at);
+        if (!NoClassZero(table, at + 2, before)) return false;
+        at += 2 + 2 * std::size_t(before);
+      }
+      const unsigned input = table.U16(at);
+      const std::size_t input_classes = at + (chained ? 2 : 4);
+      if (input > 1 && !NoClassZero(table, input_classes, input - 1)) return false;
+      if (chained) {
+        at = input_classes + 2 * std::size_t(input > 0 ? input - 1 : 0);
+        if (!NoClassZero(table, at + 2, table.U16(at))) return false;
+      }
+    }
+  }
+  return !table.Broken();
+}
+
+// Whether a kerning subtable on classes moves nothing for a second glyph of class 0.
+bool ClassZeroPairsMoveNothing(const FontTable& table, std::size_t sub) {
+  const unsigned record =
+      2 * unsigned(std::popcount(table.U16(sub + 4)) + std::popcount(table.U16(sub + 6)));
+  const unsigned firsts = table.U16(sub + 12), seconds = table.U16(sub + 14);
+  for (unsigned c = 0; c < firsts && !table.Broken(); ++c) {
+    const std::size_t at = sub + 16 + std::size_t(c) * seconds * record;
+    for (unsigned b = 0; b < record; b += 2) {
+      if (table.U16(at + b) != 0) return false;
+    }
+  }
+  return !table.Broken();
+}
+
+// Reads one table into `reach`; false when its reach cannot be told.
+bool ReadTable(hb_face_t* face, hb_tag_t tag, Reach& reach) {
+  const FontTable table(face, tag);
+  if (!table.Present()) return true;
+  const bool gsub = tag == HB_OT_TAG_GSUB;
+  const unsigned extension = gsub ? 7 : 9, last_type = 8;
+  const std::size_t list = table.U16(8);
+  const unsigned lookups = table.U16(list);
+  for (unsigned l = 0; l < lookups && !table.Broken(); ++l) {
+    const std::size_t lookup = list + table.U16(list + 2 + 2 * l);
+    if (table.U16(lookup + 2) & kIgnoreBaseGlyphs) return false;
+    bool attaches_marks = false;
+    const unsigned subtables = table.U16(lookup + 4);
+    for (unsigned k = 0; k < subtables && !table.Broken(); ++k) {
+      unsigned type = table.U16(lookup);
+      std::size_t sub = lookup + table.U16(lookup + 6 + 2 * k);
+      if (type == extension) {
+        type = table.U16(sub + 2);
+        sub += table.U32(sub + 4);
+      }
+      if (type == 0 || type > last_type || type == extension) return false;
+      const unsigned format = table.U16(sub);
+      if (!gsub && type >= 4 && type <= 6) {
+        if (!AddCoverage(table, sub + table.U16(sub + 2), reach.marks.get())) return false;
+        attaches_marks = true;
+      }
+      const bool context = gsub ? type == 5 : type == 7;
+      const bool chained = gsub ? type == 6 : type == 8;
+      if ((context || chained) && format == 2 && !RulesNameNoClassZero(table, sub, chained)) {
+        return false;
+      }
+      if (!gsub && type == 2 && format == 2 && !ClassZeroPairsMoveNothing(table, sub)) {
+        return false;
+      }
+    }
+    if (attaches_marks) continue;
+    hb_ot_layout_lookup_collect_glyphs(face, tag, l, reach.met.get(), reach.met.get(),
+                                       reach.met.get(), reach.met.get());
+  }
+  return !table.Broken();
+}
+
+bool HasTable(hb_face_t* face, const char* tag) {
+  const HbBlob blob(hb_face_reference_table(face, hb_tag_from_string(tag, 4)));
+  return hb_blob_get_length(blob.get()) > 0;
+}
+
+// Whether HarfBuzz would kern with the legacy table: when there is one and the positioning table
+// has no kerning feature.
+bool KernsWithLegacyTable(hb_face_t* face) {
+  if (!HasTable(face, "kern")) return false;
+  constexpr unsigned kBatch = 32;
+  std::array<hb_tag_t, kBatch> tags;
+  for (unsigned start = 0;; start += kBatch) {
+    unsigned count = kBatch;
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags.data());
+    for (unsigned i = 0; i < count; ++i) {
+      if (tags[i] == HB_TAG('k', 'e', 'r', 'n')) return false;
+    }
+    if (count < kBatch) return true;
+  }
+}
+
+// What a plain run's glyphs may meet; false when the font's tables cannot tell (or a set could not
+// hold every glyph). Without a positioning table HarfBuzz would place marks by their characters,
+// so such a font is not read.
+bool ReadReach(hb_font_t* font, Reach& reach) {
+  hb_face_t* face = hb_font_get_face(font);
+  for (const char* apple : {"morx", "mort", "kerx", "trak"}) {
+    if (HasTable(face, apple)) return false;
+  }
+  if (!HasTable(face, "GPOS") || KernsWithLegacyTable(face)) return false;
+  return ReadTable(face, HB_OT_TAG_GSUB, reach) && ReadTable(face, HB_OT_TAG_GPOS, reach) &&
+         hb_set_allocation_successful(reach.met.get()) &&
+         hb_set_allocation_successful(reach.marks.get());
+}
+
+// A font shapes this many runs whole before its tables are read for shaping in pieces, so that a
+// list shown once does not pay for reading them.
+constexpr std::uint32_t kWholeBeforePieces = 64;
+// The words kept per font; all are forgotten when one more comes.
+constexpr std::size_t kMostWords = 1024;
+
+std::size_t PlainCharBytes(unsigned char lead) {
+  return lead < 0x80 ? 1 : 2;
+}
+
+gunichar PlainCharAt(const std::string& utf8, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  if (lead < 0x80) return lead;
+  return (gunichar(lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+}
+
+bool HoldsAny(const PangoGlyphString& shaped, const hb_set_t* glyphs) {
+  for (int i = 0; i < shaped.num_glyphs; ++i) {
+    if (hb_set_has(glyphs, shaped.glyphs[i].glyph)) return true;
+  }
+  return false;
+}
+
+// Appends glyphs whose clusters count from `offset` bytes into the run.
+void AppendGlyphs(PangoGlyphString* to, const PangoGlyphInfo* glyphs, const int* clusters,
+                  int count, int offset) {
+  const int start = to->num_glyphs;
+  pango_glyph_string_set_size(to, start + count);
+  for (int i = 0; i < count; ++i) {
+    to->glyphs[start + i] = glyphs[i];
+    to->log_clusters[start + i] = clusters[i] + offset;
+  }
+}
+
 PlainStyleRef PlainStyle::Make(const FontSpec& font, PlainScript script) {
   const GObjectRef<PangoLayout> layout(NewLayout(font, SampleOf(script)));
   const PangoGlyphItem* run = OnlyRun(layout.get());
@@ -248,6 +499,101 @@ bool PlainStyle::LaysOutInRun(gunichar c) const {
          (found.flags & kDrawnFlags) == 0 && !found.extra_attrs;
 }
 
+bool PlainStyle::Alone(gunichar c) {
+  if (!alone_known_[c]) {
+    alone_[c] = ShapesAlone(c);
+    alone_known_[c] = true;
+  }
+  return alone_[c];
+}
+
+// A kept character whose glyph nothing meets, nor skips, and which shapes alone as just that
+// glyph where the pen stands.
+bool PlainStyle::ShapesAlone(gunichar c) {
+  hb_font_t* font = pango_font_get_hb_font(Font());
+  hb_codepoint_t glyph = 0;
+  if (!hb_font_get_nominal_glyph(font, c, &glyph) || hb_set_has(reach_->met.get(), glyph) ||
+      hb_set_has(reach_->marks.get(), glyph)) {
+    return false;
+  }
+  const hb_ot_layout_glyph_class_t kind =
+      hb_ot_layout_get_glyph_class(hb_font_get_face(font), glyph);
+  if (kind != HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED &&
+      kind != HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH) {
+    return false;
+  }
+  char bytes[6];
+  const int length = g_unichar_to_utf8(c, bytes);
+  const PangoGlyphs shaped(pango_glyph_string_new());
+  pango_shape_with_flags(bytes, length, bytes, length, &Analysis(), shaped.get(),
+                         PANGO_SHAPE_ROUND_POSITIONS);
+  if (shaped->num_glyphs != 1) return false;
+  const PangoGlyphInfo& info = shaped->glyphs[0];
+  if (info.glyph != glyph || info.geometry.x_offset != 0 || info.geometry.y_offset != 0 ||
+      info.attr.is_color || shaped->log_clusters[0] != 0) {
+    return false;
+  }
+  alone_glyph_[c] = info;
+  return true;
+}
+
+// The word shaped alone; nothing when it holds a glyph that mark attachment moves.
+const PangoGlyphString* PlainStyle::Word(const std::string& utf8, std::size_t from,
+                                         std::size_t to) {
+  std::string word = utf8.substr(from, to - from);
+  if (auto found = words_.find(word); found != words_.end()) return found->second.get();
+  if (words_.size() >= kMostWords) words_.clear();
+  PangoGlyphs shaped(pango_glyph_string_new());
+  pango_shape_with_flags(word.data(), int(word.size()), word.data(), int(word.size()), &Analysis(),
+                         shaped.get(), PANGO_SHAPE_ROUND_POSITIONS);
+  if (HoldsAny(*shaped, reach_->marks.get())) shaped.reset();
+  return words_.emplace(std::move(word), std::move(shaped)).first->second.get();
+}
+
+PangoGlyphString* PlainStyle::ShapeInPieces(const std::string& utf8) {
+  // Read the font's tables once it has shaped enough runs whole.
+  if (!pieces_looked_at_) {
+    if (++shaped_whole_ < kWholeBeforePieces) return nullptr;
+    pieces_looked_at_ = true;
+    reach_.emplace();
+    if (!ReadReach(pango_font_get_hb_font(Font()), *reach_)) {
+      reach_.reset();
+    } else {
+      alone_glyph_.resize(kPlainEnd);
+    }
+  }
+  if (!reach_) return nullptr;
+
+  // The characters shaped alone, and the words between them.
+  PangoGlyphs glyphs(pango_glyph_string_new());
+  bool split = false, whole = false;
+  std::size_t word = 0;
+  const auto add_word = [&](std::size_t end) {
+    if (end == word) return;
+    const PangoGlyphString* shaped = Word(utf8, word, end);
+    if (!shaped) {
+      whole = true;
+      return;
+    }
+    AppendGlyphs(glyphs.get(), shaped->glyphs, shaped->log_clusters, shaped->num_glyphs, int(word));
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t bytes = PlainCharBytes(static_cast<unsigned char>(utf8[i]));
+    const gunichar c = PlainCharAt(utf8, i);
+    if (Alone(c)) {
+      split = true;
+      add_word(i);
+      const int cluster = 0;
+      AppendGlyphs(glyphs.get(), &alone_glyph_[c], &cluster, 1, int(i));
+      word = i + bytes;
+    }
+    i += bytes;
+  }
+  if (!split) return nullptr;
+  add_word(utf8.size());
+  return whole ? nullptr : glyphs.release();
+}
+
 }  // namespace
 
 std::size_t FontsHeld() {
@@ -258,6 +604,7 @@ namespace {
 
 std::uint64_t layouts_made = 0;
 std::uint64_t texts_shaped = 0;
+std::uint64_t texts_in_pieces = 0;
 
 // A row's text is far shorter; a longer one is laid out.
 constexpr std::size_t kLongestPlainRun = 256;
@@ -346,9 +693,14 @@ std::unique_ptr<const TextLayout::PlainRun> TextLayout::ShapePlainRun(const Font
                                                                       const std::string& utf8) {
   PlainStyleRef style = StyleFor(font, utf8);
   if (!style) return nullptr;
-  PangoGlyphs glyphs(pango_glyph_string_new());
-  pango_shape_with_flags(utf8.data(), int(utf8.size()), utf8.data(), int(utf8.size()),
-                         &style->Analysis(), glyphs.get(), PANGO_SHAPE_ROUND_POSITIONS);
+  PangoGlyphs glyphs(style->ShapeInPieces(utf8));
+  if (glyphs) {
+    ++texts_in_pieces;
+  } else {
+    glyphs.reset(pango_glyph_string_new());
+    pango_shape_with_flags(utf8.data(), int(utf8.size()), utf8.data(), int(utf8.size()),
+                           &style->Analysis(), glyphs.get(), PANGO_SHAPE_ROUND_POSITIONS);
+  }
   const std::int64_t width = WidthOf(*glyphs);
   if (width < 0 || width > kWidestPlainRun) return nullptr;
   return std::make_unique<const PlainRun>(
@@ -361,6 +713,10 @@ std::uint64_t LayoutsMade() {
 
 std::uint64_t TextsShaped() {
   return texts_shaped;
+}
+
+std::uint64_t TextsShapedInPieces() {
+  return texts_in_pieces;
 }
 
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath path) {

@@ -19,6 +19,10 @@
 // to stay in that run, in that font, with a glyph of its own. Anything else (other scripts,
 // marks, controls, line breaks, tabs, underline or strikethrough, a fallback font, a baseline off
 // the pixel grid) is left to a layout, so both ways give the same extents and the same pixels.
+// Most of a new row's cost is that shaping; but a list's rows share their words, and in most fonts
+// digits take part in no kerning or ligature. So once a font has shaped many runs its tables are
+// read, and a run holding characters that no lookup can reach (text.cpp says how that is told) is
+// joined from those characters' glyphs and the words between them, each shaped once and kept.
 //
 // Pango and fontconfig keep, for every font a layout asks for, what they found for it, for the
 // life of the font map; so the host counts the fonts asked for and empties the font map's caches
@@ -78,6 +82,8 @@ class TextLayout final : public TextMetrics {
 // How many texts have been shaped directly so far, in the whole process (each also counts among
 // LayoutsMade).
 std::uint64_t TextsShaped();
+// How many of those were put together from characters and words shaped alone.
+std::uint64_t TextsShapedInPieces();
 
 // How many layouts SharedLayout keeps: enough for every text of a few screens of rows, in a few
 // fonts.
