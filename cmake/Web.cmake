@@ -21,10 +21,14 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_W
 add_subdirectory(hosts/raster)
 add_subdirectory(hosts/web)
 add_subdirectory(apps/shell)
-add_subdirectory(hosts/web)
 
 if(CLB_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests/web)
   add_subdirectory(apps/web)
+endif()
+
+# The page's benchmark (tools/run bench builds it in a Release folder of its own).
+if(CLB_BUILD_BENCH)
+  add_subdirectory(bench/page)
 endif()
