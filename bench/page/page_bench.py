@@ -21,7 +21,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "
 from run_in_chromium import PAGE, open_browser, start_server  # noqa: E402
 
 # The longest one run may take, and the gap between two looks at what it printed.
-TIME_LIMIT = 120
+TIME_LIMIT = 60
 POLL = 0.1
 
 # The fonts are loaded before main runs, since the driver measures a text while it sets up.
