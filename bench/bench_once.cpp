@@ -15,6 +15,10 @@
 // a cost to every allocation, so the times of such a run are not to be compared.
 #include <malloc.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,7 +87,13 @@ double MsSince(Clock::time_point start) {
 }
 
 // A field of /proc/self/status in MB ("VmHWM" the peak resident size, "VmRSS" the current one).
+// A web page has no such file: there both are the size of the module's memory, which only grows,
+// so it is the peak since the start.
 double StatusMb(const std::string& field) {
+#ifdef __EMSCRIPTEN__
+  (void)field;
+  return double(emscripten_get_heap_size()) / (1024 * 1024);
+#endif
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -168,7 +178,9 @@ void MovesInView(Run& run) {
 
 // Drag steps (`presses` false) or presses on the track, a frame after each.
 void ThumbSteps(Run& run, bool presses) {
+#ifndef __EMSCRIPTEN__  // the cairo platform counts the text layouts it makes; a page's does not
   const std::uint64_t layouts = raster::LayoutsMade();
+#endif
   if (!presses) run.list.GrabThumb();
   for (int k = 1; k <= kSteps; ++k) {
     if (presses) {
@@ -179,7 +191,9 @@ void ThumbSteps(Run& run, bool presses) {
     run.list.Show();
   }
   run.steps = kSteps;
+#ifndef __EMSCRIPTEN__
   run.counters["layouts"] = double(raster::LayoutsMade() - layouts);
+#endif
 }
 
 // A filled list with its first row selected and shown.

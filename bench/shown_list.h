@@ -1,10 +1,11 @@
 // What the benchmarks and the fresh-process driver share: a 230 × 105 control on a form of the
 // built-in host, placed as a host places it, the frame that the form shows of it, and the inputs
-// each workload gives it (an arrow key, a step of a thumb drag, a press on the track).
+// each workload gives it (an arrow key, a step of a thumb drag, a press on the track). It needs
+// nothing of the benchmark library, so the same driver builds for a web page on the canvas
+// platform, where that library is not.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ struct ShownList {
   // left out.
   void Show(int scale = 1) {
     const raster::Image frame = form.Composite(scale);
-    benchmark::DoNotOptimize(frame.Pixels.data());
+    shown_pixel = frame.Pixels.empty() ? 0 : frame.Pixels.back();
     ++frames;
   }
 
@@ -87,6 +88,7 @@ struct ShownList {
   CustomListBox& control;
   raster::RasterPictureBox& canvas;
   int frames = 0;  // shown so far
+  volatile std::uint32_t shown_pixel = 0;  // of the last frame
 };
 
 }  // namespace clb::bench

@@ -27,3 +27,8 @@ if(CLB_BUILD_TESTS)
   add_subdirectory(tests/web)
   add_subdirectory(apps/web)
 endif()
+
+# The page's benchmark (tools/run bench builds it in a Release folder of its own).
+if(CLB_BUILD_BENCH)
+  add_subdirectory(bench/page)
+endif()
