@@ -98,6 +98,7 @@ class FormSite final : public ControlSite {
   raster::Image shown;
   int shown_scale = 0;     // 0 until the first frame is shown
   long seen_entries = -1;  // the host's deliveries at the last frame shown
+  std::string told_rows;   // the rows in view as the page was last told them
 };
 
 class FormInput final : public PageInput {
@@ -157,7 +158,7 @@ bool MayHaveChanged(const FormSite& site, int scale) {
   return host->Gate().Depth() > 1;
 }
 
-// Tells the page the rows in view, with their texts.
+// Tells the page the rows in view, with their texts, when they are not what it was last told.
 void TellRowsInView(FormSite& site, const CustomListBox& control) {
   const raster::RasterPictureBox* list = site.form.FindPictureBox("TheList");
   if (list == nullptr) return;
@@ -173,15 +174,15 @@ void TellRowsInView(FormSite& site, const CustomListBox& control) {
                      {"total", rows.total},
                      {"selected", rows.selected},
                      {"texts", texts}};
-  clb_page_rows_in_view(int(site.id), told.dump().c_str());
+  std::string text = told.dump();
+  if (text == site.told_rows) return;
+  clb_page_rows_in_view(int(site.id), text.c_str());
+  site.told_rows = std::move(text);
 }
 
 // Composes the frame at the page's scale when it may have changed, and puts what changed on the
-// canvas; then the rows in view go to the page.
-void Present(FormSite& site, const CustomListBox& control) {
-  const int scale = desktop::DeviceScaleOf(clb_page_pixel_ratio());
-  if (!MayHaveChanged(site, scale)) return;
-  if (const PageHost* host = PageHost::Current()) site.seen_entries = host->Delivered();
+// canvas.
+void ShowFrame(FormSite& site, int scale) {
   raster::Image next = site.form.Composite(scale);
   desktop::PixelRect rect{0, 0, next.Width, next.Height};
   const bool same_size = scale == site.shown_scale && next.Width == site.shown.Width &&
@@ -199,6 +200,15 @@ void Present(FormSite& site, const CustomListBox& control) {
   }
   site.shown = std::move(next);
   site.shown_scale = scale;
+}
+
+// The frame, then the rows in view (which change without a pixel changing: items added below
+// the view).
+void Present(FormSite& site, const CustomListBox& control) {
+  const int scale = desktop::DeviceScaleOf(clb_page_pixel_ratio());
+  if (!MayHaveChanged(site, scale)) return;
+  if (const PageHost* host = PageHost::Current()) site.seen_entries = host->Delivered();
+  ShowFrame(site, scale);
   TellRowsInView(site, control);
 }
 

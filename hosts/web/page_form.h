@@ -7,8 +7,8 @@
 // A frame is composed only when something may have changed it: an entry other than the frame
 // turn was delivered, a pause is waiting (a drag scrolls the list with no entry coming), or the
 // page's pixel ratio changed. Of a composed frame only the pixels that changed go to the canvas,
-// and after each frame that changed, the page is told which rows are in view, for its
-// accessible stand-in of the list.
+// and when the rows in view (or their texts, the list's length, the selection) changed, the page
+// is told them, for its accessible stand-in of the list.
 #pragma once
 
 #include "clb/hosts/raster/raster_host.h"
