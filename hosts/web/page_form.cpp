@@ -64,8 +64,7 @@ class FormServices final : public desktop::DesktopServices {
  public:
   FormServices(raster::RasterHost& pictures, HostServices& page, Long control)
       : DesktopServices(pictures), page_(page) {
-    SetWindowLookup(
-        [control](Long, WindowRect& rect) { return PageWindowRect(control, rect); });
+    SetWindowLookup([control](Long, WindowRect& rect) { return PageWindowRect(control, rect); });
   }
   Single Timer() override { return page_.Timer(); }
   void DoEvents() override { page_.DoEvents(); }
@@ -117,9 +116,7 @@ class FormInput final : public PageInput {
   void Move(double x, double y, Integer held, Integer shift) override {
     router_.Move(x, y, held, shift);
   }
-  void KeyDown(Integer key_code, Integer shift) override {
-    conveniences_.KeyDown(key_code, shift);
-  }
+  void KeyDown(Integer key_code, Integer shift) override { conveniences_.KeyDown(key_code, shift); }
   void KeyPress(Integer key_ascii) override { conveniences_.KeyPress(key_ascii); }
   void KeyUp(Integer key_code, Integer shift) override { router_.KeyUp(key_code, shift); }
   void Wheel(double notches) override { conveniences_.Wheel(notches); }
@@ -194,8 +191,8 @@ void ShowFrame(FormSite& site, int scale) {
   }
   if (rect.width <= 0 || rect.height <= 0) return;
   const std::vector<unsigned char> rgba = RgbaOf(next, rect);
-  if (clb_page_put_frame(int(site.id), next.Width, next.Height, scale, rgba.data(), rect.x,
-                         rect.y, rect.width, rect.height) == 0) {
+  if (clb_page_put_frame(int(site.id), next.Width, next.Height, scale, rgba.data(), rect.x, rect.y,
+                         rect.width, rect.height) == 0) {
     return;  // nothing shown: the next frame puts the whole of it
   }
   site.shown = std::move(next);

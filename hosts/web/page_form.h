@@ -19,9 +19,9 @@ namespace clb::web {
 // The rows the page's accessible stand-in shows: the items in view, their place in the whole
 // list and the selected one.
 struct RowsInView {
-  Integer first = 0;     // index of the first row in view
-  Integer count = 0;     // rows in view (some of each lies inside the control)
-  Integer total = 0;     // items in the whole list
+  Integer first = 0;      // index of the first row in view
+  Integer count = 0;      // rows in view (some of each lies inside the control)
+  Integer total = 0;      // items in the whole list
   Integer selected = -1;  // the selected item, -1 for none
 };
 

@@ -89,9 +89,9 @@ class PageOps {
 
 PageOps::Op PageOps::Find(const std::string& name) {
   static const std::map<std::string, Op> ops = {
-      {"frame", &Frame}, {"new", &New},         {"drop", &Drop}, {"call", &Call}, {"get", &Get},
-      {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},   {"host", &Host}, {"theme", &Theme},
-      {"options", &Options},
+      {"frame", &Frame}, {"new", &New},     {"drop", &Drop},       {"call", &Call},
+      {"get", &Get},     {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},
+      {"host", &Host},   {"theme", &Theme}, {"options", &Options},
   };
   const auto found = ops.find(name);
   if (found == ops.end()) throw std::invalid_argument("no such op: " + name);

@@ -1,8 +1,8 @@
 // The rows the page's accessible stand-in shows: those of which some part lies inside the
 // control, their place in the whole list, and the selection only while it is an item.
-#include <gtest/gtest.h>
-
 #include "clb/hosts/web/page_form.h"
+
+#include <gtest/gtest.h>
 
 namespace clb::web {
 namespace {
