@@ -8,7 +8,7 @@ It checks that a Fill of 32,767 items keeps animation frames coming and can be c
 canvas shows the selection box there, the listbox names that option), that a press held below
 the control keeps frames coming and ends on its release, that the wheel scrolls only while its
 toggle is on, that a picture loads from the page's store and a missing one fails with its error,
-and that at a device scale of 2 the canvas holds twice the pixels in the same page size.
+that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas holds twice the pixels in the same page size.
 
 Usage: playground_in_chromium.py FOLDER  (the playground's folder of static files)
 """
@@ -197,6 +197,23 @@ def check_drag(driver, failures):
     check(failures, call(driver, "Listindex") == 0, "after the release a move selects nothing")
 
 
+def check_nesting(driver, failures):
+    """Moves held below the list, posted at once, nest their waits as deep as the control allows:
+    the saved stack of the live module holds them all."""
+    told = driver.execute_async_script("""
+      const done = arguments[0];
+      const { gate, control } = window.clbPlayground;
+      const at = (kind, y, more) => gate.post('pointer', { control, kind, x: 150, y, pageX: 150,
+          pageY: y, button: 1, buttons: 1, time: 0, ...more });
+      gate.post('host').then(() => {
+        const posted = [at('down', 6)];
+        for (let i = 0; i < 24; ++i) posted.push(at('move', 400));
+        posted.push(at('up', 400, { buttons: 0 }));
+        return Promise.all(posted);
+      }).then(() => gate.post('host')).then(done, (error) => done({ error: error.message }));""")
+    check(failures, told.get("deepest") == 17, f"waits nest 17 deep in the live module: {told}")
+
+
 def check_wheel(driver, failures):
     call(driver, "Listindex")
     ask(driver, "set", name="Sorted", value=False)
@@ -260,6 +277,7 @@ def main():
                 check_fill(driver, failures)
                 check_click(driver, failures)
                 check_drag(driver, failures)
+                check_nesting(driver, failures)
                 check_wheel(driver, failures)
                 check_pictures(driver, failures)
                 stopped = [line for line in log_failures(driver) if "stopped" in line]
