@@ -5,7 +5,8 @@
 // the log. The helpers at the top have no page in them and are tested under Node.
 'use strict';
 
-// The module the page loads (its .js beside its .wasm).
+// The module the page loads (its .js beside its .wasm); `?module=NAME.js` loads another build of
+// it from the same folder (the tests' unoptimized one).
 const kModuleScript = 'clb_playground.js';
 // Where the module finds the page's fonts.
 const kFontFolder = 'fonts/';
@@ -310,10 +311,12 @@ if (typeof document !== 'undefined') {
 
   const start = async () => {
     const script = document.createElement('script');
-    script.src = kModuleScript;
+    const asked = new URLSearchParams(location.search).get('module');
+    const name = asked && /^[\w-]+\.js$/.test(asked) ? asked : kModuleScript;
+    script.src = name;
     await new Promise((resolve, reject) => {
       script.onload = resolve;
-      script.onerror = () => reject(new Error(`${kModuleScript} did not load`));
+      script.onerror = () => reject(new Error(`${name} did not load`));
       document.head.append(script);
     });
     const module = await createClbModule({ clbGate: gate });
@@ -342,6 +345,7 @@ if (typeof document !== 'undefined') {
     document.getElementById('status').textContent = 'The control is running.';
   };
   start().catch((error) => {
+    console.error(error);
     document.getElementById('status').textContent = `The control did not start: ${error.message}`;
   });
 }

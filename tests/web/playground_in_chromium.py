@@ -10,8 +10,13 @@ the control keeps frames coming and ends on its release, that the wheel scrolls 
 toggle is on, that a picture loads from the page's store and a missing one fails with its error,
 that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas holds twice the pixels in the same page size.
 
-Usage: playground_in_chromium.py FOLDER  (the playground's folder of static files)
+Usage: playground_in_chromium.py FOLDER [DEBUG_MODULE]
+  FOLDER        the playground's folder of static files
+  DEBUG_MODULE  the playground's module built without optimization (its .js, the .wasm beside
+                it), on which the page starts, a click selects, the waits nest as deep again and
+                pictures load (every call on the way to a yield is in the build's list)
 """
+import os
 import sys
 import tempfile
 import time
@@ -259,6 +264,31 @@ def check_hidpi(url, failures):
             driver.quit()
 
 
+def check_debug_module(folder, module, failures):
+    """The page on the unoptimized module, served from a folder of the site's files and it."""
+    with tempfile.TemporaryDirectory() as site, tempfile.TemporaryDirectory() as profile:
+        for name in os.listdir(folder):
+            os.symlink(os.path.join(folder, name), os.path.join(site, name))
+        stem = os.path.splitext(module)[0]
+        for path in (module, stem + ".wasm"):
+            os.symlink(path, os.path.join(site, os.path.basename(path)))
+        server = serve(site)
+        url = (f"http://127.0.0.1:{server.server_address[1]}/index.html"
+               f"?module={os.path.basename(module)}")
+        driver = chromium(profile)
+        try:
+            open_playground(driver, url)
+            status = driver.execute_script("return document.getElementById('status').textContent")
+            check(failures, status == "The control is running.", "the debug page starts: " + status)
+            if status == "The control is running.":
+                check_click(driver, failures)
+                check_nesting(driver, failures)
+                check_pictures(driver, failures)
+        finally:
+            driver.quit()
+            server.shutdown()
+
+
 def main():
     folder = sys.argv[1]
     server = serve(folder)
@@ -286,6 +316,8 @@ def main():
             driver.quit()
     check_hidpi(url, failures)
     server.shutdown()
+    if len(sys.argv) > 2:
+        check_debug_module(folder, sys.argv[2], failures)
     print(f"{len(failures)} failures" if failures else "all passed")
     return 1 if failures else 0
 
