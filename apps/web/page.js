@@ -13,6 +13,8 @@ const kFontFolder = 'fonts/';
 // Items a Fill adds per animation frame: few enough that a frame stays short.
 const kFillChunk = 500;
 const kLogLines = 200;
+// Keys besides the arrows that the list acts on, with its conveniences on.
+const kListKeys = new Set([' ', 'PageUp', 'PageDown', 'Home', 'End']);
 
 // A colour the control keeps (0x00BBGGRR) as a colour input's "#rrggbb", and back.
 function cssOfColour(colour) {
@@ -262,9 +264,10 @@ if (typeof document !== 'undefined') {
     send();
   };
 
-  // The listbox beside the canvas: an option per row in view, told after each frame that changed.
+  // The canvas as a listbox: an option per row in view, as its fallback content, told whenever
+  // the rows in view change.
   const wireAccessibility = (module) => {
-    const listbox = document.getElementById('control-rows');
+    const listbox = canvas;
     module.clbOnRowsInView = (shown, rows) => {
       if (shown !== control) return;
       const { options, active } = ariaOptions(rows, 'control-row-');
@@ -303,7 +306,8 @@ if (typeof document !== 'undefined') {
     }, { passive: false });
     for (const kind of ['down', 'up']) {
       canvas.addEventListener(`key${kind}`, (event) => {
-        if (event.key.startsWith('Arrow') || event.key === ' ') event.preventDefault();
+        // Keys the control takes do not scroll the page as well.
+        if (event.key.startsWith('Arrow') || kListKeys.has(event.key)) event.preventDefault();
         post('key', { kind, key: event.key, code: event.code, shift: shiftOf(event) }, `Key${kind}`);
       });
     }

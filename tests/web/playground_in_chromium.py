@@ -120,10 +120,10 @@ def ax_listbox(driver):
     # Chromium's tree leaves out the set size and place; they are read from the options' own
     # attributes.
     places = driver.execute_script("""
-      return Array.from(document.querySelectorAll('#control-rows [role=option]'),
+      return Array.from(document.querySelectorAll('#control [role=option]'),
           (o) => [Number(o.getAttribute('aria-posinset')), Number(o.getAttribute('aria-setsize'))]);""")
     active = driver.execute_script(
-        "return document.getElementById('control-rows').getAttribute('aria-activedescendant')")
+        "return document.getElementById('control').getAttribute('aria-activedescendant')")
     return {"listboxes": len(boxes), "options": [name(node) for node in options],
             "selected": selected, "places": places, "active": active}
 
@@ -223,7 +223,7 @@ def check_wheel(driver, failures):
     call(driver, "Listindex")
     ask(driver, "set", name="Sorted", value=False)
     first_option = lambda: driver.execute_script(
-        "return document.querySelector('#control-rows [role=option]').textContent")
+        "return document.querySelector('#control [role=option]').textContent")
     scroll = lambda: (driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
         "type": "mouseWheel", "x": canvas_place(driver)[0] + 100,
         "y": canvas_place(driver)[1] + 50, "deltaX": 0, "deltaY": 100}), frames(driver))
