@@ -31,10 +31,18 @@ MOST_ITEMS = 32767
 
 
 def open_playground(driver, url):
+    # The tallest canvas the module makes off screen, watched from before the page's scripts.
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+      window.tallestOffscreen = 0;
+      const Made = OffscreenCanvas;
+      OffscreenCanvas = function (width, height) {
+        window.tallestOffscreen = Math.max(window.tallestOffscreen, height);
+        return new Made(width, height);
+      };"""})
     driver.get(url)
     WebDriverWait(driver, 30).until(
-        lambda d: d.execute_script("return !!window.clbPlayground || "
-                                   "document.getElementById('status').textContent.includes('not')"))
+        lambda d: not d.execute_script(
+            "return document.getElementById('status').textContent.startsWith('Loading')"))
     # Animation frames seen since the page opened.
     driver.execute_script("""
       window.framesSeen = 0;
@@ -152,6 +160,9 @@ def check_fill(driver, failures):
           f"the options' places are the rows': {rows['places']}")
     check(failures, HEIGHT // (ROW + 1) <= len(rows["options"]) <= HEIGHT // ROW + 1,
           f"an option per row in view, not per item: {len(rows['options'])}")
+    # The list's rows are drawn only where they are shown: no canvas as tall as the list.
+    tallest = driver.execute_script("return window.tallestOffscreen")
+    check(failures, 0 < tallest <= HEIGHT, f"no canvas is taller than the view ({tallest} pixels)")
 
     # A Fill cancelled after a few frames stops at a whole chunk.
     call(driver, "Clear")
