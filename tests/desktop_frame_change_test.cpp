@@ -29,5 +29,16 @@ TEST(DesktopFrameChange, TheSmallestRectangleHoldingEveryChange) {
   }
 }
 
+// A ratio is composed at the next whole scale up; float noise just above a whole ratio and
+// ratios outside what the host draws at are kept to its bounds.
+TEST(DesktopFrameChange, APixelRatioIsComposedAtTheWholeScaleAboveIt) {
+  const struct {
+    double ratio;
+    int scale;
+  } cases[] = {{1.0, 1},  {1.0000001, 1}, {1.25, 2}, {1.5, 2},  {2.0, 2}, {2.0000001, 2},
+               {2.01, 3}, {0.5, 1},       {0.0, 1},  {-3.0, 1}, {8.0, 8}, {9.5, 8}};
+  for (const auto& c : cases) EXPECT_EQ(DeviceScaleOf(c.ratio), c.scale) << c.ratio;
+}
+
 }  // namespace
 }  // namespace clb::desktop

@@ -1,14 +1,20 @@
 // The playground: one control, its property sheet, its methods as buttons, the event log and a
 // Fill that adds its items a chunk per animation frame, so the page keeps drawing while a long
-// list fills. Everything the page asks goes through the gate (gate.js); a failure is a line in
+// list fills (and can be cancelled between chunks). The module draws the control on its canvas
+// and tells the rows in view, which an ARIA listbox beside the canvas stands in for. Everything the page asks goes through the gate (gate.js); a failure is a line in
 // the log. The helpers at the top have no page in them and are tested under Node.
 'use strict';
 
-// The module the page loads (its .js beside its .wasm).
-const kModuleScript = 'clb_web_page_module.js';
+// The module the page loads (its .js beside its .wasm); `?module=NAME.js` loads another build of
+// it from the same folder (the tests' unoptimized one).
+const kModuleScript = 'clb_playground.js';
+// Where the module finds the page's fonts.
+const kFontFolder = 'fonts/';
 // Items a Fill adds per animation frame: few enough that a frame stays short.
 const kFillChunk = 500;
 const kLogLines = 200;
+// Keys besides the arrows that the list acts on, with its conveniences on.
+const kListKeys = new Set([' ', 'PageUp', 'PageDown', 'Home', 'End']);
 
 // A colour the control keeps (0x00BBGGRR) as a colour input's "#rrggbb", and back.
 function cssOfColour(colour) {
@@ -67,10 +73,16 @@ class Filler {
   constructor(gate, control, count, { chunk = kFillChunk, onFailure = () => {} } = {}) {
     Object.assign(this, { gate, control, count, chunk, onFailure, added: 0 });
     this.failed = false;
+    this.cancelled = false;
+  }
+
+  // No chunk goes out after this; the items already posted are added.
+  cancel() {
+    this.cancelled = true;
   }
 
   step() {
-    if (this.failed || this.added >= this.count) return false;
+    if (this.failed || this.cancelled || this.added >= this.count) return false;
     const end = Math.min(this.count, this.added + this.chunk);
     for (; this.added < end; ++this.added) {
       const text = `item ${this.added + 1}`;
@@ -84,8 +96,30 @@ class Filler {
   }
 }
 
+// The ARIA options standing in for the rows in view (as the module tells them: first, count,
+// total, selected, texts): each one's id, text, place in the whole list (1-based) and whether it
+// is selected; and the id the listbox names as its active descendant, '' when the selected row
+// is not in view.
+function ariaOptions(rows, prefix) {
+  const options = rows.texts.map((text, i) => {
+    const index = rows.first + i;
+    return { id: `${prefix}${index}`, text, posinset: index + 1, setsize: rows.total,
+      selected: index === rows.selected };
+  });
+  const active = options.find((option) => option.selected);
+  return { options, active: active ? active.id : '' };
+}
+
+// The notches of a wheel event, down positive: a line is one notch, a pixel delta is a notch per
+// 100 pixels (as a desktop's smooth scrolling gives), a page is three notches.
+function notchesOf(event) {
+  const perUnit = [1 / 100, 1, 3][event.deltaMode] ?? 0;
+  return event.deltaY * perUnit;
+}
+
 if (typeof module !== 'undefined') {
-  module.exports = { cssOfColour, colourOfCss, colourOfRgb, shiftOf, buttonOf, Filler };
+  module.exports = { cssOfColour, colourOfCss, colourOfRgb, shiftOf, buttonOf, Filler, ariaOptions,
+    notchesOf };
 }
 
 // The page itself.
@@ -159,10 +193,24 @@ if (typeof document !== 'undefined') {
         if (answer !== undefined && answer !== null) note(`${name} = ${JSON.stringify(answer)}`);
       });
     }
+    let filler = null;
+    const cancel = document.getElementById('cancel-fill');
     document.getElementById('fill').addEventListener('click', () => {
+      if (filler) filler.cancel();
       const count = Number(document.getElementById('fill-count').value);
-      const filler = new Filler(gate, control, count, { onFailure: failed('Fill') });
-      everyFrame.push(() => filler.step());
+      filler = new Filler(gate, control, count, { onFailure: failed('Fill') });
+      const mine = filler;
+      cancel.disabled = false;
+      everyFrame.push(() => {
+        const more = mine.step();
+        if (!more && filler === mine) cancel.disabled = true;
+        return more;
+      });
+    });
+    cancel.addEventListener('click', () => {
+      if (filler) filler.cancel();
+      cancel.disabled = true;
+      note('Fill cancelled');
     });
     document.getElementById('clear-log').addEventListener('click', () => log.replaceChildren());
   };
@@ -197,6 +245,47 @@ if (typeof document !== 'undefined') {
     scheme.addEventListener('change', () => toggle.checked && apply());
   };
 
+  // The conveniences, each off until its box is ticked; the focus ring is the page's own outline
+  // around the canvas while it has the keyboard focus.
+  const wireConveniences = () => {
+    const boxes = document.querySelectorAll('#conveniences input:not([name=theme])');
+    const send = () => {
+      const options = {};
+      for (const box of boxes) options[box.name] = box.checked;
+      canvas.classList.toggle('focus-ring', options.focus_ring);
+      delete options.focus_ring;
+      post('options', options, 'conveniences');
+    };
+    for (const box of boxes) {
+      box.disabled = false;
+      box.removeAttribute('title');
+      box.addEventListener('change', send);
+    }
+    send();
+  };
+
+  // The canvas as a listbox: an option per row in view, as its fallback content, told whenever
+  // the rows in view change.
+  const wireAccessibility = (module) => {
+    const listbox = canvas;
+    module.clbOnRowsInView = (shown, rows) => {
+      if (shown !== control) return;
+      const { options, active } = ariaOptions(rows, 'control-row-');
+      listbox.replaceChildren(...options.map((option) => {
+        const element = document.createElement('div');
+        element.setAttribute('role', 'option');
+        element.id = option.id;
+        element.textContent = option.text;
+        element.setAttribute('aria-posinset', option.posinset);
+        element.setAttribute('aria-setsize', option.setsize);
+        element.setAttribute('aria-selected', option.selected);
+        return element;
+      }));
+      if (active) listbox.setAttribute('aria-activedescendant', active);
+      else listbox.removeAttribute('aria-activedescendant');
+    };
+  };
+
   const wireInput = () => {
     canvas.addEventListener('pointerdown', (event) => {
       canvas.setPointerCapture(event.pointerId);
@@ -209,9 +298,16 @@ if (typeof document !== 'undefined') {
     // release, so the control's surface does not stay pressed.
     canvas.addEventListener('pointercancel', (event) => post('pointer', { ...pointerEntry(control, 'up', event, canvas), buttons: 0 }, 'MouseUp'));
     canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    // The wheel is the control's only while its convenience is on; the page scrolls otherwise.
+    canvas.addEventListener('wheel', (event) => {
+      if (!document.querySelector('#conveniences [name=wheel]').checked) return;
+      event.preventDefault();
+      post('pointer', { ...pointerEntry(control, 'wheel', event, canvas), notches: notchesOf(event) }, 'Wheel');
+    }, { passive: false });
     for (const kind of ['down', 'up']) {
       canvas.addEventListener(`key${kind}`, (event) => {
-        if (event.key.startsWith('Arrow') || event.key === ' ') event.preventDefault();
+        // Keys the control takes do not scroll the page as well.
+        if (event.key.startsWith('Arrow') || kListKeys.has(event.key)) event.preventDefault();
         post('key', { kind, key: event.key, code: event.code, shift: shiftOf(event) }, `Key${kind}`);
       });
     }
@@ -219,19 +315,25 @@ if (typeof document !== 'undefined') {
 
   const start = async () => {
     const script = document.createElement('script');
-    script.src = kModuleScript;
+    const asked = new URLSearchParams(location.search).get('module');
+    const name = asked && /^[\w-]+\.js$/.test(asked) ? asked : kModuleScript;
+    script.src = name;
     await new Promise((resolve, reject) => {
       script.onload = resolve;
-      script.onerror = () => reject(new Error(`${kModuleScript} did not load`));
+      script.onerror = () => reject(new Error(`${name} did not load`));
       document.head.append(script);
     });
-    gate.attach(await createClbModule({ clbGate: gate }));
+    const module = await createClbModule({ clbGate: gate });
+    await module.clbLoadFonts(kFontFolder);
+    gate.attach(module);
+    wireAccessibility(module);
     gate.subscribe((event) => {
       const { control: _, event: name, ...args } = event;
-      note(`${name} ${Object.entries(args).map(([k, v]) => `${k}=${v}`).join(' ')}`.trim());
+      note(`${name} ${Object.entries(args).map(([k, v]) => `${k}=${v}`).join(' ')}`.trim(), name === 'Failure');
     });
     requestAnimationFrame(frame);
     control = (await gate.post('new', { width: canvas.width, height: canvas.height })).control;
+    module.clbCanvases = { [control]: canvas };
     gate.placeControl(control, () => {
       const box = canvas.getBoundingClientRect();
       return [box.left + scrollX, box.top + scrollY, box.right + scrollX, box.bottom + scrollY];
@@ -240,10 +342,14 @@ if (typeof document !== 'undefined') {
     wireMethods();
     wireInput();
     wireTheme();
+    wireConveniences();
+    // What scripts driving the page (its tests and benchmarks) reach: the gate and the control.
+    window.clbPlayground = { gate, control, module };
     await readProperties();
-    document.getElementById('status').textContent = 'The control is running (its drawing comes with the canvas host).';
+    document.getElementById('status').textContent = 'The control is running.';
   };
   start().catch((error) => {
+    console.error(error);
     document.getElementById('status').textContent = `The control did not start: ${error.message}`;
   });
 }

@@ -3,7 +3,10 @@
 #include "clb/hosts/desktop/frame_change.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+#include "clb/hosts/raster/raster_host.h"
 
 namespace clb::desktop {
 
@@ -23,6 +26,14 @@ std::optional<PixelRect> ChangedRect(const raster::Image& before, const raster::
   }
   if (y1 < 0) return std::nullopt;
   return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+int DeviceScaleOf(double ratio) {
+  // Step: a ratio of 1 or less (or none at all, NaN) is the least scale.
+  if (!(ratio > 1)) return raster::kLeastDeviceScale;
+  if (ratio > raster::kMostDeviceScale) return raster::kMostDeviceScale;
+  const int scale = int(std::ceil(ratio - 1e-6));
+  return std::clamp(scale, raster::kLeastDeviceScale, raster::kMostDeviceScale);
 }
 
 }  // namespace clb::desktop

@@ -21,4 +21,8 @@ struct PixelRect {
 // must be of the same size.
 std::optional<PixelRect> ChangedRect(const raster::Image& before, const raster::Image& after);
 
+// The whole device scale a screen's pixel ratio is composed at: the ratio rounded up (a hair
+// above a whole number is that number), within the scales the built-in host draws at.
+int DeviceScaleOf(double ratio);
+
 }  // namespace clb::desktop

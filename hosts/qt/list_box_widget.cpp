@@ -50,13 +50,6 @@ using desktop::Conveniences;
 using desktop::InputRouter;
 namespace {
 
-// The whole scale a device pixel ratio is composed at: the ratio rounded up (a hair above a whole
-// number is that number), within the scales the built-in host draws at.
-int DeviceScaleOf(qreal ratio) {
-  const int scale = int(std::ceil(ratio - 1e-6));
-  return std::clamp(scale, raster::kLeastDeviceScale, raster::kMostDeviceScale);
-}
-
 // Paints the part `area` (in the widget's pixels) of a frame of the built-in host composed at
 // `scale` and placed at `origin`, through a view of its pixels.
 void PaintFrame(QPainter& painter, const raster::Image& frame, int scale, QPoint origin,
@@ -121,7 +114,7 @@ struct ListBoxWidget::State {
     emit widget.inputError(QString::fromStdString(message));
   }
 
-  int Scale() const { return DeviceScaleOf(widget.devicePixelRatioF()); }
+  int Scale() const { return desktop::DeviceScaleOf(widget.devicePixelRatioF()); }
 
   void Show() {
     show_soon.stop();

@@ -84,12 +84,14 @@ class PageOps {
   static json Theme(PageHost& host, const json& entry);
   static json Pointer(PageHost& host, const json& entry);
   static json Key(PageHost& host, const json& entry);
+  static json Options(PageHost& host, const json& entry);
 };
 
 PageOps::Op PageOps::Find(const std::string& name) {
   static const std::map<std::string, Op> ops = {
-      {"frame", &Frame}, {"new", &New},         {"drop", &Drop}, {"call", &Call}, {"get", &Get},
-      {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},   {"host", &Host}, {"theme", &Theme},
+      {"frame", &Frame}, {"new", &New},     {"drop", &Drop},       {"call", &Call},
+      {"get", &Get},     {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},
+      {"host", &Host},   {"theme", &Theme}, {"options", &Options},
   };
   const auto found = ops.find(name);
   if (found == ops.end()) throw std::invalid_argument("no such op: " + name);
@@ -243,6 +245,8 @@ json PageOps::Pointer(PageHost& host, const json& entry) {
     input.Release(x, y, IntegerField(entry, "button", 1), shift, held);
   } else if (kind == "move") {
     input.Move(x, y, held, shift);
+  } else if (kind == "wheel") {
+    input.Wheel(entry.at("notches").get<double>());
   } else {
     throw std::invalid_argument("no such pointer event: " + kind);
   }
@@ -268,6 +272,18 @@ json PageOps::Key(PageHost& host, const json& entry) {
   return {{"KeyCode", key_code}};
 }
 
+// {wheel, page_keys, type_ahead, first_selection}: which conveniences act, each off unless true.
+json PageOps::Options(PageHost& host, const json& entry) {
+  PageInput& input = *host.ControlNumbered(entry.at("control").get<Long>()).input;
+  desktop::ConvenienceOptions options;
+  options.wheel = entry.value("wheel", false);
+  options.page_keys = entry.value("page_keys", false);
+  options.type_ahead = entry.value("type_ahead", false);
+  options.first_selection = entry.value("first_selection", false);
+  input.SetOptions(options);
+  return nullptr;
+}
+
 PageHost::PageHost(PageControlFactory factory, HostServices& pictures)
     : factory_(std::move(factory)),
       gate_(
@@ -283,6 +299,7 @@ void PageHost::SetCurrent(PageHost* host) {
 }
 
 void PageHost::Deliver(const std::string& text) {
+  ++delivered_;
   double id = 0;
   try {
     const json entry = json::parse(text);

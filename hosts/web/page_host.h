@@ -2,7 +2,7 @@
 // services they share. An entry is a line of JSON the page posted, {"id": N, "op": ..., ...}, and
 // each gets one answer, the value it gives or the error it ended in, so a bad entry is told to its
 // caller and the entries after it still run. The ops (hosts/web/README.md lists their fields):
-// frame, host, new, drop, call, get, set, theme, pointer, key.
+// frame, host, new, drop, call, get, set, theme, pointer, key, options.
 //
 // How a control is placed, and what takes its pointer and keys, is the drawing host's business:
 // the page host gets both from a factory, and routes the page's input to them in the control's
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "clb/control/CustomListBox.h"
+#include "clb/hosts/desktop/conveniences.h"
 #include "clb/hosts/desktop/theme_colours.h"
 #include "clb/hosts/web/click_count.h"
 #include "clb/hosts/web/entry_gate.h"
@@ -35,6 +36,10 @@ class PageInput {
   virtual void KeyDown(Integer key_code, Integer shift) = 0;
   virtual void KeyPress(Integer key_ascii) = 0;
   virtual void KeyUp(Integer key_code, Integer shift) = 0;
+  // The wheel turned by `notches` (positive scrolls down); input without the wheel ignores it.
+  virtual void Wheel(double) {}
+  // Which conveniences act; input without them ignores it.
+  virtual void SetOptions(const desktop::ConvenienceOptions&) {}
 };
 
 // One control on the page, as the factory makes it: its site (which keeps its surfaces), the
@@ -71,6 +76,8 @@ class PageHost {
   PageServices& Services() { return services_; }
   // Animation frames delivered so far.
   long Frames() const { return frames_; }
+  // Entries delivered so far, of every op (a control's frame is composed only after others).
+  long Delivered() const { return delivered_; }
 
   // The module's host, made by the program's main before the page's first turn; null before.
   static PageHost* Current();
@@ -88,6 +95,7 @@ class PageHost {
   std::map<Long, PageControl> controls_;
   Long next_id_ = 1;
   long frames_ = 0;
+  long delivered_ = 0;
   ClickCounter clicks_;
 
   friend class PageOps;
