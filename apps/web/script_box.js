@@ -157,6 +157,14 @@ function startScriptBox(root) {
     // The fonts are in before any line measures a text.
     await module.clbLoadFonts('fonts/');
     gate.attach(module);
+    // A trap in a call of the module woken from a sleep reaches no caller of the gate, only the
+    // window, as a promise nobody waits for: the shell is then stopped, and the run says so.
+    window.addEventListener('unhandledrejection', (event) => {
+      const error = event.reason;
+      if (error instanceof Error && String(error.stack).includes(kShellModuleScript.replace('.js', '.wasm'))) {
+        gate.breakDown(error);
+      }
+    });
     // The shell's gate and module, for the page's tests and a person at the browser's console.
     window.clbShell = { gate, module };
     requestAnimationFrame(function turn() {

@@ -27,6 +27,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from store_in_chromium import chromium, serve  # noqa: E402
 
+# What the test adds to a run's answers when the box can run no more scripts.
+STOPPED = "(the script box stopped)"
+
 ROWS = [f'call AddItem "Row {i}"' for i in range(20)]
 
 # name: (script lines, whether an error's text may differ after its number)
@@ -68,6 +71,8 @@ CASES = {
          'call AddItem "Thumb" 1', "state", "pixel 5 5", "png out/picture.png",
          # A picture loaded by a handler, inside a call of the control.
          "on Click call AddImage samples/pictures/tile.png", "click list", "events",
+         # And a PNG written by one.
+         "on DblClick png out/handler.png", "dblclick list", "events",
          "call AddImage samples/pictures/missing.png"], False),
     "a damaged picture": (
         ["new", "set Graphical 1", "call AddImage samples/pictures/red.png",
@@ -104,8 +109,11 @@ def page_answers(driver, lines):
         WebDriverWait(driver, 20).until(lambda d: d.execute_script(
             "return document.getElementById('script-box').dataset.state") in ("ready", "broken"))
         ended = []
+        if driver.execute_script("return document.getElementById('script-box').dataset.state") \
+                == "broken":
+            ended = [STOPPED]
     except TimeoutException:
-        ended = ["(the script box did not finish within 20 seconds)"]
+        ended = [STOPPED + " (did not finish within 20 seconds)"]
     return driver.execute_script("""
       return [...document.querySelectorAll('#script-answers li')].map((item) => item.textContent);
       """) + ended
@@ -156,7 +164,7 @@ def main():
                 native = native_answers(shell, folder, lines)
                 page = page_answers(driver, lines)
                 faults += compare(name, native, page, loose)
-                if page and page[-1].startswith("(the script box did not finish"):
+                if page and page[-1].startswith(STOPPED):
                     faults.append("the scripts after it were not run")
                     break
         finally:
