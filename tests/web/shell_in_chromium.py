@@ -144,8 +144,8 @@ def main():
     site, source = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[3])
     shell = os.path.abspath(sys.argv[2])
     if not os.access(shell, os.X_OK):
-        sys.exit(f"the native shell {shell} is not there: build the native tree first "
-                 "(cmake --build build), or give the path of a clb-shell")
+        sys.exit(f"the native shell {shell} is not there: build it first (tools/run web does, "
+                 "in build/), or configure the web build with -DCLB_NATIVE_SHELL=PATH")
     faults = []
     with tempfile.TemporaryDirectory() as temporary:
         folder = pathlib.Path(temporary) / "store"
