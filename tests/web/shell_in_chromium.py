@@ -3,6 +3,7 @@
 playground's script box, in headless Chromium, and in the native shell, and the two answers are
 compared line for line. They must be equal, except that after an error's number the text of a
 damaged picture's error may differ (it names the decoder's reason, the browser's in the page).
+Last, the form the box shows after a script's last line is the one that line's `pixel` reads.
 
 Usage: shell_in_chromium.py SITE NATIVE_SHELL SOURCE
   SITE          the playground's folder of static files (build-web/web)
@@ -119,6 +120,22 @@ def page_answers(driver, lines):
       """) + ended
 
 
+def form_faults(driver):
+    """The form the box shows after the last line is the one `pixel` reads: its size, and a
+    picture's pixel and the track's, in their colours."""
+    lines = ["new 120 60", "set Graphical 1", "call AddImage samples/pictures/red.png",
+             'call AddItem "" 0', "pixel 5 5", "pixel 115 55"]
+    answers = page_answers(driver, lines)
+    shown = driver.execute_script("""
+      const canvas = document.getElementById('script-form');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const at = (x, y) => '#' + [0, 1, 2].map((i) => data[(y * canvas.width + x) * 4 + i]
+          .toString(16).padStart(2, '0').toUpperCase()).join('');
+      return [canvas.width, canvas.height, at(5, 5), at(115, 55)];""")
+    expected = [120, 60, *answers[-2:]]
+    return [] if shown == expected else [f"the form shown is {shown}, not {expected}"]
+
+
 def same(native, page, loose):
     """Equal, or for a damaged picture equal up to each error's number."""
     if native == page:
@@ -167,13 +184,15 @@ def main():
                 if page and page[-1].startswith(STOPPED):
                     faults.append("the scripts after it were not run")
                     break
+            else:
+                faults += form_faults(driver)
         finally:
             driver.quit()
             server.shutdown()
     for fault in faults:
         print("FAILED: " + fault)
     if faults:
-        sys.exit(f"{len(faults)} answers differ")
+        sys.exit(f"{len(faults)} checks failed")
     print(f"the script box: {len(CASES)} scripts answer as the native shell does")
 
 
