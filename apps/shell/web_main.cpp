@@ -25,9 +25,10 @@
 #include "clb/hosts/web/page_bridge.h"
 
 // clang-format off
-// Hands the form's frame (RGBA bytes, row by row) to the page's Module.clbShowForm, when it has one.
+// Hands the form's frame (RGBA bytes, row by row) to the page's Module.clbShowForm, if it has one.
 EM_JS(void, clb_shell_show_form, (int width, int height, const std::uint8_t* rgba), {
-  if (Module.clbShowForm) Module.clbShowForm(width, height, HEAPU8.subarray(rgba, rgba + width * height * 4));
+  const end = rgba + width * height * 4;
+  if (Module.clbShowForm) Module.clbShowForm(width, height, HEAPU8.subarray(rgba, end));
 });
 // clang-format on
 

@@ -123,12 +123,14 @@ function startScriptBox(root) {
     form.width = width;
     form.height = height;
     if (width === 0 || height === 0) return;
-    form.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    const pixels = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    form.getContext('2d').putImageData(pixels, 0, 0);
   };
 
   for (const name of Object.keys(kSampleScripts)) samples.add(new Option(name, name));
   samples.addEventListener('change', () => {
-    if (kSampleScripts[samples.value]) field.value = kSampleScripts[samples.value].join('\n') + '\n';
+    const sample = kSampleScripts[samples.value];
+    if (sample) field.value = sample.join('\n') + '\n';
   });
   runButton.addEventListener('click', () => {
     answers.replaceChildren();
@@ -136,7 +138,8 @@ function startScriptBox(root) {
     run = new ScriptRun(gate, scriptLines(field.value), {
       onAnswer: say,
       onEnd: (why) => {
-        if (why !== 'done' && why !== 'quit') say(`The script ${why === 'stopped' ? 'was stopped' : `stopped: ${why}`}`, why !== 'stopped');
+        if (why === 'stopped') say('The script was stopped', false);
+        else if (why !== 'done' && why !== 'quit') say(`The script stopped: ${why}`, true);
         run = null;
         setState(gate.broken ? 'broken' : 'ready');
       },
@@ -161,7 +164,8 @@ function startScriptBox(root) {
     // window, as a promise nobody waits for: the shell is then stopped, and the run says so.
     window.addEventListener('unhandledrejection', (event) => {
       const error = event.reason;
-      if (error instanceof Error && String(error.stack).includes(kShellModuleScript.replace('.js', '.wasm'))) {
+      const wasm = kShellModuleScript.replace('.js', '.wasm');
+      if (error instanceof Error && String(error.stack).includes(wasm)) {
         gate.breakDown(error);
       }
     });

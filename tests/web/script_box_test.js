@@ -56,7 +56,7 @@ const echo = (entry) => ({
   quit: entry.text === 'quit',
 });
 
-test("a script's lines are the native shell's: a carriage return before the end is not kept", () => {
+test("a script's lines are the native shell's: a return before a line's end is not kept", () => {
   const cases = [['a\nb\n', ['a', 'b']], ['a\r\nb', ['a', 'b']], ['a\n\n# c\n', ['a', '', '# c']],
     ['', []], ['x\r\r\n', ['x\r']]];
   for (const [text, lines] of cases) assert.deepStrictEqual(scriptLines(text), lines, text);

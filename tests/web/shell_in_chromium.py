@@ -101,18 +101,18 @@ def native_answers(shell, folder, lines):
     return run.stdout.splitlines()
 
 
+def box_state(driver):
+    return driver.execute_script("return document.getElementById('script-box').dataset.state")
+
+
 def page_answers(driver, lines):
     """Runs the script in the box and gives the answers it printed."""
     driver.execute_script("""
       document.getElementById('script-text').value = arguments[0];
       document.getElementById('script-run').click();""", "\n".join(lines) + "\n")
     try:
-        WebDriverWait(driver, 20).until(lambda d: d.execute_script(
-            "return document.getElementById('script-box').dataset.state") in ("ready", "broken"))
-        ended = []
-        if driver.execute_script("return document.getElementById('script-box').dataset.state") \
-                == "broken":
-            ended = [STOPPED]
+        WebDriverWait(driver, 20).until(lambda d: box_state(d) in ("ready", "broken"))
+        ended = [STOPPED] if box_state(driver) == "broken" else []
     except TimeoutException:
         ended = [STOPPED + " (did not finish within 20 seconds)"]
     return driver.execute_script("""
@@ -172,8 +172,7 @@ def main():
         try:
             driver.set_script_timeout(30)
             driver.get(f"http://127.0.0.1:{server.server_address[1]}/index.html")
-            WebDriverWait(driver, 30).until(lambda d: d.execute_script(
-                "return document.getElementById('script-box').dataset.state") in ("ready", "broken"))
+            WebDriverWait(driver, 30).until(lambda d: box_state(d) in ("ready", "broken"))
             driver.execute_script("window.clbShell.module.FS.writeFile('/store/damaged.png', "
                                   "new Uint8Array(arguments[0]))", list(damaged))
             for name, (lines, loose) in CASES.items():
