@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/shell/arguments.h"
+#include "clb/hosts/raster/image.h"
 
 namespace shell {
 
@@ -31,6 +32,10 @@ struct InnerSize {
   clb::Single height;
 };
 InnerSize InnerSizeArguments(const Arguments& args, std::size_t first);
+
+// The control as the form shows it, as `png` writes it; at a device scale other than 1, drawn
+// afresh at that scale. ShellFailure when there is no control or it is too large to rasterize.
+clb::raster::Image Shown(Session& session, int scale = 1);
 
 // Every command, by name.
 const CommandTable& Commands();

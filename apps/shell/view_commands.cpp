@@ -112,16 +112,6 @@ std::optional<std::string> Items(Session& session, const Arguments& args) {
   return WriteJson(Json{{"Items", items}, {"ItemImages", images}});
 }
 
-// The control as the form shows it; at a device scale other than 1, drawn afresh at that scale.
-clb::raster::Image Shown(Session& session, int scale = 1) {
-  const clb::raster::RasterUserControl& surface = session.Form().Surface();
-  if (double(surface.ScaleWidth()) * double(surface.ScaleHeight()) * scale * scale > kMostPixels) {
-    throw ShellFailure("the control is too large to rasterize at once");
-  }
-  if (scale == 1) return session.Form().Composite();
-  return session.Form().FreshComposite(scale);
-}
-
 // A device scale as the form takes it.
 int Scale(const Arguments& args, std::size_t i) {
   const clb::Long scale = args.Long(i, "SCALE");
@@ -197,6 +187,15 @@ std::optional<std::string> CanvasPixel(Session& session, const Arguments& args) 
 }
 
 }  // namespace
+
+clb::raster::Image Shown(Session& session, int scale) {
+  const clb::raster::RasterUserControl& surface = session.Form().Surface();
+  if (double(surface.ScaleWidth()) * double(surface.ScaleHeight()) * scale * scale > kMostPixels) {
+    throw ShellFailure("the control is too large to rasterize at once");
+  }
+  if (scale == 1) return session.Form().Composite();
+  return session.Form().FreshComposite(scale);
+}
 
 void AddViewCommands(CommandTable& table) {
   table["state"] = {State, "state"};

@@ -123,7 +123,16 @@ def ax_listbox(driver):
     name = lambda node: node.get("name", {}).get("value")
     props = lambda node: {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
     boxes = [node for node in nodes if role(node) == "listbox"]
-    options = [node for node in nodes if role(node) == "option"]
+    # Only the listbox's own options: the page's other lists (the script box's samples) have theirs.
+    by_id = {node["nodeId"]: node for node in nodes}
+    options, waiting = [], [child for box in boxes for child in box.get("childIds", [])]
+    while waiting:
+        node = by_id.get(waiting.pop(0))
+        if node is None:
+            continue
+        if role(node) == "option":
+            options.append(node)
+        waiting.extend(node.get("childIds", []))
     selected = [name(node) for node in options if props(node).get("selected")]
     # Chromium's tree leaves out the set size and place; they are read from the options' own
     # attributes.
