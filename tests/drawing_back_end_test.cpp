@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/raster_picture.h"
 #include "tests/drawing_cases.h"
 #include "tests/web/fixtures/decoded_pixels.h"
@@ -44,10 +45,10 @@ PictureArea AtOwnSize(const Picture& picture, double x, double y) {
           0, 0, double(picture.Width()), double(picture.Height())};
 }
 
-// Draws on a new raster of `area` and reads it back.
+// Draws on a new raster of `area`, `scale` device pixels a side per pixel, and reads it back.
 std::vector<std::uint32_t> Drawn(const PixelRect& area,
-                                 const std::function<void(raster::Drawing&)>& draw) {
-  auto raster = BackEndUnderTest().MakeRaster(area);
+                                 const std::function<void(raster::Drawing&)>& draw, int scale = 1) {
+  auto raster = BackEndUnderTest().MakeRaster(area, scale);
   draw(*raster->Draw());
   return raster->Pixels();
 }
@@ -197,6 +198,85 @@ TEST(DrawingBackEnd, RastersComposeOverOrReplace) {
         differing += pixels[std::size_t(y) * 24 + std::size_t(x)] != expected;
       }
     }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// A stretched picture (or one at a device scale) lands with the host's stretcher's pixels over
+// what is there, on a raster off the canvas's origin: shrunk and grown, with fractional edges,
+// cut by the clip, at device scale 2, and so large that it is drawn straight onto the raster,
+// where the raster's place on the canvas decides the samples. That one is drawn onto
+// transparency: cairo's OVER straight from the filter rounds a shade differently over colour.
+TEST(DrawingBackEnd, AStretchedPictureLandsWithTheStretchersPixelsOverWhatIsThere) {
+  const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  struct Case {
+    const char* name;
+    int scale;
+    PixelRect area;
+    PictureArea placed;
+    PixelRect clip;
+    bool apart;   // scaled into a surface of its own first
+    bool on_red;  // drawn over red, else over transparency
+  };
+  const PixelRect all{0, 0, 10000, 10000};
+  const std::vector<Case> cases = {
+      {"shrunk", 1, {10, 20, 30, 36}, {12, 21, 11, 11, 0, 0, 16, 16}, all, true, true},
+      {"grown", 1, {10, 20, 40, 50}, {11.5, 20.25, 25.5, 27.75, 0, 0, 16, 16}, all, true, true},
+      {"clipped part",
+       1,
+       {10, 20, 40, 50},
+       {10, 20, 29, 29, 3, 2, 10, 12},
+       {14, 23, 33, 41},
+       true,
+       true},
+      {"own size at 2", 2, {5, 5, 25, 25}, {6, 7, 16, 16, 0, 0, 16, 16}, all, true, true},
+      {"grown at 2",
+       2,
+       {5, 5, 25, 25},
+       {5.5, 6, 17, 15.5, 0, 0, 16, 16},
+       {7, 5, 22, 25},
+       true,
+       true},
+      {"straight",
+       1,
+       {301, 377, 331, 397},
+       {-100.25, -50, 3000, 2000, 0, 0, 16, 16},
+       {303, 379, 329, 395},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    raster::VisiblePart part;
+    ASSERT_TRUE(raster::FindVisiblePart(*picture, c.placed, part));
+    EXPECT_EQ(raster::ScaledApart(part, c.scale), c.apart);
+    const std::vector<std::uint32_t> pixels = Drawn(
+        c.area,
+        [&](raster::Drawing& d) {
+          if (c.on_red) d.Fill(c.area, kRed);
+          d.PaintPicture(*picture, c.placed, c.clip);
+        },
+        c.scale);
+    raster::StretchedPicture out;
+    ASSERT_TRUE(
+        raster::StretchPicture(*picture, c.placed, c.scale, c.clip, out, {c.area.x0, c.area.y0}));
+    const std::int64_t width = (c.area.x1 - c.area.x0) * c.scale;
+    const std::int64_t left = (out.landing.x0 - c.area.x0) * c.scale;
+    const std::int64_t top = (out.landing.y0 - c.area.y0) * c.scale;
+    const std::uint32_t ground = c.on_red ? kOpaqueRed : 0;
+    std::size_t differing = 0, stretched = 0;
+    for (std::int64_t y = 0; y * width < std::int64_t(pixels.size()); ++y) {
+      for (std::int64_t x = 0; x < width; ++x) {
+        const std::int64_t sx = x - left, sy = y - top;
+        std::uint32_t expected = ground;
+        if (sx >= 0 && sy >= 0 && sx < out.Width() && sy < out.Height()) {
+          expected = Over(out.pixels[std::size_t(sy * out.Width() + sx)], ground);
+          stretched += expected != ground;
+        }
+        differing += pixels[std::size_t(y * width + x)] != expected;
+      }
+    }
+    EXPECT_GT(stretched, 0u) << "the picture shows";
     EXPECT_EQ(differing, 0u);
   }
 }

@@ -12,6 +12,8 @@ mergeInto(LibraryManager.library, {
     pictures: null,
     picturePixels: 0,
     maxPicturePixels: 16 * 1024 * 1024,
+    // The canvas that stretched pixels are put on before they are drawn, grown as needed.
+    scratch: null,
     contexts: function() {
       if (!Module.clbContexts) Module.clbContexts = {};
       return Module.clbContexts;
@@ -141,15 +143,34 @@ mergeInto(LibraryManager.library, {
     clbCanvas.picturePixels += width * height;
   },
 
-  // The source part (sx, sy, sw, sh) of a kept picture onto (dx, dy, dw, dh); `smooth` blends
-  // neighbouring pixels (bilinear), else each pixel is taken as it is.
+  // The source part (sx, sy, sw, sh) of a kept picture onto (dx, dy, dw, dh), each pixel taken as
+  // it is (a picture at its own size; the host scales any other itself).
   clb_canvas_draw_picture__deps: ['$clbCanvas'],
-  clb_canvas_draw_picture: function(handle, picture, sx, sy, sw, sh, dx, dy, dw, dh, smooth) {
+  clb_canvas_draw_picture: function(handle, picture, sx, sy, sw, sh, dx, dy, dw, dh) {
     var context = clbCanvas.context(handle);
     context.save();
-    context.imageSmoothingEnabled = !!smooth;
-    context.imageSmoothingQuality = 'low';
+    context.imageSmoothingEnabled = false;
     context.drawImage(clbCanvas.picture(picture), sx, sy, sw, sh, dx, dy, dw, dh);
+    context.restore();
+  },
+
+  // Straight RGBA device pixels, pixelWidth x pixelHeight at `rgba`, drawn over (x, y, width,
+  // height) in canvas coordinates, one device pixel to one (no smoothing).
+  clb_canvas_draw_pixels__deps: ['$clbCanvas'],
+  clb_canvas_draw_pixels: function(handle, x, y, width, height, pixelWidth, pixelHeight, rgba) {
+    var scratch = clbCanvas.scratch;
+    if (!scratch || scratch.width < pixelWidth || scratch.height < pixelHeight) {
+      scratch = new OffscreenCanvas(Math.max(pixelWidth, scratch ? scratch.width : 0),
+                                    Math.max(pixelHeight, scratch ? scratch.height : 0));
+      clbCanvas.scratch = scratch;
+    }
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, pixelWidth * pixelHeight * 4);
+    scratch.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), pixelWidth),
+                                          0, 0);
+    var context = clbCanvas.context(handle);
+    context.save();
+    context.imageSmoothingEnabled = false;
+    context.drawImage(scratch, 0, 0, pixelWidth, pixelHeight, x, y, width, height);
     context.restore();
   },
 });

@@ -1,9 +1,8 @@
 #include "clb/hosts/web/canvas_drawing.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "clb/host/picture_scaling.h"
+#include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/pixel_form.h"
 #include "clb/hosts/raster/raster_picture.h"
 #include "clb/hosts/web/web_text.h"
@@ -23,7 +22,9 @@ void clb_canvas_read(int context, std::uint8_t* rgba);
 int clb_picture_known(int picture);
 void clb_picture_put(int picture, int width, int height, const std::uint8_t* rgba);
 void clb_canvas_draw_picture(int context, int picture, double sx, double sy, double sw, double sh,
-                             double dx, double dy, double dw, double dh, int smooth);
+                             double dx, double dy, double dw, double dh);
+void clb_canvas_draw_pixels(int context, double x, double y, double width, double height,
+                            int pixel_width, int pixel_height, const std::uint8_t* rgba);
 }
 
 namespace clb::web {
@@ -53,27 +54,28 @@ int KeptPicture(const Picture& picture) {
   return handle;
 }
 
-// Draws the visible source part of the picture onto its landing, scaled; `smooth` blends
-// neighbouring pixels (bilinear), else each device pixel takes the pixel it falls in.
-void DrawScaled(int context, const Picture& picture, const VisiblePart& part, bool smooth) {
-  clb_canvas_draw_picture(context, KeptPicture(picture), part.sx0, part.sy0, part.sx1 - part.sx0,
-                          part.sy1 - part.sy0, part.dx0, part.dy0, part.dx1 - part.dx0,
-                          part.dy1 - part.dy0, smooth ? 1 : 0);
-}
-
-// A stretched picture at device scale 1. The canvas's smoothing matches none of the native back
-// end's filters, so this differs from the native picture by a shade here and there; the host's
-// own scaler, which gives the native pixels, takes its place once it is there.
-void ScaledPictureForCanvas(int context, const Picture& picture, const VisiblePart& part) {
-  DrawScaled(context, picture, part, true);
+// A scaled picture (stretched, or at a device scale other than 1) with the host's own stretcher's
+// pixels, which are the native back end's: the canvas's smoothing matches none of its filters.
+// The stretcher keeps to the clip's part of the landing and gives whole pixels, transparent
+// beyond a fractional edge, which go over the canvas one device pixel to one.
+void ScaledPictureForCanvas(int context, const Picture& picture, const PictureArea& area, int scale,
+                            const PixelRect& clip, raster::CanvasPoint origin) {
+  static raster::StretchedPicture stretched;  // reused, so its pixels are not reallocated
+  if (!raster::StretchPicture(raster::PixelsOf(picture), area, scale, clip, stretched, origin)) {
+    return;
+  }
+  const std::vector<std::uint8_t> rgba = raster::StraightRgba(stretched.pixels);
+  WithRect(stretched.landing, [&](double x, double y, double w, double h) {
+    clb_canvas_draw_pixels(context, x, y, w, h, int(stretched.Width()), int(stretched.Height()),
+                           rgba.data());
+  });
 }
 
 // An unscaled copy to whole pixels: the whole picture at its offset, each pixel as it is; the
 // clip keeps it to the landing.
 void CopyPicture(int context, const Picture& picture, const PictureArea& area) {
   clb_canvas_draw_picture(context, KeptPicture(picture), 0, 0, picture.Width(), picture.Height(),
-                          area.x1 - area.x2, area.y1 - area.y2, picture.Width(), picture.Height(),
-                          0);
+                          area.x1 - area.x2, area.y1 - area.y2, picture.Width(), picture.Height());
 }
 
 // A kept raster: a context of its own, with its part of the canvas at its origin.
@@ -88,7 +90,8 @@ class CanvasRaster final : public raster::KeptRaster {
   }
 
   std::unique_ptr<raster::Drawing> Draw() override {
-    return std::make_unique<CanvasDrawing>(context_.Handle(), scale_);
+    return std::make_unique<CanvasDrawing>(context_.Handle(), scale_,
+                                           raster::CanvasPoint{area_.x0, area_.y0});
   }
   std::vector<std::uint32_t> Pixels() override { return context_.Pixels(); }
 
@@ -158,26 +161,23 @@ void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, 
   DrawText(context_, font, utf8, colour, x, y);
 }
 
-// At device scale 1 an exact copy takes the picture's pixels as they are and a stretched one is
-// scaled; at any other scale every picture is scaled with the filter all hosts share. Each keeps
-// to the landing's part inside the clip.
+// At device scale 1 an exact copy takes the picture's pixels as they are, kept to the landing's
+// part inside the clip; any other is scaled by the host's stretcher.
 void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
                                  const PixelRect& clip) {
   VisiblePart part;
   if (!raster::FindVisiblePart(picture, area, part)) return;
+  if (scale_ != 1 || !part.exact) {
+    ScaledPictureForCanvas(context_, picture, area, scale_, clip, origin_);
+    return;
+  }
   const double rx0 = std::max(part.dx0, double(clip.x0));
   const double ry0 = std::max(part.dy0, double(clip.y0));
   const double rx1 = std::min(part.dx1, double(clip.x1));
   const double ry1 = std::min(part.dy1, double(clip.y1));
   if (rx1 <= rx0 || ry1 <= ry0) return;
   clb_canvas_push_clip(context_, rx0, ry0, rx1 - rx0, ry1 - ry0);
-  if (scale_ != 1) {
-    DrawScaled(context_, picture, part, kDeviceScaleFilter == PictureFilter::Bilinear);
-  } else if (part.exact) {
-    CopyPicture(context_, picture, area);
-  } else {
-    ScaledPictureForCanvas(context_, picture, part);
-  }
+  CopyPicture(context_, picture, area);
   clb_canvas_pop_clip(context_);
 }
 

@@ -1,6 +1,8 @@
 // The canvas record's drawing primitives on an HTML canvas 2D context: a Drawing on a context,
 // and the kept rasters as OffscreenCanvases. Fills, clips and pictures at their own size land on
-// whole pixels, where the canvas gives exactly the pixels the native back end gives; a kept
+// whole pixels, where the canvas gives exactly the pixels the native back end gives. A scaled
+// picture is not left to the canvas's smoothing, which matches none of the native filters: the
+// host's stretcher computes its device pixels, which the canvas then lays over one to one. A kept
 // raster is read back premultiplied, as pictures keep their pixels.
 //
 // A context lives in the page's table of contexts (Module.clbContexts) under a handle, which the
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/picture_stretch.h"
 
 namespace clb::web {
 
@@ -37,11 +40,13 @@ class CanvasContext {
   int height_;
 };
 
-// Draws on a 2D context whose coordinates are canvas coordinates, at `scale` device pixels per
-// canvas pixel. The context is borrowed.
+// Draws on a 2D context whose coordinates are canvas coordinates, at `scale` (1 to 8) device
+// pixels per canvas pixel, with the context's top-left device pixel at canvas `origin`. The
+// context is borrowed.
 class CanvasDrawing final : public raster::Drawing {
  public:
-  explicit CanvasDrawing(int context, double scale = 1) : context_(context), scale_(scale) {}
+  explicit CanvasDrawing(int context, int scale = 1, raster::CanvasPoint origin = {})
+      : context_(context), scale_(scale), origin_(origin) {}
 
   void PushClip(const raster::PixelRect& clip) override;
   void PopClip() override;
@@ -55,7 +60,8 @@ class CanvasDrawing final : public raster::Drawing {
 
  private:
   int context_;
-  double scale_;
+  int scale_;
+  raster::CanvasPoint origin_;
 };
 
 // Makes OffscreenCanvases for the canvas's kept rasters.
