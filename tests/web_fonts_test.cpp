@@ -1,10 +1,13 @@
 // The web host's fonts, checked where the built-in host's answers can be had: which face a name
 // draws in, against fontconfig set up with only the six faces the page ships, and the line
-// heights and line positions read from the font files, against Pango's at the sizes a list uses.
+// heights and line positions read from the font files, against Pango's at the sizes a list uses,
+// and the ligatures and slanted glyph boxes read from them, against the glyphs Pango shapes and
+// the ink it gives a slanted face.
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -39,7 +42,10 @@ FaceMetrics MetricsOf(Face face) {
 // Fontconfig with the machine's configuration and only the six faces as its fonts.
 class OnlyShippedFaces {
  public:
-  OnlyShippedFaces() : folder_(std::filesystem::temp_directory_path() / "clb-web-fonts") {
+  // A folder of each process's own, since the tests that set it up run side by side.
+  OnlyShippedFaces()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("clb-web-fonts-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "fonts");
     for (const Face face : kFaces)
