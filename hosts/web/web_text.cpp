@@ -204,9 +204,11 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* clb_web_face_buffer(int size) {
 EMSCRIPTEN_KEEPALIVE const char* clb_web_add_face(int face) {
   clb::web::FaceStore& store = clb::web::Store();
   try {
+    // Step: the whole file read before either is kept, so a refused one keeps nothing.
+    const clb::web::FaceMetrics metrics = clb::web::ReadFaceMetrics(store.file);
     clb::web::FaceShapes shapes = clb::web::ReadFaceShapes(store.file);
-    store.metrics.at(std::size_t(face)) = clb::web::ReadFaceMetrics(store.file);
     store.shapes.at(std::size_t(face)) = std::move(shapes);
+    store.metrics.at(std::size_t(face)) = metrics;
     store.fault.clear();
   } catch (const std::exception& e) {
     store.fault = e.what();
