@@ -31,7 +31,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 FONTS = ["DejaVu Sans", "Arial", "Times New Roman", "Courier New", ""]
 SIZES = [6, 8, 9.75, 12, 20]
 STYLES = [0, 1, 2, 3]  # plain, bold, italic, bold italic
-TEXTS = ["Hello World", "Wg\n\u00c5y", "0123 (x)", "a\r\nb\n", "", "fi ffl \u00e9\u00df"]
+TEXTS = ["Hello World", "Wg\n\u00c5y", "0123 (x)", "a\r\nb\n", "", "fi ffl \u00e9\u00df",
+         "office affluent"]
+DRAWN_TEXTS = TEXTS[:3] + TEXTS[5:]  # with ligatures drawn as their glyphs
 DRAWN_STYLES = [0, 1, 2, 4, 8]  # plain, bold, italic, underline, strikethrough
 
 
@@ -153,7 +155,7 @@ def main():
                 check(all(abs(g - n) <= 1 for g, n in zip(got[:4], native[:4])), "ink of " + where)
             for font in FONTS[:3]:
                 for style in DRAWN_STYLES:
-                    for text in TEXTS[:3]:
+                    for text in DRAWN_TEXTS:
                         case = [font, 12, style, text]
                         box = driver.execute_script(LAYOUT, *case)
                         drawn = driver.execute_script(DRAWN, *case)
