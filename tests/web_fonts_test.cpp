@@ -375,5 +375,30 @@ TEST(WebFontShaping, ASpaceHasNoInkAndADamagedFileIsRefused) {
   }
 }
 
+// A font of a character map alone whose 1,000 groups each map every code point: read in full it
+// would take a billion steps.
+std::vector<std::uint8_t> EndlessCharacterMap() {
+  std::vector<std::uint8_t> file;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int b = bytes - 1; b >= 0; --b) file.push_back(std::uint8_t(value >> (8 * b)));
+  };
+  const std::uint32_t groups = 1000, cmap_size = 12 + 16 + 12 * groups;
+  put(0x00010000, 4), put(1, 2), put(0, 6);  // one table
+  file.insert(file.end(), {'c', 'm', 'a', 'p'}), put(0, 4), put(28, 4), put(cmap_size, 4);
+  put(0, 2), put(1, 2), put(3, 2), put(10, 2), put(12, 4);  // one map, Unicode in full
+  put(12, 2), put(0, 2), put(16 + 12 * groups, 4), put(0, 4), put(groups, 4);
+  for (std::uint32_t g = 0; g < groups; ++g) put(0, 4), put(0x10FFFF, 4), put(1, 4);
+  return file;
+}
+
+TEST(WebFontShaping, TablesThatRepeatWithoutEndAreRefused) {
+  try {
+    ReadFaceShapes(EndlessCharacterMap());
+    ADD_FAILURE() << "read to the end";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("repeat"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace clb::web

@@ -13,9 +13,24 @@
 namespace clb::web {
 namespace {
 
+// How much reading a face may take: tables that point into each other can repeat a range of
+// characters or glyphs without end, so every character, glyph and ligature read is counted
+// against a bound far above any real face's, and a file that passes it is refused.
+class Budget {
+ public:
+  void Spend(std::size_t steps = 1) {
+    if (steps > left_)
+      throw std::invalid_argument("font file's tables repeat beyond any face's size");
+    left_ -= steps;
+  }
+
+ private:
+  std::size_t left_ = std::size_t(1) << 22;
+};
+
 // Step helpers for the character map: format 4 covers the first 65,536 code points by
 // segments, format 12 any code point by groups.
-void ReadSegments(const FontBytes& bytes, std::size_t at, FaceShapes& shapes) {
+void ReadSegments(const FontBytes& bytes, std::size_t at, FaceShapes& shapes, Budget& budget) {
   const std::size_t segments = bytes.U16(at + 6) / 2;
   const std::size_t ends = at + 14, starts = ends + 2 * segments + 2;
   const std::size_t deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
@@ -24,6 +39,7 @@ void ReadSegments(const FontBytes& bytes, std::size_t at, FaceShapes& shapes) {
     const std::uint16_t delta = bytes.U16(deltas + 2 * s);
     const std::size_t offset = bytes.U16(offsets + 2 * s);
     for (std::uint32_t c = first; c <= last && c != 0xFFFF; ++c) {
+      budget.Spend();
       std::uint16_t glyph = std::uint16_t(c + delta);
       if (offset != 0) {
         glyph = bytes.U16(offsets + 2 * s + offset + 2 * (c - first));
@@ -34,13 +50,14 @@ void ReadSegments(const FontBytes& bytes, std::size_t at, FaceShapes& shapes) {
   }
 }
 
-void ReadGroups(const FontBytes& bytes, std::size_t at, FaceShapes& shapes) {
+void ReadGroups(const FontBytes& bytes, std::size_t at, FaceShapes& shapes, Budget& budget) {
   const std::uint32_t groups = bytes.U32(at + 12);
   for (std::uint32_t g = 0; g < groups; ++g) {
     const std::size_t group = at + 16 + 12 * std::size_t(g);
     const std::uint32_t first = bytes.U32(group), last = std::min(bytes.U32(group + 4), 0x10FFFFu);
     const std::uint32_t glyph = bytes.U32(group + 8);
     for (std::uint32_t c = first; c <= last; ++c) {
+      budget.Spend();
       const std::uint32_t id = glyph + (c - first);
       if (id != 0 && id <= 0xFFFF) shapes.glyphs.emplace(char32_t(c), std::uint16_t(id));
     }
@@ -48,7 +65,7 @@ void ReadGroups(const FontBytes& bytes, std::size_t at, FaceShapes& shapes) {
 }
 
 // Step: the Unicode character map, the full one (3, 10) before the first plane's (3, 1).
-void ReadCharacterMap(const FontBytes& bytes, FaceShapes& shapes) {
+void ReadCharacterMap(const FontBytes& bytes, FaceShapes& shapes, Budget& budget) {
   const std::size_t cmap = bytes.NeedTable("cmap", 4);
   std::optional<std::size_t> bmp, full;
   for (std::size_t i = 0, n = bytes.U16(cmap + 2); i < n; ++i) {
@@ -59,21 +76,24 @@ void ReadCharacterMap(const FontBytes& bytes, FaceShapes& shapes) {
     if (format == 12 && (platform == 3 || platform == 0)) full = at;
     if (format == 4 && (platform == 3 || platform == 0) && encoding <= 3) bmp = at;
   }
-  if (full) return ReadGroups(bytes, *full, shapes);
-  if (bmp) return ReadSegments(bytes, *bmp, shapes);
+  if (full) return ReadGroups(bytes, *full, shapes, budget);
+  if (bmp) return ReadSegments(bytes, *bmp, shapes, budget);
   throw std::invalid_argument("font file has no Unicode character map");
 }
 
 // The glyphs a coverage table lists, each with its index.
-std::vector<std::pair<std::uint16_t, std::size_t>> Covered(const FontBytes& bytes, std::size_t at) {
+std::vector<std::pair<std::uint16_t, std::size_t>> Covered(const FontBytes& bytes, std::size_t at,
+                                                           Budget& budget) {
   std::vector<std::pair<std::uint16_t, std::size_t>> covered;
   const int format = bytes.U16(at);
   const std::size_t count = bytes.U16(at + 2);
   for (std::size_t i = 0; i < count; ++i) {
+    budget.Spend();
     if (format == 1) covered.emplace_back(bytes.U16(at + 4 + 2 * i), i);
     if (format != 2) continue;
     const std::size_t range = at + 4 + 6 * i;
     const std::uint32_t first = bytes.U16(range), last = bytes.U16(range + 2);
+    budget.Spend(last >= first ? last - first + 1 : 0);
     for (std::uint32_t g = first; g <= last; ++g)
       covered.emplace_back(std::uint16_t(g), bytes.U16(range + 4) + (g - first));
   }
@@ -83,31 +103,33 @@ std::vector<std::pair<std::uint16_t, std::size_t>> Covered(const FontBytes& byte
 using LigatureLookup = std::unordered_map<std::uint16_t, std::vector<Ligature>>;
 
 // Step: one ligature subtable's sets, each under the first glyph it starts with.
-void ReadLigatureSubtable(const FontBytes& bytes, std::size_t at, LigatureLookup& lookup) {
+void ReadLigatureSubtable(const FontBytes& bytes, std::size_t at, LigatureLookup& lookup,
+                          Budget& budget) {
   if (bytes.U16(at) != 1) return;
   const std::size_t coverage = at + bytes.U16(at + 2), sets = bytes.U16(at + 4);
-  for (const auto& [first, index] : Covered(bytes, coverage)) {
+  for (const auto& [first, index] : Covered(bytes, coverage, budget)) {
     if (index >= sets) continue;
     const std::size_t set = at + bytes.U16(at + 6 + 2 * index);
     for (std::size_t l = 0, n = bytes.U16(set); l < n; ++l) {
       const std::size_t ligature = set + bytes.U16(set + 2 + 2 * l);
       Ligature made{{}, bytes.U16(ligature)};
-      for (std::size_t c = 1, count = bytes.U16(ligature + 2); c < count; ++c)
-        made.rest.push_back(bytes.U16(ligature + 2 + 2 * c));
+      const std::size_t count = bytes.U16(ligature + 2);
+      budget.Spend(1 + count);
+      for (std::size_t c = 1; c < count; ++c) made.rest.push_back(bytes.U16(ligature + 2 + 2 * c));
       lookup[first].push_back(std::move(made));
     }
   }
 }
 
 // A lookup's ligatures (type 4, or an extension of type 7 that holds type 4), or none.
-LigatureLookup ReadLigatureLookup(const FontBytes& bytes, std::size_t at) {
+LigatureLookup ReadLigatureLookup(const FontBytes& bytes, std::size_t at, Budget& budget) {
   LigatureLookup lookup;
   const int type = bytes.U16(at);
   for (std::size_t s = 0, n = bytes.U16(at + 4); s < n; ++s) {
     const std::size_t subtable = at + bytes.U16(at + 6 + 2 * s);
-    if (type == 4) ReadLigatureSubtable(bytes, subtable, lookup);
+    if (type == 4) ReadLigatureSubtable(bytes, subtable, lookup, budget);
     if (type == 7 && bytes.U16(subtable + 2) == 4)
-      ReadLigatureSubtable(bytes, subtable + bytes.U32(subtable + 4), lookup);
+      ReadLigatureSubtable(bytes, subtable + bytes.U32(subtable + 4), lookup, budget);
   }
   return lookup;
 }
@@ -137,7 +159,7 @@ std::optional<std::size_t> LatinLanguage(const FontBytes& bytes, std::size_t scr
 }
 
 // Step: the ligature lookups the Latin script's ligature features name, in lookup order.
-void ReadLigatures(const FontBytes& bytes, FaceShapes& shapes) {
+void ReadLigatures(const FontBytes& bytes, FaceShapes& shapes, Budget& budget) {
   const std::optional<std::size_t> gsub = bytes.Table("GSUB", 10);
   if (!gsub) return;
   const std::optional<std::size_t> language = LatinLanguage(bytes, *gsub + bytes.U16(*gsub + 4));
@@ -157,7 +179,8 @@ void ReadLigatures(const FontBytes& bytes, FaceShapes& shapes) {
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   for (const std::size_t index : indices) {
     if (index >= bytes.U16(lookups)) continue;
-    LigatureLookup lookup = ReadLigatureLookup(bytes, lookups + bytes.U16(lookups + 2 + 2 * index));
+    LigatureLookup lookup =
+        ReadLigatureLookup(bytes, lookups + bytes.U16(lookups + 2 + 2 * index), budget);
     if (!lookup.empty()) shapes.ligatures.push_back(std::move(lookup));
   }
 }
@@ -199,8 +222,9 @@ bool Joins(const Ligature& ligature, const std::vector<Cluster>& clusters, std::
 FaceShapes ReadFaceShapes(std::span<const std::uint8_t> file) {
   const FontBytes bytes(file);
   FaceShapes shapes;
-  ReadCharacterMap(bytes, shapes);
-  ReadLigatures(bytes, shapes);
+  Budget budget;
+  ReadCharacterMap(bytes, shapes, budget);
+  ReadLigatures(bytes, shapes, budget);
   ReadGlyphBoxes(bytes, shapes);
   return shapes;
 }
