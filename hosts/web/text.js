@@ -1,7 +1,9 @@
 // The browser's side of the web host's text: a canvas measures and draws each cluster of a line
-// (a character, or a ligature's letters, as the module cuts the line) at its whole-pixel place, in one of the shipped faces, named by its own CSS family so the
-// browser never picks a face by weight or style; the module says where lines go. clbLoadFonts hands each font file to the module once
-// (the module keeps its metrics) and waits until the canvas can draw in the face.
+// (a character, or a ligature's letters drawn at once so the canvas draws the ligature's glyph,
+// as the module cuts the line) at its whole-pixel place, in one of the shipped faces, named by its
+// own CSS family so the browser never picks a face by weight or style; the module says where lines
+// go. clbLoadFonts hands each font file to the module once (the module keeps what it reads of it)
+// and waits until the canvas can draw in the face.
 mergeInto(LibraryManager.library, {
   $clbText: {
     measuring: undefined,  // the 2D context lines are measured on, made at the first measure

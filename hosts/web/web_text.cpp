@@ -16,9 +16,9 @@
 #include "clb/hosts/web/text_lines.h"
 
 // What text.js gives the module: a line measured or drawn by a canvas in a face at a pixel size
-// (drawing answers 0 when there is no 2D context of that handle).
-// A line comes as its bytes and the byte lengths of its clusters, the runs drawn as one glyph;
-// measuring gives the line's advance, its ink and where each cluster starts.
+// (drawing answers 0 when there is no 2D context of that handle). A line comes as its bytes and
+// the byte lengths of its clusters, the runs drawn as one glyph; measuring gives the line's
+// advance, its ink and where each cluster starts.
 extern "C" {
 void clb_text_measure(int face, double px, const char* text, const int* clusters, int count,
                       double* out);
