@@ -379,7 +379,7 @@ TEST(WebFontShaping, ASpaceHasNoInkAndADamagedFileIsRefused) {
 // would take a billion steps.
 std::vector<std::uint8_t> EndlessCharacterMap() {
   std::vector<std::uint8_t> file;
-  const auto put = [&](std::uint32_t value, int bytes) {
+  const auto put = [&](std::uint64_t value, int bytes) {
     for (int b = bytes - 1; b >= 0; --b) file.push_back(std::uint8_t(value >> (8 * b)));
   };
   const std::uint32_t groups = 1000, cmap_size = 12 + 16 + 12 * groups;
