@@ -1,7 +1,5 @@
 #include "clb/hosts/web/font_faces.h"
 
-#include "clb/hosts/web/font_bytes.h"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "clb/hosts/web/font_bytes.h"
 
 namespace clb::web {
 namespace {

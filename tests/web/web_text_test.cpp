@@ -1,7 +1,7 @@
 // The web host's text inside the module, under Node: the faces handed over as the page hands them
 // (a bad file refused with its fault, none measured before it is there), and the lines stacked at
-// the face's own height, and kept. Node has no canvas, so every line measures as nothing here; the browser
-// check (check_web_text.py) holds the measures to the built-in host's.
+// the face's own height, and kept. Node has no canvas, so every line measures as nothing here;
+// the browser check (check_web_text.py) holds the measures to the built-in host's.
 #include "clb/hosts/web/web_text.h"
 
 #include <gtest/gtest.h>
