@@ -1,9 +1,13 @@
 // The web host's fonts, checked where the built-in host's answers can be had: which face a name
 // draws in, against fontconfig set up with only the six faces the page ships, and the line
-// heights and line positions read from the font files, against Pango's at the sizes a list uses.
+// heights and line positions read from the font files, against Pango's at the sizes a list uses,
+// and the ligatures and slanted glyph boxes read from them, against the glyphs Pango shapes and
+// the ink it gives a slanted face.
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/text.h"
 #include "clb/hosts/web/font_faces.h"
+#include "clb/hosts/web/font_shaping.h"
 
 namespace clb::web {
 namespace {
@@ -37,7 +42,10 @@ FaceMetrics MetricsOf(Face face) {
 // Fontconfig with the machine's configuration and only the six faces as its fonts.
 class OnlyShippedFaces {
  public:
-  OnlyShippedFaces() : folder_(std::filesystem::temp_directory_path() / "clb-web-fonts") {
+  // A folder of each process's own, since the tests that set it up run side by side.
+  OnlyShippedFaces()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("clb-web-fonts-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "fonts");
     for (const Face face : kFaces)
@@ -89,6 +97,8 @@ class OnlyShippedFaces {
     EXPECT_TRUE(found) << names << " matched no shipped face";
     return choice;
   }
+
+  FcConfig* Config() const { return config_; }
 
  private:
   std::filesystem::path folder_;
@@ -149,11 +159,14 @@ TEST(WebFonts, BrokenFontFilesAreRefusedWithTheirFault) {
   }
 }
 
-// A Pango context set up as the built-in host's.
+// A Pango context set up as the built-in host's, with the machine's fonts or with those of a
+// fontconfig set-up of its own.
 class HostLikeContext {
  public:
-  HostLikeContext() {
-    map_ = pango_cairo_font_map_new();
+  explicit HostLikeContext(FcConfig* fonts = nullptr) {
+    map_ = fonts ? pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT)
+                 : pango_cairo_font_map_new();
+    if (fonts) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map_), fonts);
     context_ = pango_font_map_create_context(map_);
     pango_cairo_context_set_resolution(context_, 96.0);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -173,14 +186,8 @@ class HostLikeContext {
     int baseline, under_position, under_thickness, strike_position, strike_thickness;
   };
   Lines Measure(const raster::FontSpec& font) const {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, font.Name.c_str());
-    pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));
-    pango_font_description_set_weight(description,
-                                      font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    PangoLayout* layout = pango_layout_new(context_);
-    pango_layout_set_font_description(layout, description);
-    pango_layout_set_text(layout, "M", 1);
+    PangoFontDescription* description = DescriptionOf(font);
+    PangoLayout* layout = LayOut(font, "M");
     PangoFont* loaded = pango_context_load_font(context_, description);
     PangoFontMetrics* metrics = pango_font_get_metrics(loaded, nullptr);
     const Lines lines{pango_layout_get_baseline(layout),
@@ -195,7 +202,47 @@ class HostLikeContext {
     return lines;
   }
 
+  // The glyphs of a text's first line and its ink, in pixels.
+  struct Shaped {
+    std::vector<std::uint16_t> glyphs;
+    double ink_x0, ink_x1;
+  };
+  Shaped Shape(const raster::FontSpec& font, const std::string& text) const {
+    PangoLayout* layout = LayOut(font, text);
+    Shaped shaped{};
+    for (GSList* run = pango_layout_get_line_readonly(layout, 0)->runs; run; run = run->next) {
+      const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+      for (int i = 0; i < glyphs->num_glyphs; ++i)
+        shaped.glyphs.push_back(std::uint16_t(glyphs->glyphs[i].glyph));
+    }
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    shaped.ink_x0 = ink.x / double(PANGO_SCALE);
+    shaped.ink_x1 = (ink.x + ink.width) / double(PANGO_SCALE);
+    g_object_unref(layout);
+    return shaped;
+  }
+
  private:
+  static PangoFontDescription* DescriptionOf(const raster::FontSpec& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, font.Name.c_str());
+    pango_font_description_set_size(description, int(std::lround(font.Size * PANGO_SCALE)));
+    pango_font_description_set_weight(description,
+                                      font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+  }
+  PangoLayout* LayOut(const raster::FontSpec& font, const std::string& text) const {
+    PangoFontDescription* description = DescriptionOf(font);
+    PangoLayout* layout = pango_layout_new(context_);
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    pango_font_description_free(description);
+    return layout;
+  }
+
   PangoFontMap* map_;
   PangoContext* context_;
 };
@@ -247,6 +294,109 @@ TEST(WebFonts, BaselineAndLinesSitWherePangoDrawsThem) {
       ASSERT_EQ(line.strikeout_top, -want.strike_position / double(PANGO_SCALE)) << at;
       ASSERT_EQ(line.strikeout_thickness, want.strike_thickness / double(PANGO_SCALE)) << at;
     }
+  }
+}
+
+// The texts whose shaping is checked: ligatures alone, within words and after one another,
+// letters that join none, and accented letters made of components.
+const std::string kShapedTexts[] = {"fi ffl \u00e9\u00df",
+                                    "office affluent fjord",
+                                    "Hello World",
+                                    "ffi fl ff fff",
+                                    "0123 (x)",
+                                    "f"};
+
+TEST(WebFontShaping, LinesJoinIntoTheGlyphsPangoShapesThemInto) {
+  const OnlyShippedFaces fontconfig;
+  const HostLikeContext pango(fontconfig.Config());
+  for (const Face face : kFaces) {
+    const FaceShapes shapes = ReadFaceShapes(FileBytes(kFontFolder / FileOf(face)));
+    for (const std::string& text : kShapedTexts) {
+      std::vector<std::uint16_t> glyphs;
+      std::size_t bytes = 0;
+      for (const Cluster& cluster : ClustersOf(shapes, text)) {
+        glyphs.push_back(cluster.glyph);
+        bytes += cluster.bytes;
+      }
+      EXPECT_EQ(bytes, text.size()) << Describe(face) << " \"" << text << "\"";
+      EXPECT_EQ(glyphs, pango.Shape(SpecFor(face, 12), text).glyphs)
+          << Describe(face) << " \"" << text << "\"";
+    }
+  }
+}
+
+TEST(WebFontShaping, ACharacterTheFaceLacksIsAClusterOfItsOwnDrawnByGlyphZero) {
+  const FaceShapes sans = ReadFaceShapes(FileBytes(kFontFolder / FileOf(Face::kSans)));
+  const std::vector<Cluster> lacking = ClustersOf(sans, "\xF0\xA0\x80\x80x");
+  ASSERT_EQ(lacking.size(), 2u);
+  EXPECT_EQ(lacking[0].bytes, 4u);
+  EXPECT_EQ(lacking[0].glyph, 0);
+  EXPECT_EQ(ClustersOf(sans, "").size(), 0u);
+}
+
+TEST(WebFontShaping, SlantedGlyphsInkAsFarAsPangoInksThem) {
+  const OnlyShippedFaces fontconfig;
+  const HostLikeContext pango(fontconfig.Config());
+  // Simple glyphs, composite ones (accented letters) and a ligature.
+  const std::string texts[] = {"f", "A", "g", "j", "l", "W", "\u00e9", "\u00c5", "\u00df", "fi"};
+  for (const Face face : kFaces) {
+    const std::vector<std::uint8_t> file = FileBytes(kFontFolder / FileOf(face));
+    const FaceShapes shapes = ReadFaceShapes(file);
+    const FaceMetrics metrics = ReadFaceMetrics(file);
+    for (const double points : {9.75, 20.0, 72.0}) {
+      raster::FontSpec spec = SpecFor(face, points);
+      spec.Italic = true;
+      const double scale = PixelSize(points) / metrics.units_per_em;
+      for (const std::string& text : texts) {
+        const std::vector<Cluster> clusters = ClustersOf(shapes, text);
+        ASSERT_FALSE(clusters.empty());
+        if (clusters.size() > 1) continue;  // the face has no ligature for it
+        const InkSpan ink = SlantedInkOf(shapes.boxes.at(clusters[0].glyph), scale);
+        const HostLikeContext::Shaped want = pango.Shape(spec, text);
+        const std::string at = Describe(face) + " at " + std::to_string(points) + " " + text;
+        // Pango's box has hinted top and bottom, a pixel from the outline's at most, which the
+        // slant turns into a fifth of a pixel.
+        EXPECT_NEAR(ink.x0, want.ink_x0, 0.5) << at;
+        EXPECT_NEAR(ink.x1, want.ink_x1, 0.5) << at;
+      }
+    }
+  }
+}
+
+TEST(WebFontShaping, ASpaceHasNoInkAndADamagedFileIsRefused) {
+  const std::vector<std::uint8_t> file = FileBytes(kFontFolder / FileOf(Face::kSerif));
+  const FaceShapes shapes = ReadFaceShapes(file);
+  EXPECT_FALSE(shapes.boxes.at(ClustersOf(shapes, " ")[0].glyph).inked);
+  EXPECT_TRUE(shapes.boxes.at(ClustersOf(shapes, "x")[0].glyph).inked);
+  for (const std::size_t kept :
+       {std::size_t(0), std::size_t(12), std::size_t(3000), file.size() / 2}) {
+    const std::vector<std::uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(kept));
+    EXPECT_THROW(ReadFaceShapes(cut), std::invalid_argument) << kept << " bytes";
+  }
+}
+
+// A font of a character map alone whose 1,000 groups each map every code point: read in full it
+// would take a billion steps.
+std::vector<std::uint8_t> EndlessCharacterMap() {
+  std::vector<std::uint8_t> file;
+  const auto put = [&](std::uint64_t value, int bytes) {
+    for (int b = bytes - 1; b >= 0; --b) file.push_back(std::uint8_t(value >> (8 * b)));
+  };
+  const std::uint32_t groups = 1000, cmap_size = 12 + 16 + 12 * groups;
+  put(0x00010000, 4), put(1, 2), put(0, 6);  // one table
+  file.insert(file.end(), {'c', 'm', 'a', 'p'}), put(0, 4), put(28, 4), put(cmap_size, 4);
+  put(0, 2), put(1, 2), put(3, 2), put(10, 2), put(12, 4);  // one map, Unicode in full
+  put(12, 2), put(0, 2), put(16 + 12 * groups, 4), put(0, 4), put(groups, 4);
+  for (std::uint32_t g = 0; g < groups; ++g) put(0, 4), put(0x10FFFF, 4), put(1, 4);
+  return file;
+}
+
+TEST(WebFontShaping, TablesThatRepeatWithoutEndAreRefused) {
+  try {
+    ReadFaceShapes(EndlessCharacterMap());
+    ADD_FAILURE() << "read to the end";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("repeat"), std::string::npos) << e.what();
   }
 }
 

@@ -3,6 +3,7 @@
 // platform can meet on them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "clb/host/font.h"
@@ -22,6 +23,12 @@ struct FontSpec {
   bool Underline = false;
   bool Strikethrough = false;
   bool operator==(const FontSpec&) const = default;
+};
+
+// A hash of font attributes, and the step that mixes one more value into a hash.
+std::size_t MixHash(std::size_t h, std::size_t v);
+struct FontSpecHash {
+  std::size_t operator()(const FontSpec& font) const;
 };
 
 FontSpec SpecOf(const Font& font);

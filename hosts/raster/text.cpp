@@ -11,11 +11,11 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
-#include <list>
 #include <unordered_map>
 #include <vector>
 
 #include "clb/hosts/raster/cairo_handles.h"
+#include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/raster_host.h"
 
 // Fontconfig keeps its configuration and font patterns for the life of the process and frees
@@ -51,19 +51,6 @@ TextBox ToBox(const PangoRectangle& r) {
                  (double(r.x) + double(r.width)) / PANGO_SCALE,
                  (double(r.y) + double(r.height)) / PANGO_SCALE};
 }
-
-std::size_t MixHash(std::size_t h, std::size_t v) {
-  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
-}
-
-struct FontSpecHash {
-  std::size_t operator()(const FontSpec& font) const {
-    std::size_t h = std::hash<std::string>()(font.Name);
-    h = MixHash(h, std::hash<double>()(font.Size));
-    return MixHash(h, std::size_t(font.Bold) | std::size_t(font.Italic) << 1 |
-                          std::size_t(font.Underline) << 2 | std::size_t(font.Strikethrough) << 3);
-  }
-};
 
 // A layout's plain run is in one of two scripts: with a Latin letter, or digits and signs alone.
 enum class PlainScript { kLatin, kCommon };
@@ -779,75 +766,12 @@ void TextLayout::Draw(cairo_t* cr, double x, double y) const {
   cairo_new_path(cr);
 }
 
-namespace {
-
-// A kept layout's font and text, and their hash, found once when the layout is made.
-struct Kept {
-  FontSpec font;
-  std::string text;
-  std::size_t hash;
-  std::shared_ptr<const TextLayout> layout;
-};
-
-// What the map of places is keyed by: the font and text of a kept layout, or of the one asked
-// for, with their hash; neither is copied to look a layout up, and neither is hashed again when
-// its layout is forgotten.
-struct KeyRef {
-  const FontSpec* font;
-  const std::string* text;
-  std::size_t hash;
-  bool operator==(const KeyRef& other) const {
-    return *text == *other.text && *font == *other.font;
-  }
-};
-
-struct KeyRefHash {
-  std::size_t operator()(const KeyRef& key) const { return key.hash; }
-};
-
-std::size_t HashOf(const FontSpec& font, const std::string& text) {
-  return MixHash(std::hash<std::string>()(text), FontSpecHash()(font));
-}
-
-// The most recently used layouts first; the map finds a key's place in that order. When full,
-// the least recently used place is taken over by the new layout.
-class LayoutCache {
- public:
-  std::shared_ptr<const TextLayout> Get(const FontSpec& font, const std::string& utf8) {
-    const std::size_t hash = HashOf(font, utf8);
-    if (auto found = places_.find(KeyRef{&font, &utf8, hash}); found != places_.end()) {
-      order_.splice(order_.begin(), order_, found->second);
-      return found->second->layout;
-    }
-    auto layout = std::make_shared<const TextLayout>(font, utf8);
-    if (order_.size() < kKeptLayouts) {
-      order_.emplace_front();
-    } else {
-      // Forget the least recently used layout and reuse its place at the front.
-      places_.erase(RefOf(order_.back()));
-      order_.splice(order_.begin(), order_, std::prev(order_.end()));
-    }
-    Kept& kept = order_.front();
-    kept.font = font;
-    kept.text = utf8;
-    kept.hash = hash;
-    kept.layout = layout;
-    places_.emplace(RefOf(kept), order_.begin());
-    return layout;
-  }
-
- private:
-  static KeyRef RefOf(const Kept& kept) { return KeyRef{&kept.font, &kept.text, kept.hash}; }
-
-  std::list<Kept> order_;
-  std::unordered_map<KeyRef, std::list<Kept>::iterator, KeyRefHash> places_;
-};
-
-}  // namespace
-
+// The cache holds only layouts made here, so each it gives back is a TextLayout.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8) {
-  static LayoutCache cache;
-  return cache.Get(font, utf8);
+  static KeptLayouts kept([](const FontSpec& f, const std::string& text) {
+    return std::make_shared<const TextLayout>(f, text);
+  });
+  return std::static_pointer_cast<const TextLayout>(kept.Get(font, utf8));
 }
 
 }  // namespace clb::raster

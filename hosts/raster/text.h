@@ -4,12 +4,10 @@
 // UTF-8 here: an unpaired surrogate and a NUL both become U+FFFD, so nothing is cut short. Line
 // breaks are drawn as Pango draws them, one line below the other.
 //
-// Laying out a text is the dearest step of drawing it, and a list lays out the same few texts
-// over and over: "M" for every row height it measures, and each row it shows at every frame. So
-// layouts are kept by (font attributes, text) in a small cache of the most recently used ones
-// (SharedLayout). A layout depends on nothing else (the one context's settings never change), so a
-// kept layout measures and draws exactly as a new one would; nothing invalidates an entry, the
-// cache only forgets the least recently used one when it is full.
+// Laying out a text is the dearest step of drawing it, so layouts are kept by (font attributes,
+// text) among the most recently used ones (SharedLayout, with the record host's KeptLayouts). A
+// layout depends on nothing else (the one context's settings never change), so a kept layout
+// measures and draws exactly as a new one would.
 //
 // A row's text is nearly always a short run of plain Latin letters, digits and punctuation in one
 // font, and for such a run a layout's work (itemizing, breaking into lines, measuring line by
@@ -38,6 +36,7 @@
 
 #include "clb/host/font.h"
 #include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/platform.h"
 
 typedef struct _PangoLayout PangoLayout;
@@ -85,11 +84,8 @@ std::uint64_t TextsShaped();
 // How many of those were put together from characters and words shaped alone.
 std::uint64_t TextsShapedInPieces();
 
-// How many layouts SharedLayout keeps: enough for every text of a few screens of rows, in a few
-// fonts.
-inline constexpr std::size_t kKeptLayouts = 512;
-
-// The layout of `utf8` in `font`, made at the first call and kept among the most recently used.
+// The layout of `utf8` in `font`, made at the first call and kept among the kKeptLayouts most
+// recently used (kept_layouts.h).
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
 
 // Pango and fontconfig keep what they find for each font they are asked for. The host lets them

@@ -1,7 +1,9 @@
-// The browser's side of the web host's text: a canvas measures and draws each character of a line
-// at its whole-pixel place, in one of the shipped faces, named by its own CSS family so the
-// browser never picks a face by weight or style; the module says where lines go. clbLoadFonts hands each font file to the module once
-// (the module keeps its metrics) and waits until the canvas can draw in the face.
+// The browser's side of the web host's text: a canvas measures and draws each cluster of a line
+// (a character, or a ligature's letters drawn at once so the canvas draws the ligature's glyph,
+// as the module cuts the line) at its whole-pixel place, in one of the shipped faces, named by its
+// own CSS family so the browser never picks a face by weight or style; the module says where lines
+// go. clbLoadFonts hands each font file to the module once (the module keeps what it reads of it)
+// and waits until the canvas can draw in the face.
 mergeInto(LibraryManager.library, {
   $clbText: {
     measuring: undefined,  // the 2D context lines are measured on, made at the first measure
@@ -28,10 +30,20 @@ mergeInto(LibraryManager.library, {
       return px + 'px "' + clbText.families[face] + '"';
     },
 
-    // The characters of a line and where each starts, as the built-in host places glyphs: each
-    // advance, with the kerning before the next character, rounded to a whole pixel.
-    places: function(context, line) {
-      var chars = Array.from(line);
+    // The clusters of a line: its bytes at `text`, cut at the byte lengths at `lengths`.
+    clusters: function(text, lengths, count) {
+      var clusters = [];
+      for (var i = 0, at = text; i < count; ++i) {
+        var length = HEAP32[(lengths >> 2) + i];
+        clusters.push(UTF8ToString(at, length));
+        at += length;
+      }
+      return clusters;
+    },
+
+    // A line's clusters and where each starts, as the built-in host places glyphs: each
+    // advance, with the kerning before the next cluster, rounded to a whole pixel.
+    places: function(context, chars) {
       var starts = [];
       var x = 0;
       for (var i = 0; i < chars.length; ++i) {
@@ -99,13 +111,15 @@ mergeInto(LibraryManager.library, {
   $clbText__postset: 'Module["clbLoadFonts"] = function(folder) { return clbText.load(folder); };',
 
   clb_text_measure__deps: ['$clbText'],
-  clb_text_measure: function(face, px, text, length, out) {
+  clb_text_measure: function(face, px, text, lengths, count, out) {
     var values = [0, 0, 0, 0, 0];
     var context = clbText.measurer();
+    var starts = [];
     if (context) {
       context.font = clbText.font(face, px);
-      var line = clbText.places(context, UTF8ToString(text, length));
-      // Step: the ink of every inked character at its place, gathered.
+      var line = clbText.places(context, clbText.clusters(text, lengths, count));
+      starts = line.starts;
+      // Step: the ink of every inked cluster at its place, gathered.
       var left = Infinity, right = -Infinity, ascent = -Infinity, descent = -Infinity;
       for (var i = 0; i < line.chars.length; ++i) {
         var m = context.measureText(line.chars[i]);
@@ -118,22 +132,23 @@ mergeInto(LibraryManager.library, {
       values = right > left ? [line.width, -left, right, ascent, descent] : [line.width, 0, 0, 0, 0];
     }
     for (var k = 0; k < 5; ++k) HEAPF64[(out >> 3) + k] = values[k];
+    for (var c = 0; c < count; ++c) HEAPF64[(out >> 3) + 5 + c] = c < starts.length ? starts[c] : 0;
   },
 
   clb_text_draw_line__deps: ['$clbText'],
-  clb_text_draw_line: function(context, face, px, text, length, colour, x, baseline, shear,
-                               underlineTop, underlineThickness, strikeoutTop,
+  clb_text_draw_line: function(context, face, px, text, lengths, count, colour, x, baseline,
+                               shear, underlineTop, underlineThickness, strikeoutTop,
                                strikeoutThickness) {
     var canvas = Module['clbContexts'] && Module['clbContexts'][context];
     if (!canvas) return 0;
-    var line = UTF8ToString(text, length);
+    var line = clbText.clusters(text, lengths, count);
     canvas.save();
     canvas.fillStyle = clbText.colour(colour);
     canvas.font = clbText.font(face, px);
     canvas.textBaseline = 'alphabetic';
     canvas.textAlign = 'left';
     canvas.direction = 'ltr';
-    // Step: each character at its place, the line slanted about the baseline for a synthesized
+    // Step: each cluster at its place, the line slanted about the baseline for a synthesized
     // oblique.
     var placed = clbText.places(canvas, line);
     canvas.save();

@@ -4,13 +4,17 @@
 // baseline and the underline and strikethrough come from the face's own file, so rows are as high
 // as in the built-in host to the pixel, and the host draws the lines a CSS font has not. The
 // built-in host puts each glyph on a whole pixel (its advance and kerning rounded), where a canvas
-// drawing a whole line would drift from it by pixels over a dozen letters; so each character is
-// drawn at its own rounded place (a ligature is drawn as its letters). A face the built-in host slants (there is no italic face) is slanted here by the same
-// shear, not by the browser's own.
+// drawing a whole line would drift from it by pixels over a dozen letters; so each cluster (a
+// character, or the run of letters the face joins into a ligature, as the built-in host's shaper
+// joins them) is drawn at its own rounded place, a ligature as one string so that the canvas
+// draws the ligature's glyph. A face the built-in host slants (there is no italic face) is slanted
+// here by the same shear, not by the browser's own, and its ink is each glyph's box slanted as
+// the built-in host slants it, from the face's file, since a canvas measures ink upright.
 //
 // The page loads the faces once, before the first text is measured: `Module.clbLoadFonts(folder)`
 // (from text.js) reads each font file from `folder` (the folder of fonts.css), hands its bytes to
-// the module, which keeps only the metrics, and waits until the canvas can draw in it.
+// the module, which keeps its metrics, ligatures and glyph boxes, and waits until the canvas can
+// draw in it.
 #pragma once
 
 #include <memory>
@@ -28,8 +32,9 @@ namespace clb::web {
 void DrawText(int context, const raster::FontSpec& font, const std::string& utf8, Rgb colour,
               double x, double y);
 
-// The layout of a text, as the seam's Platform::Layout gives it. RuntimeError 5 when the page has
-// not loaded the font faces yet.
+// The layout of a text, as the seam's Platform::Layout gives it, kept among the most recently used
+// ones as the built-in host keeps its own. RuntimeError 5 when the page has not loaded the font
+// faces yet.
 std::shared_ptr<const raster::TextMetrics> LayOutText(const raster::FontSpec& font,
                                                       const std::string& utf8);
 

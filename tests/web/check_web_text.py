@@ -8,9 +8,10 @@ the logical heights must be equal, the logical widths and every edge of the ink 
 pixel. Then the page draws each text on a white canvas, and the pixels it inked must lie within
 the ink box it measured (a pixel's grace for the edges' blending).
 
-Usage (after `tools/run web` and the native build):
+Usage (after `tools/run web` and the native build; the web build's ctest runs it as web_text_in_chromium):
   /usr/bin/python3 tests/web/check_web_text.py [--web build-web] [--native build/tests/clb_text_boxes]
-Prints each failure and a last line "N passed, M failed"; exits 1 on a failure.
+Prints each failure and a last line "N passed, M failed"; exits 1 on a failure, and 2 (saying so)
+when the native helper is missing.
 """
 import argparse
 import functools
@@ -30,7 +31,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 FONTS = ["DejaVu Sans", "Arial", "Times New Roman", "Courier New", ""]
 SIZES = [6, 8, 9.75, 12, 20]
 STYLES = [0, 1, 2, 3]  # plain, bold, italic, bold italic
-TEXTS = ["Hello World", "Wg\n\u00c5y", "0123 (x)", "a\r\nb\n", "", "fi ffl \u00e9\u00df"]
+TEXTS = ["Hello World", "Wg\n\u00c5y", "0123 (x)", "a\r\nb\n", "", "fi ffl \u00e9\u00df",
+         "office affluent"]
+DRAWN_TEXTS = TEXTS[:3] + TEXTS[5:]  # with ligatures drawn as their glyphs
 DRAWN_STYLES = [0, 1, 2, 4, 8]  # plain, bold, italic, underline, strikethrough
 
 
@@ -93,6 +96,10 @@ def browser(profile):
 LAYOUT = """return Module.ccall('clb_check_layout', 'string',
     ['string', 'number', 'number', 'string'], arguments).trim().split(' ').map(Number);"""
 
+# Every case's layout in one call, so the page is asked once rather than once a case.
+LAYOUTS = """return arguments[0].map(c => Module.ccall('clb_check_layout', 'string',
+    ['string', 'number', 'number', 'string'], c).trim().split(' ').map(Number));"""
+
 # Draws the text at (20, 20) on a white canvas and returns the box of the pixels it inked.
 DRAWN = """
 const ctx = Module.clbContexts[1];
@@ -116,6 +123,10 @@ def main():
     parser.add_argument("--web", default="build-web")
     parser.add_argument("--native", default="build/tests/clb_text_boxes")
     args = parser.parse_args()
+    if not os.access(args.native, os.X_OK):
+        print(f"the native build's clb_text_boxes is missing at {args.native}: build the native "
+              "tree first (cmake --build build), or name it with --native")
+        return 2
     all_cases = cases()
     want = native_boxes(args.native, all_cases)
     server = serve(pathlib.Path(args.web).resolve())
@@ -136,15 +147,15 @@ def main():
             ready = WebDriverWait(driver, 30).until(
                 lambda d: d.execute_script("return window.clbReady"))
             check(ready == "ready", f"the page loaded its fonts: {ready}")
-            for case, native in zip(all_cases, want):
-                got = driver.execute_script(LAYOUT, *case)
+            for case, native, got in zip(all_cases, want,
+                                         driver.execute_script(LAYOUTS, all_cases)):
                 where = f"{json.dumps(case)}: web {got} built-in {native}"
                 check(got[8] == native[8] and got[7] == native[7], "height of " + where)
                 check(abs(got[6] - native[6]) <= 1, "width of " + where)
                 check(all(abs(g - n) <= 1 for g, n in zip(got[:4], native[:4])), "ink of " + where)
             for font in FONTS[:3]:
                 for style in DRAWN_STYLES:
-                    for text in TEXTS[:3]:
+                    for text in DRAWN_TEXTS:
                         case = [font, 12, style, text]
                         box = driver.execute_script(LAYOUT, *case)
                         drawn = driver.execute_script(DRAWN, *case)

@@ -1,7 +1,7 @@
 // The web host's text inside the module, under Node: the faces handed over as the page hands them
 // (a bad file refused with its fault, none measured before it is there), and the lines stacked at
-// the face's own height. Node has no canvas, so every line measures as nothing here; the browser
-// check (check_web_text.py) holds the measures to the built-in host's.
+// the face's own height, and kept. Node has no canvas, so every line measures as nothing here;
+// the browser check (check_web_text.py) holds the measures to the built-in host's.
 #include "clb/hosts/web/web_text.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,11 @@ TEST(WebText, FacesAreMeasuredOnlyOnceHandedOverWhole) {
   const raster::TextBox ink = layout->Ink();
   EXPECT_EQ(ink.y0, 10);
   EXPECT_EQ(ink.y1, 36);
+  // The layout is kept: the same text in the same font is not laid out again; another font is.
+  EXPECT_EQ(LayOutText(serif, "a\r\nb\n"), layout);
+  raster::FontSpec bold = serif;
+  bold.Bold = true;
+  EXPECT_THROW(LayOutText(bold, "a\r\nb\n"), RuntimeError);  // its face is not loaded
 
   // A context the page never made is an error the caller can report, not a crash.
   try {
