@@ -21,7 +21,6 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CLB_W
 add_subdirectory(hosts/raster)
 add_subdirectory(hosts/web)
 add_subdirectory(apps/shell)
-add_subdirectory(hosts/web)
 
 if(CLB_BUILD_TESTS)
   enable_testing()
