@@ -3,8 +3,7 @@
 DevTools protocol (Input.dispatchMouseEvent, Input.dispatchKeyEvent), the page's buttons, and the
 events the control raises as the page's gate hands them to its subscribers.
 
-usage: page_in_chromium.py input FOLDER CASES_PROGRAM
-       page_in_chromium.py robustness FOLDER
+usage: page_in_chromium.py input|robustness FOLDER CASES_PROGRAM
 
 input       replays the desktop hosts' shared table of input and expected events (printed as JSON
             by CASES_PROGRAM, a program of the native build) on the page, each case on a freshly
@@ -20,6 +19,7 @@ wraps the gate's placeControl, which the page calls with its control once it is 
 requestAnimationFrame, so that frames are counted as the browser runs them.
 """
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -255,12 +255,14 @@ def input_cases(page, table, failures):
 
 
 def read_table(program):
-    table = json.loads(subprocess.run([program], check=True, capture_output=True, text=True).stdout)
-    return table
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{program} is missing: the native build makes it "
+                 "(cmake --build build --target clb_input_cases)")
+    return json.loads(subprocess.run([program], check=True, capture_output=True, text=True).stdout)
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("input", "robustness"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("input", "robustness"):
         sys.exit(__doc__)
     mode, folder = sys.argv[1], sys.argv[2]
     table = read_table(sys.argv[3]) if mode == "input" else None
@@ -391,6 +393,11 @@ def drag_held_outside(page, failures):
 def fill_all(page, failures):
     """A Fill of the most items the list holds goes a chunk per frame, so frames go on; the item
     past them is refused with the control's error, as a line of the page's log."""
+    if on_the_recording_module(page):
+        # It writes down every row drawn until the next frame, and each item added redraws the
+        # whole list: a chunk at 20,000 items holds some ten million calls.
+        print("skipped on the recording module, whose record of a long Fill outgrows memory")
+        return
     page.call("Clear")
     page.js("document.getElementById('fill-count').value = arguments[0];"
             "clbTest.settledInFrame.length = 0", LAST_ITEM)
