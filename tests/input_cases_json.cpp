@@ -30,7 +30,7 @@ const char* InputName(Input input) {
 
 nlohmann::json StepJson(const Step& step, raster::RasterForm& form, Long row_height) {
   const Point at = PlaceOf(step, form, row_height);
-  return {{"input", InputName(step.input)}, {"x", at.x},          {"y", at.y},
+  return {{"input", InputName(step.input)}, {"x", at.x},           {"y", at.y},
           {"button", step.button},          {"shift", step.shift}, {"key", step.key}};
 }
 
