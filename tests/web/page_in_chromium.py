@@ -9,8 +9,8 @@ input       replays the desktop hosts' shared table of input and expected events
             by CASES_PROGRAM, a program of the native build) on the page, each case on a freshly
             loaded page; every case's events and selection equal the table's
 robustness  drag pauses nested as deep as the control lets them, an error thrown inside them, a
-            page button pressed during a pause, a drag held below the list for a second, a Fill of
-            32,767 items and the item past them
+            page button pressed during a pause, a drag held below the list for a second, a press
+            let go outside the page, a Fill of 32,767 items and the item past them
 
 FOLDER is the playground's folder (build-web/web), served on 127.0.0.1 only.
 
@@ -418,8 +418,30 @@ def fill_all(page, failures):
     check(failures, page.call("LCount") == LAST_ITEM, "the refused item is not added")
 
 
+def press_leaving_the_page(page, failures):
+    """A press let go above the page, outside the browser's view: the canvas keeps the pointer, so
+    the release reaches the list where it happened, and the list is not left pressed."""
+    page.fill(20)
+    page.forget_events()
+    above = -int(page.top) - 30
+    page.press(20, 35)
+    page.move(20, above)
+    page.release(20, above)
+    page.post("host")
+    told = [describe(e) for e in page.events() if e["event"] != "MouseMove"]
+    check(failures, told == ["MouseDown 1 0 20,35", f"MouseUp 1 0 20,{above}"],
+          f"a release above the page ends the press: {told}")
+    page.forget_events()
+    page.move(20, 60)
+    page.post("host")
+    told = [describe(e) for e in page.events()]
+    check(failures, told == ["MouseMove 0 0 20,60"], f"a move after it holds no button: {told}")
+    check(failures, page.call("Listindex") == 2, "the press's row stays selected")
+
+
 def robustness(page, failures):
-    for part in (nested_pauses, button_during_pause, drag_held_outside, fill_all):
+    for part in (nested_pauses, button_during_pause, drag_held_outside, press_leaving_the_page,
+                 fill_all):
         page.open()
         part(page, failures)
 
