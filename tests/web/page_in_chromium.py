@@ -15,7 +15,7 @@ robustness  drag pauses nested as deep as the control lets them, an error thrown
 FOLDER is the playground's folder (build-web/web), served on 127.0.0.1 only.
 
 The test reaches the page's gate without the page's help: a script run before the page's own
-wraps the gate's placeControl, which the page calls with its control once it is made, and
+wraps the gate's attach and placeControl, which the page calls with its control once it is made, and
 requestAnimationFrame, so that frames are counted as the browser runs them.
 """
 import json
@@ -33,7 +33,13 @@ from browser import chromium, serve, url_of
 # every event raised, every animation frame run (with the answers the gate settled before it).
 WATCH_PAGE = """
 window.clbTest = { gate: null, module: null, control: 0, events: [], frames: 0, settledInFrame: [],
-                   settles: [] };
+                   settles: [], heldAt: null };
+// The page's clock, which the control's waits go by, can be held still: a wait then lasts until
+// it is let go, however slowly the input comes.
+{
+  const now = Date.now.bind(Date);
+  Date.now = () => clbTest.heldAt ?? now();
+}
 {
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => request((time) => {
@@ -42,16 +48,28 @@ window.clbTest = { gate: null, module: null, control: 0, events: [], frames: 0, 
     callback(time);
   });
 }
-document.addEventListener('DOMContentLoaded', () => {
+// The gate's class is there once gate.js has run, whose load event comes before the next script
+// runs: the page's, which makes the gate and later attaches the module.
+document.addEventListener('load', function watchGate() {
+  if (typeof ClbGate === 'undefined') return;
+  document.removeEventListener('load', watchGate, true);
   const attach = ClbGate.prototype.attach;
   ClbGate.prototype.attach = function (module) {
     clbTest.module = module;
     return attach.call(this, module);
   };
+  // What each entry was (a method's name, a pointer's kind, else the op), and the order in
+  // which they are answered.
+  const posted = new Map();
+  const post = ClbGate.prototype.post;
+  ClbGate.prototype.post = function (op, fields = {}) {
+    posted.set(this.nextId, op === 'call' ? fields.name : op === 'pointer' ? fields.kind : op);
+    return post.call(this, op, fields);
+  };
   const settle = ClbGate.prototype.settle;
   ClbGate.prototype.settle = function (id, ok, text) {
     if (clbTest.settledInFrame.length > 0) clbTest.settledInFrame[clbTest.settledInFrame.length - 1] += 1;
-    clbTest.settles.push({ id, busy: this.busy });
+    clbTest.settles.push({ id, what: posted.get(id) });
     return settle.call(this, id, ok, text);
   };
   const place = ClbGate.prototype.placeControl;
@@ -61,7 +79,7 @@ document.addEventListener('DOMContentLoaded', () => {
     this.subscribe((event) => clbTest.events.push(event));
     return place.call(this, control, where);
   };
-});
+}, true);
 """
 
 # The DevTools protocol's modifier bits (Alt 1, Ctrl 2, Meta 4, Shift 8) for the control's Shift
@@ -293,13 +311,25 @@ BELOW = 400
 LAST_ITEM = 32767
 
 
-def drag_below(page, moves, gap=0.03):
-    """A press on the first row, then `moves` moves held below the control, each posted while the
-    wait of the one before sleeps (a wait lasts a tenth of a second)."""
+def drag_below(page, moves):
+    """A press on the first row, then `moves` moves held below the control, each while the wait
+    of the one before sleeps: the page's clock is held still, so no wait ends before the release."""
+    hold_clock(page)
     page.press(20, 5)
     for i in range(moves):
         page.move(20, BELOW + i)
-        time.sleep(gap)
+        # One move a frame: moves within one frame reach the page as one.
+        time.sleep(0.02)
+
+
+def hold_clock(page):
+    page.js("clbTest.heldAt = Date.now()")
+
+
+def let_go(page):
+    """The release below the control, and the clock going again."""
+    page.release(20, BELOW)
+    page.js("clbTest.heldAt = null")
 
 
 def settle_down(page):
@@ -313,7 +343,7 @@ def nested_pauses(page, failures):
     page.fill(20)
     settle_down(page)
     drag_below(page, 24)
-    page.release(20, BELOW)
+    let_go(page)
     deepest = settle_down(page)
     check(failures, deepest == DEEPEST, f"moves held below nest {DEEPEST} deep, not {deepest}")
     check(failures, page.call("Listindex") == 0, "a drag held below keeps the pressed row")
@@ -325,7 +355,7 @@ def nested_pauses(page, failures):
     lines = len(page.failure_lines())
     page.js("clbTest.module._clb_test_throw_on(arguments[0])", MOUSE_MOVE)
     drag_below(page, 3)
-    page.release(20, BELOW)
+    let_go(page)
     settle_down(page)
     page.js("clbTest.module._clb_test_throw_on(0)")
     thrown = page.failure_lines()[: len(page.failure_lines()) - lines]
@@ -333,7 +363,7 @@ def nested_pauses(page, failures):
           f"each move's error is a line of the log: {thrown}")
     check(failures, page.js("return clbTest.gate.broken") is None, "the module goes on")
     drag_below(page, 24)
-    page.release(20, BELOW)
+    let_go(page)
     deepest = settle_down(page)
     check(failures, deepest == DEEPEST, f"after the error the waits nest {DEEPEST} deep, not {deepest}")
 
@@ -342,21 +372,18 @@ def button_during_pause(page, failures):
     """The page's Clear, pressed while a drag waits, is delivered from inside the wait."""
     page.fill(10)
     settle_down(page)
-    page.js("clbTest.settles.length = 0; window.clearId = clbTest.gate.nextId")
-    page.press(20, 5)
-    page.move(20, BELOW)
+    page.js("window.clearId = clbTest.gate.nextId")
+    drag_below(page, 1)
     # The pointer is held on the canvas, so the button is pressed as a keyboard or an assistive
     # tool presses it, by its click().
     page.js("document.querySelector('[data-call=Clear]').click()")
-    for i in range(3):
-        time.sleep(0.05)
-        page.move(20, BELOW + i + 1)
-    page.release(20, BELOW)
+    answered = "return clbTest.settles.filter((s) => s.id >= window.clearId && s.what !== 'frame')"
+    WebDriverWait(page.driver, 10).until(lambda d: len(d.execute_script(answered)) >= 2)
+    let_go(page)
     settle_down(page)
-    settles = page.js("return clbTest.settles.filter((s) => s.id >= window.clearId)")
-    inside = [s["busy"] for s in settles]
-    check(failures, len(settles) > 2 and all(inside),
-          f"the button's Clear and the moves are answered inside the drag's turn: {settles}")
+    order = [s["what"] for s in page.js(answered)]
+    check(failures, order.index("down") < order.index("Clear") < order.index("move"),
+          f"the button's Clear is answered inside the move's wait, before the move: {order}")
     check(failures, page.call("LCount") == 0, "the Clear pressed in the pause emptied the list")
 
 
@@ -370,18 +397,15 @@ def drag_held_outside(page, failures):
     page.fill(40)
     settle_down(page)
     page.forget_events()
+    drag_below(page, 1)
     start = page.js("return clbTest.frames")
-    page.press(20, 5)
-    held_from = time.monotonic()
-    i = 0
-    while time.monotonic() - held_from < 1:
-        page.move(20 + i % 2, BELOW)
-        time.sleep(0.05)
-        i += 1
+    time.sleep(1)
     frames = frames_since(page, start)
-    # At 60 frames a second a whole second has some 60; a page that froze in the waits has few.
-    check(failures, frames >= 30, f"frames go on while a drag is held below: {frames} in a second")
-    page.release(20, BELOW)
+    # At 60 frames a second a whole second has some 60, fewer on a busy machine; a page that the
+    # wait froze has none.
+    check(failures, frames >= 10, f"frames go on while a drag is held below: {frames} in a second")
+    check(failures, page.js("return clbTest.gate.busy") is True, "the drag still waits")
+    let_go(page)
     settle_down(page)
     told = [e["event"] for e in page.events() if e["event"] != "MouseMove"]
     check(failures, told == ["MouseDown", "MouseUp"], f"the drag ends on the release: {told}")
@@ -394,9 +418,9 @@ def fill_all(page, failures):
     """A Fill of the most items the list holds goes a chunk per frame, so frames go on; the item
     past them is refused with the control's error, as a line of the page's log."""
     if on_the_recording_module(page):
-        # It writes down every row drawn until the next frame, and each item added redraws the
-        # whole list: a chunk at 20,000 items holds some ten million calls.
-        print("skipped on the recording module, whose record of a long Fill outgrows memory")
+        # Its items cost more the longer the list (each one added draws every row on a host
+        # without a record to keep only the rows in view): at 30,000 a frame takes seconds.
+        print("skipped on the recording module, whose Fill slows with the list's length")
         return
     page.call("Clear")
     page.js("document.getElementById('fill-count').value = arguments[0];"
@@ -427,7 +451,9 @@ def press_leaving_the_page(page, failures):
     page.press(20, 35)
     page.move(20, above)
     page.release(20, above)
-    page.post("host")
+    # The move above waits (the pointer is outside the control's height), and its event comes
+    # after the wait, which takes the release.
+    settle_down(page)
     told = [describe(e) for e in page.events() if e["event"] != "MouseMove"]
     check(failures, told == ["MouseDown 1 0 20,35", f"MouseUp 1 0 20,{above}"],
           f"a release above the page ends the press: {told}")
