@@ -15,8 +15,14 @@ robustness  drag pauses nested as deep as the control lets them, an error thrown
 FOLDER is the playground's folder (build-web/web), served on 127.0.0.1 only.
 
 The test reaches the page's gate without the page's help: a script run before the page's own
-wraps the gate's attach and placeControl, which the page calls with its control once it is made, and
-requestAnimationFrame, so that frames are counted as the browser runs them.
+wraps the gate's attach, post, settle and placeControl (which the page calls with its control
+once it is made), requestAnimationFrame, so that frames are counted as the browser runs them, and
+the page's clock, which the test may hold still.
+
+The web tests' recording module (the page's module until the live host draws the page) gives
+every press to the list and makes no Click; on it the cases with the scroll bar are skipped, the
+table's Clicks are not expected, and the longest Fill, which slows with the list there, is
+skipped. A handler is made to throw only where the module has that hook.
 """
 import json
 import os
