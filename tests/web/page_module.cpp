@@ -1,6 +1,6 @@
 // The page's module with its controls on the recording host, for the tests under Node: the gate,
 // the pauses and the input run as in the page, only nothing is drawn. Pointer and keys go straight
-// to the list canvas, in its pixels; each frame lets go of what was drawn. clb_test_throw_on makes
+// to the list canvas, in its pixels; what is drawn is not written down. clb_test_throw_on makes
 // the event with that number throw a run-time error from the host's handler, as a host's own
 // handler may, and the test calls it only while no entry runs.
 #include <emscripten.h>
@@ -51,8 +51,9 @@ web::PageControl MakeControl(const web::PageControlRequest& request) {
   web::PageControl placed;
   placed.control = CustomListBox::PlaceNew(*site);
   placed.input = std::make_unique<CanvasInput>(*placed.control);
-  // Nothing is shown: what was drawn is let go, so a long session's record stays small.
-  placed.present = [&log = site->log] { log.clear(); };
+  // Nothing is shown, so nothing drawn is written down: a long Fill redraws the whole list at
+  // each item, which would be millions of calls before the next frame.
+  site->log.keep = false;
   placed.site = std::move(site);
   return placed;
 }

@@ -24,7 +24,10 @@ struct DrawCall {
   std::vector<double> args;
 };
 
-using DrawLog = std::vector<DrawCall>;
+// The calls in order; a log that does not keep them (one nobody reads) writes nothing down.
+struct DrawLog : std::vector<DrawCall> {
+  bool keep = true;
+};
 
 // DejaVu Sans's hhea ascent and descent, in units of its em of 2048.
 constexpr double kAscentUnits = 1901, kDescentUnits = 483, kUnitsPerEm = 2048;
@@ -54,6 +57,7 @@ class RecordingDevice : public DeviceContext {
  private:
   // Writes the call down; a made object's handle is its place in the log.
   Long Note(const char* name, std::vector<double> args) {
+    if (!log_.keep) return 1;
     log_.push_back({surface_, name, std::move(args)});
     return Long(log_.size());
   }
@@ -128,7 +132,7 @@ class RecordingPictureBox : public Placed<PictureBox> {
 
  private:
   void Note(const char* name, std::vector<double> args) {
-    log_.push_back({name_, name, std::move(args)});
+    if (log_.keep) log_.push_back({name_, name, std::move(args)});
   }
 
   std::string name_;

@@ -7,19 +7,13 @@ The program's folder is served on 127.0.0.1 by a thread of http.server, with one
 loads the program, keeps every line it prints and its exit code; the runner prints the lines and
 exits with that code (1 when the program aborts, or prints nothing for the time limit).
 """
-import functools
-import http.server
 import json
-import os
 import pathlib
 import sys
 import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
+from browser import chromium, serve, url_of
 
 # The longest a program may run, and the gap between two looks at what it printed.
 TIME_LIMIT = 120
@@ -58,52 +52,6 @@ window.addEventListener('unhandledrejection', function(event) {
 """
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    """Serves the program's folder, and the page that runs it."""
-
-    def __init__(self, *args, page, **kwargs):
-        self.page = page
-        super().__init__(*args, **kwargs)
-
-    def do_GET(self):
-        if self.path != PAGE:
-            return super().do_GET()
-        body = self.page.encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-        return None
-
-    def guess_type(self, path):
-        if str(path).endswith(".wasm"):
-            return "application/wasm"
-        return super().guess_type(path)
-
-    def log_message(self, *args):
-        pass
-
-
-def start_server(folder, page):
-    handler = functools.partial(Handler, directory=str(folder), page=page)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def open_browser(profile):
-    options = Options()
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", f"--user-data-dir={profile}"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.binary_location = "/usr/bin/chromium"
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-
-
 # Prints the lines the program printed since `shown`, and returns how many have been shown.
 def show_new_lines(browser, shown):
     lines = browser.execute_script("return window.clbLines.slice(arguments[0]);", shown)
@@ -114,11 +62,11 @@ def show_new_lines(browser, shown):
 
 def run(program, arguments):
     page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program.name}
-    server = start_server(program.parent, page)
+    server = serve(program.parent, pages={PAGE: page})
     with tempfile.TemporaryDirectory() as profile:
-        browser = open_browser(profile)
+        browser = chromium(profile)
         try:
-            browser.get(f"http://127.0.0.1:{server.server_address[1]}{PAGE}")
+            browser.get(url_of(server, PAGE))
             shown, status = 0, None
             deadline = time.monotonic() + TIME_LIMIT
             while status is None and time.monotonic() < deadline:

@@ -11,46 +11,14 @@ Usage: store_in_chromium.py FOLDER  (the folder of store_page.html and its modul
 The folder is served on 127.0.0.1 only, to a Chromium of a fresh profile, so the database starts
 empty on every run.
 """
-import functools
-import http.server
-import os
 import sys
 import tempfile
-import threading
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
+from browser import chromium, serve, url_of
+
 COLOUR = 0x123456
-
-
-def serve(folder):
-    """A server of the folder on a free port of 127.0.0.1, in a thread of its own."""
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-def chromium(profile, extra_flags=()):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + profile, *extra_flags):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
 def open_page(driver, url):
@@ -188,7 +156,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     server = serve(sys.argv[1])
-    url = f"http://127.0.0.1:{server.server_address[1]}/store_page.html"
+    url = url_of(server, "/store_page.html")
     failures = []
     with tempfile.TemporaryDirectory() as profile:
         driver = chromium(profile)
