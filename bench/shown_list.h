@@ -28,7 +28,7 @@ struct ShownList {
   // The frame as the form shows it at the device scale; a pixel of it is kept so that nothing is
   // left out.
   void Show(int scale = 1) {
-    const raster::Image frame = form.Composite(scale);
+    const raster::Image& frame = form.Composite(scale);
     benchmark::DoNotOptimize(frame.Pixels.data());
     ++frames;
   }
