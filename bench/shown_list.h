@@ -29,7 +29,7 @@ struct ShownList {
   // The frame as the form shows it at the device scale; a pixel of it is kept so that nothing is
   // left out.
   void Show(int scale = 1) {
-    const raster::Image frame = form.Composite(scale);
+    const raster::Image& frame = form.Composite(scale);
     shown_pixel = frame.Pixels.empty() ? 0 : frame.Pixels.back();
     ++frames;
   }

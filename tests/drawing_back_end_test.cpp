@@ -281,5 +281,45 @@ TEST(DrawingBackEnd, AStretchedPictureLandsWithTheStretchersPixelsOverWhatIsTher
   }
 }
 
+// A drawing made straight in the caller's memory gives the pixels a raster of the part gives, at
+// its place within wider rows, and leaves the memory round it as it was.
+TEST(DrawingBackEnd, ADrawingInMemoryEqualsARasterAndStaysInItsPart) {
+  const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  const PixelRect area{3, 5, 15, 13};
+  const auto draw = [&](raster::Drawing& d) {
+    d.Replace(area, kBlue);
+    d.PaintPicture(*picture, AtOwnSize(*picture, 4.5, 6), area);
+    d.Fill({10, 0, 40, 9}, kRed);
+  };
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    auto raster = BackEndUnderTest().MakeRaster(area, scale);
+    draw(*raster->Draw());
+    const std::vector<std::uint32_t> expected = raster->Pixels();
+    // The part's device pixels sit at (2, 1) in rows of 40.
+    const std::size_t width = std::size_t(area.x1 - area.x0) * std::size_t(scale);
+    const std::size_t height = std::size_t(area.y1 - area.y0) * std::size_t(scale);
+    constexpr std::size_t kStride = 40, kLeft = 2, kTop = 1;
+    std::vector<std::uint32_t> memory(kStride * (height + 2), kUntouched);
+    draw(
+        *BackEndUnderTest().DrawInto(memory.data() + kTop * kStride + kLeft, kStride, area, scale));
+    std::size_t differing = 0, touched = 0;
+    for (std::size_t y = 0; y < height + 2; ++y) {
+      for (std::size_t x = 0; x < kStride; ++x) {
+        const std::uint32_t pixel = memory[y * kStride + x];
+        const bool inside = y >= kTop && y < kTop + height && x >= kLeft && x < kLeft + width;
+        if (inside) {
+          differing += pixel != expected[(y - kTop) * width + (x - kLeft)];
+        } else {
+          touched += pixel != kUntouched;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(touched, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace clb::drawing_test

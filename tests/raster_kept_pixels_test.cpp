@@ -244,5 +244,54 @@ TEST_F(KeptPixels, ChangesBetweenFramesPileUp) {
   EXPECT_EQ(Difference(f.form().Composite(), f.form().FreshComposite()), "");
 }
 
+// The form keeps its frame and copies into it only the rows a box redrew. A box redrawn under
+// another must not cover the upper one there, a change of a shape alone or of a box's place must
+// lay the frame again, and a frame with nothing changed is the same frame.
+TEST_P(KeptPixelsAtScale, TheKeptFrameTakesOnlyWhatChanged) {
+  const int scale = GetParam();
+  raster::RasterPictureBox& upper = Own();
+  upper.SetLeft(10);
+  upper.SetTop(8);
+  upper.SetWidth(70);
+  upper.SetHeight(24);
+  upper.SetBackColor(0x00C000);
+  upper.Cls();
+  Shape& shape = f.form().AddShape("Edge");
+  shape.SetLeft(2);
+  shape.SetTop(2);
+  shape.SetWidth(6);
+  shape.SetHeight(6);
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}},
+      {"rows redrawn under the upper box", [&] { PressRow(12); }},
+      {"moves under it", [&] { Key(kDownKey); }},
+      {"a shape's colour alone", [&] { shape.SetBorderColor(0xFF00FF); }},
+      {"a shape filled",
+       [&] {
+         shape.SetBackStyle(1);
+         shape.SetBackColor(0x123456);
+       }},
+      {"the upper box hidden", [&] { upper.SetVisible(kFalse); }},
+      {"a move where it was", [&] { Key(kUpKey); }},
+      {"the upper box shown again, drawn on",
+       [&] {
+         upper.SetVisible(kTrue);
+         upper.Print(u"top");
+       }},
+      {"nothing again", [] {}},
+  };
+  const raster::Image* frame = &f.form().Composite(scale);
+  for (const Step& step : steps) {
+    step.run();
+    const raster::Image& kept = f.form().Composite(scale);
+    EXPECT_EQ(&kept, frame) << "after: " << step.name;
+    EXPECT_EQ(Difference(kept, f.form().FreshComposite(scale)), "") << "after: " << step.name;
+  }
+}
+
 }  // namespace
 }  // namespace clb

@@ -227,6 +227,19 @@ std::unique_ptr<KeptRaster> CairoBackEnd::MakeRaster(const PixelRect& area, int 
   return std::make_unique<CairoRaster>(area, scale);
 }
 
+// The memory becomes an image surface of its own; the context keeps it alive, and the surface is
+// flushed into the memory as the drawing ends with the context.
+std::unique_ptr<Drawing> CairoBackEnd::DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                                const PixelRect& area, int scale) const {
+  const CairoSurface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, int(area.x1 - area.x0) * scale,
+      int(area.y1 - area.y0) * scale, int(stride * sizeof(std::uint32_t))));
+  if (scale != 1) cairo_surface_set_device_scale(surface.get(), scale, scale);
+  CairoContext cr(cairo_create(surface.get()));
+  if (area.x0 != 0 || area.y0 != 0) cairo_translate(cr.get(), -double(area.x0), -double(area.y0));
+  return std::make_unique<CairoDrawing>(std::move(cr));
+}
+
 void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip) {
   if (placement.picture) DrawPictureArea(cr, *placement.picture, placement, clip);
 }

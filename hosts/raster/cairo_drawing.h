@@ -44,6 +44,8 @@ class CairoBackEnd final : public DrawingBackEnd {
  public:
   static const CairoBackEnd& Instance();
   std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area, int scale = 1) const override;
+  std::unique_ptr<Drawing> DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                    const PixelRect& area, int scale = 1) const override;
 };
 
 // Draws a placement onto cr (user space in canvas coordinates) within `clip`.

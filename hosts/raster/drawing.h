@@ -4,6 +4,7 @@
 // the same record can be drawn by another back end; a back end knows nothing of the record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,13 @@ class DrawingBackEnd {
   // `scale` above 1 it holds that many device pixels per canvas pixel each way, and is drawn on
   // in canvas coordinates all the same.
   virtual std::unique_ptr<KeptRaster> MakeRaster(const PixelRect& area, int scale = 1) const = 0;
+  // A drawing of the part `area` at `scale` made straight in memory the caller owns: `pixels`
+  // (premultiplied ARGB, `stride` pixels from one row to the next) hold the part's device pixels
+  // and are final once the drawing is destroyed. What they held before may show under the
+  // drawing or not, so a caller draws over every pixel first. A back end that cannot draw in
+  // such memory draws on a raster of its own and copies it there at the end.
+  virtual std::unique_ptr<Drawing> DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                            const PixelRect& area, int scale = 1) const;
 };
 
 }  // namespace clb::raster

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "clb/core/errors.h"
 #include "clb/core/text_encoding.h"
@@ -308,47 +309,45 @@ raster::Image RasterPictureBoxImpl::RasterizeRect(const PixelRect& rect, int sca
   return image;
 }
 
-// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn on a raster
-// of its own at its place, which moves everything by whole pixels only, so the tiles join
-// seamlessly. BackColor goes down as a plain copy, and the alpha the drawing leaves is taken off
-// as the tile's pixels are copied into `out`, so whatever `out` held before cannot show. At a
-// device scale the tile's raster has that many device pixels per box pixel and is drawn on in box
-// pixels; the tiles are made smaller by as much, so a tile's raster stays within a back end's
-// limits.
+// Tile by tile: BackColor, the Picture at (0, 0), then the drawing; each tile is drawn straight
+// into `out` at its place, on a drawing that moves everything by whole pixels only, so the tiles
+// join seamlessly. BackColor goes down as a plain copy, so whatever `out` held before cannot show,
+// and the alpha the drawing leaves is taken off afterwards. At a device scale the tile holds that
+// many device pixels per box pixel and is drawn on in box pixels; the tiles are made smaller by
+// as much, so a tile stays within a back end's limits.
 void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, int scale, std::uint32_t* out,
                                       std::size_t stride) {
   const std::int64_t side = kTileSide / scale;
   for (std::int64_t ty = rect.y0; ty < rect.y1; ty += side) {
     for (std::int64_t tx = rect.x0; tx < rect.x1; tx += side) {
       const PixelRect tile{tx, ty, std::min(tx + side, rect.x1), std::min(ty + side, rect.y1)};
-      const std::vector<std::uint32_t> pixels = RenderTile(tile, scale);
-      const std::size_t width = std::size_t(tile.x1 - tile.x0) * std::size_t(scale);
       std::uint32_t* corner =
           out + std::size_t((ty - rect.y0) * scale) * stride + std::size_t((tx - rect.x0) * scale);
-      for (std::size_t y = 0; y < pixels.size() / width; ++y) {
-        const std::uint32_t* from = pixels.data() + y * width;
+      RenderTile(tile, scale, corner, stride);
+      const std::size_t width = std::size_t(tile.x1 - tile.x0) * std::size_t(scale);
+      const std::size_t height = std::size_t(tile.y1 - tile.y0) * std::size_t(scale);
+      for (std::size_t y = 0; y < height; ++y) {
         std::uint32_t* row = corner + y * stride;
-        for (std::size_t x = 0; x < width; ++x) row[x] = from[x] & 0xFFFFFF;
+        for (std::size_t x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
       }
     }
   }
 }
 
-// One tile of the frame as the back end draws it, premultiplied, at the device scale.
-std::vector<std::uint32_t> RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale) {
-  const std::unique_ptr<KeptRaster> raster = ThePlatform().BackEnd().MakeRaster(tile, scale);
-  {
-    const std::unique_ptr<Drawing> drawing = raster->Draw();
-    drawing->Replace(tile, ResolveColour(back_colour_));
-    if (picture_ && picture_->HasImage()) {
-      PictureArea own;
-      own.w1 = own.w2 = picture_->Width();
-      own.h1 = own.h2 = picture_->Height();
-      drawing->PaintPicture(*picture_, own, tile);
-    }
-    canvas_.RenderInto(*drawing, tile);
+// One tile of the frame as the back end draws it, premultiplied, at the device scale, into the
+// memory at `corner`.
+void RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale, std::uint32_t* corner,
+                                      std::size_t stride) {
+  const std::unique_ptr<Drawing> drawing =
+      ThePlatform().BackEnd().DrawInto(corner, stride, tile, scale);
+  drawing->Replace(tile, ResolveColour(back_colour_));
+  if (picture_ && picture_->HasImage()) {
+    PictureArea own;
+    own.w1 = own.w2 = picture_->Width();
+    own.h1 = own.h2 = picture_->Height();
+    drawing->PaintPicture(*picture_, own, tile);
   }
-  return raster->Pixels();
+  canvas_.RenderInto(*drawing, tile);
 }
 
 RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks(int scale) const {
@@ -412,6 +411,7 @@ void RasterPictureBoxImpl::MoveKeptTo(const PixelRect& rect, int scale) {
     }
   }
   image.Pixels.resize(row_pixels * height);
+  kept_.changes.all = true;
   kept_.rect = rect;
   kept_.right_rows = std::move(right);
 }
@@ -432,9 +432,14 @@ const raster::Image& RasterPictureBoxImpl::ShownRect(const PixelRect& rect, int 
     while (end < height && !kept_.right_rows[end]) kept_.right_rows[end++] = true;
     const PixelRect strip{rect.x0, rect.y0 + std::int64_t(y), rect.x1, rect.y0 + std::int64_t(end)};
     RenderRect(strip, scale, kept_.image.Pixels.data() + y * row_pixels, width);
+    if (!kept_.changes.all) kept_.changes.bands.emplace_back(y, end);
     y = end;
   }
   return kept_.image;
+}
+
+RasterPictureBoxImpl::ShownChanges RasterPictureBoxImpl::TakeShownChanges() {
+  return std::exchange(kept_.changes, ShownChanges{false, {}});
 }
 
 }  // namespace clb::raster

@@ -12,8 +12,10 @@
 // some rows gives exactly the pixels that rasterizing the whole part again would.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "clb/hosts/raster/canvas.h"
@@ -127,6 +129,13 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   // The same pixels, kept for the next call, which redoes only the rows that may have changed.
   // The image stays valid until the next call.
   const raster::Image& ShownRect(const PixelRect& rect, int scale = 1);
+  // The rows of the shown image (in box rows, from the part's top) that ShownRect drew or moved
+  // since the last call; `all` when any row may have changed or none was shown yet.
+  struct ShownChanges {
+    bool all = true;
+    std::vector<std::pair<std::size_t, std::size_t>> bands;
+  };
+  ShownChanges TakeShownChanges();
   // A one-colour fill of the persistent image, as the device draws it.
   void FillRect(const PixelRect& rect, Colour colour);
 
@@ -136,7 +145,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void TakePictureSize();
   // Draws the part `rect` into `out` at the device scale, rows `stride` device pixels apart.
   void RenderRect(const PixelRect& rect, int scale, std::uint32_t* out, std::size_t stride);
-  std::vector<std::uint32_t> RenderTile(const PixelRect& tile, int scale);
+  void RenderTile(const PixelRect& tile, int scale, std::uint32_t* corner, std::size_t stride);
 
   // What the kept pixels were drawn with: a change in any of it changes every pixel.
   struct Looks {
@@ -153,6 +162,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
     raster::Image image;
     std::vector<bool> right_rows;
     Looks looks;
+    ShownChanges changes;  // what was drawn or moved since the form last took them
   };
   void ForgetChangedRows(Kept& kept, int scale);
   void MoveKeptTo(const PixelRect& rect, int scale);

@@ -77,6 +77,21 @@ class ShapeImpl final : public RasterShape {
   Colour BorderColor() const override { return border_colour_; }
   void SetBorderColor(Colour colour) override { border_colour_ = colour; }
 
+  // What the shape draws: where, filled or not, in which colours (resolved).
+  struct Looks {
+    bool placed = false;
+    PixelRect rect;
+    Integer back_style = 0;
+    std::uint32_t back = 0, border = 0;
+    bool operator==(const Looks&) const = default;
+  };
+  Looks CurrentLooks() const {
+    std::int64_t x = 0, y = 0;
+    if (!WholePlace(left_, x) || !WholePlace(top_, y)) return Looks{};
+    const PixelRect r{x, y, x + WholePixels(width_), y + WholePixels(height_)};
+    return Looks{true, r, back_style_, Packed(back_colour_), Packed(border_colour_)};
+  }
+
   // Filled with BackColor when opaque, then a one-pixel border in BorderColor; at a device scale
   // every pixel of it is scale × scale pixels of the image.
   void DrawOnto(Image& image, int scale) const {
@@ -99,6 +114,87 @@ class ShapeImpl final : public RasterShape {
   Colour back_colour_ = kSystemWindowColour;
   Colour border_colour_ = kSystemWindowTextColour;
 };
+
+// A shown box: which one, its part inside the control, and the part's corner in the frame.
+struct BoxPlace {
+  std::size_t index = 0;
+  PixelRect part;
+  PixelRect at;
+  bool operator==(const BoxPlace&) const = default;
+};
+
+// Where everything of a frame goes: its size and scale, the shapes as they draw, the shown boxes.
+struct FrameLayout {
+  std::int64_t width = -1, height = -1;
+  int scale = 0;
+  std::vector<ShapeImpl::Looks> shapes;
+  std::vector<BoxPlace> boxes;
+  bool operator==(const FrameLayout&) const = default;
+};
+
+using Shapes = std::vector<std::pair<std::string, std::unique_ptr<ShapeImpl>>>;
+using Boxes = std::vector<std::pair<std::string, std::unique_ptr<RasterPictureBoxImpl>>>;
+
+void CheckComposedSize(std::int64_t width, std::int64_t height, int scale) {
+  if (width * height * scale * scale > kMaxCompositePixels) {
+    throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) +
+                                         " x " + std::to_string(height) + " pixels at scale " +
+                                         std::to_string(scale) + " is too large to show");
+  }
+}
+
+FrameLayout LayoutOf(std::int64_t width, std::int64_t height, const Shapes& shapes,
+                     const Boxes& boxes, int scale) {
+  FrameLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.scale = scale;
+  for (const auto& [name, shape] : shapes) layout.shapes.push_back(shape->CurrentLooks());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const RasterPictureBoxImpl& box = *boxes[i].second;
+    std::int64_t x = 0, y = 0;
+    if (!IsTrue(box.Visible()) || !WholePlace(box.Left(), x) || !WholePlace(box.Top(), y)) {
+      continue;
+    }
+    const PixelRect part = PixelRect{0, 0, box.PixelWidth(), box.PixelHeight()}.Intersect(
+        PixelRect{-x, -y, width - x, height - y});
+    if (part.Empty()) continue;
+    const PixelRect at = Scaled(PixelRect{x + part.x0, y + part.y0, 0, 0}, scale);
+    layout.boxes.push_back(BoxPlace{i, part, at});
+  }
+  return layout;
+}
+
+// Device rows [y0, y1) of a box's shown pixels into the frame, the box's corner at `at`.
+void CopyRows(const Image& shown, std::size_t y0, std::size_t y1, const PixelRect& at,
+              Image& image) {
+  const std::size_t width = std::size_t(shown.Width);
+  for (std::size_t row = y0; row < y1; ++row) {
+    std::copy_n(shown.Pixels.begin() + row * width, width,
+                image.Pixels.begin() + (std::size_t(at.y0) + row) * std::size_t(image.Width) +
+                    std::size_t(at.x0));
+  }
+}
+
+// The control's pixels are laid out as always; at a device scale each becomes a square of device
+// pixels, and the boxes draw their parts afresh at that resolution (`fresh`), or give what they
+// keep.
+void DrawFrame(Image& image, const FrameLayout& layout, const Shapes& shapes, const Boxes& boxes,
+               bool fresh) {
+  const int scale = layout.scale;
+  image.Width = int(layout.width * scale);
+  image.Height = int(layout.height * scale);
+  image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0x000000);
+  for (const auto& [name, shape] : shapes) shape->DrawOnto(image, scale);
+  for (const auto& place : layout.boxes) {
+    RasterPictureBoxImpl& box = *boxes[place.index].second;
+    Image drawn;
+    const Image& shown =
+        fresh ? (drawn = box.RasterizeRect(place.part, scale)) : box.ShownRect(place.part, scale);
+    if (!fresh) box.TakeShownChanges();
+    CopyRows(shown, 0, std::size_t(shown.Height), place.at, image);
+  }
+}
 
 }  // namespace
 
@@ -257,6 +353,18 @@ struct RasterForm::State {
   std::vector<std::pair<std::string, std::unique_ptr<RasterPictureBoxImpl>>> boxes;
   std::vector<std::pair<std::string, std::unique_ptr<ShapeImpl>>> shapes;
 
+  // The frame last composed from the kept pixels, and what it was laid out with.
+  Image composed;
+  FrameLayout composed_layout;
+
+  // The form's layout at `scale`, after its size is checked.
+  FrameLayout LayoutAt(int scale) const {
+    const std::int64_t w = WholePixels(owner.width);
+    const std::int64_t h = WholePixels(owner.height);
+    CheckComposedSize(w, h, scale);
+    return LayoutOf(w, h, shapes, boxes, scale);
+  }
+
   WindowRect Rect() const {
     const auto w = Long(std::min<std::int64_t>(WholePixels(owner.width), 1 << 30));
     const auto h = Long(std::min<std::int64_t>(WholePixels(owner.height), 1 << 30));
@@ -353,48 +461,48 @@ Subscription RasterForm::OnPropertyChanged(std::function<void(const std::string&
 
 // Places are rounded to whole pixels, halves to the even neighbour (a box at Left 2.5 shows from
 // x 2); each box is asked only for its part inside the control.
-Image RasterForm::Composite(int scale) {
-  return Compose(false, scale);
+const Image& RasterForm::Composite(int scale) {
+  CheckDeviceScale(scale);
+  FrameLayout layout = state_->LayoutAt(scale);
+  Image& image = state_->composed;
+  if (layout != state_->composed_layout) {
+    // Something moved, came or went: the whole frame is laid again.
+    state_->composed_layout = std::move(layout);
+    DrawFrame(image, state_->composed_layout, state_->shapes, state_->boxes, false);
+    return image;
+  }
+  // The same layout: each box copies only the rows it drew or moved since the last frame, and the
+  // rows that a box under it copied, which it covers again.
+  std::vector<bool> changed(std::size_t(image.Height), false);
+  for (const auto& place : state_->composed_layout.boxes) {
+    RasterPictureBoxImpl& box = *state_->boxes[place.index].second;
+    const Image& shown = box.ShownRect(place.part, scale);
+    const std::size_t top = std::size_t(place.at.y0);
+    const std::size_t height = std::size_t(shown.Height);
+    const RasterPictureBoxImpl::ShownChanges changes = box.TakeShownChanges();
+    if (changes.all) std::fill_n(changed.begin() + std::ptrdiff_t(top), height, true);
+    for (const auto& [y0, y1] : changes.bands) {
+      std::fill(changed.begin() + std::ptrdiff_t(top + y0 * std::size_t(scale)),
+                changed.begin() + std::ptrdiff_t(top + y1 * std::size_t(scale)), true);
+    }
+    for (std::size_t row = 0; row < height;) {
+      if (!changed[top + row]) {
+        ++row;
+        continue;
+      }
+      std::size_t end = row;
+      while (end < height && changed[top + end]) ++end;
+      CopyRows(shown, row, end, place.at, image);
+      row = end;
+    }
+  }
+  return image;
 }
 
 Image RasterForm::FreshComposite(int scale) {
-  return Compose(true, scale);
-}
-
-// The control's pixels are laid out as always; at a device scale each becomes a square of device
-// pixels, and the boxes draw their parts afresh at that resolution.
-Image RasterForm::Compose(bool fresh, int scale) {
   CheckDeviceScale(scale);
   Image image;
-  const std::int64_t width = WholePixels(state_->owner.width);
-  const std::int64_t height = WholePixels(state_->owner.height);
-  if (width * height * scale * scale > kMaxCompositePixels) {
-    throw RuntimeError(kOutOfMemory, "Out of memory: a control of " + std::to_string(width) +
-                                         " x " + std::to_string(height) + " pixels at scale " +
-                                         std::to_string(scale) + " is too large to show");
-  }
-  image.Width = int(width * scale);
-  image.Height = int(height * scale);
-  image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0x000000);
-  for (const auto& [name, shape] : state_->shapes) shape->DrawOnto(image, scale);
-  for (const auto& [name, box] : state_->boxes) {
-    std::int64_t x = 0, y = 0;
-    if (!IsTrue(box->Visible()) || !WholePlace(box->Left(), x) || !WholePlace(box->Top(), y)) {
-      continue;
-    }
-    const PixelRect part = PixelRect{0, 0, box->PixelWidth(), box->PixelHeight()}.Intersect(
-        PixelRect{-x, -y, width - x, height - y});
-    if (part.Empty()) continue;
-    Image drawn;
-    const Image& shown =
-        fresh ? (drawn = box->RasterizeRect(part, scale)) : box->ShownRect(part, scale);
-    const PixelRect place = Scaled(PixelRect{x + part.x0, y + part.y0, 0, 0}, scale);
-    for (int row = 0; row < shown.Height; ++row) {
-      std::copy(shown.Pixels.begin() + std::size_t(row) * shown.Width,
-                shown.Pixels.begin() + std::size_t(row + 1) * shown.Width,
-                image.Pixels.begin() + (place.y0 + row) * image.Width + place.x0);
-    }
-  }
+  DrawFrame(image, state_->LayoutAt(scale), state_->shapes, state_->boxes, true);
   return image;
 }
 

@@ -1,9 +1,10 @@
 /// \file
 /// The built-in host: real pixels, text and pictures through the platform the program links (in a
 /// native program cairo, Pango and fontconfig at 96 DPI, libpng and libjpeg), a clock, a queue of
-/// pending events, and a screen with a cursor and window positions. A RasterForm is one form of this host with one control on it.
-/// This is the one header an application of the host includes; the image, the clock, the default
-/// font and the picture limits have headers of their own, included here.
+/// pending events, and a screen with a cursor and window positions. A RasterForm is one form of
+/// this host with one control on it. This is the one header an application of the host includes;
+/// the image, the clock, the default font and the picture limits have headers of their own,
+/// included here.
 ///
 /// The list canvas keeps what is drawn as a compact record instead of a raster: a canvas that
 /// holds 32,767 rows is hundreds of thousands of pixels tall, and nearly all of it is never looked
@@ -170,15 +171,16 @@ class RasterForm : public ControlSite {
   /// HiDPI screen shows it: every place and size is the same in the control's pixels, and text,
   /// pictures and lines are drawn at the device's resolution (pictures scaled with
   /// kDeviceScaleFilter). A box's kept pixels are for one scale; showing at another redraws it.
-  Image Composite(int scale = 1);
+  /// The form keeps the frame too, and copies into it only the rows that changed; the image stays
+  /// valid until the next Composite or the form's end.
+  const Image& Composite(int scale = 1);
   /// The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
   /// what Composite is checked against.
   Image FreshComposite(int scale = 1);
 
  private:
-  Image Compose(bool fresh, int scale);
-
   struct State;
+
   std::unique_ptr<State> state_;
 };
 
