@@ -18,7 +18,8 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
-from run_in_chromium import PAGE, open_browser, start_server  # noqa: E402
+from browser import chromium, serve  # noqa: E402
+from run_in_chromium import PAGE  # noqa: E402
 
 # The longest one run may take, and the gap between two looks at what it printed.
 TIME_LIMIT = 60
@@ -49,10 +50,10 @@ window.addEventListener('error', function(event) { window.clbFailed = String(eve
 def run_once(folder, program, arguments):
     """One workload in a fresh browser: its RESULT line, or None after printing why not."""
     page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program}
-    server = start_server(folder, page)
+    server = serve(folder, {PAGE: page})
     try:
         with tempfile.TemporaryDirectory() as profile:
-            browser = open_browser(profile)
+            browser = chromium(profile)
             try:
                 browser.get(f"http://127.0.0.1:{server.server_address[1]}{PAGE}")
                 deadline = time.monotonic() + TIME_LIMIT
