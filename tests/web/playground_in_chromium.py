@@ -8,8 +8,9 @@ It checks that a Fill of 32,767 items keeps animation frames coming and can be c
 canvas shows the selection box there, the listbox names that option), that a press held below
 the control keeps frames coming and ends on its release, that the wheel scrolls only while its
 toggle is on, that a picture loads from the page's store and a missing one fails with its error,
-that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas holds twice the pixels in the same page size (and the
-native shell's pixels, where its path is given).
+that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas
+holds twice the pixels in the same page size (and the native shell's pixels, where its path is
+given).
 
 Usage: playground_in_chromium.py FOLDER [DEBUG_MODULE|- [NATIVE_SHELL]]
   FOLDER        the playground's folder of static files
