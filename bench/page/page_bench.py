@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
-from browser import chromium, serve  # noqa: E402
+from browser import chromium, serve, url_of  # noqa: E402
 from run_in_chromium import PAGE  # noqa: E402
 
 # The longest one run may take, and the gap between two looks at what it printed.
@@ -50,12 +50,12 @@ window.addEventListener('error', function(event) { window.clbFailed = String(eve
 def run_once(folder, program, arguments):
     """One workload in a fresh browser: its RESULT line, or None after printing why not."""
     page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program}
-    server = serve(folder, {PAGE: page})
+    server = serve(folder, pages={PAGE: page})
     try:
         with tempfile.TemporaryDirectory() as profile:
             browser = chromium(profile)
             try:
-                browser.get(f"http://127.0.0.1:{server.server_address[1]}{PAGE}")
+                browser.get(url_of(server, PAGE))
                 deadline = time.monotonic() + TIME_LIMIT
                 while time.monotonic() < deadline:
                     lines, failed = browser.execute_script(

@@ -8,15 +8,22 @@ It checks that a Fill of 32,767 items keeps animation frames coming and can be c
 canvas shows the selection box there, the listbox names that option), that a press held below
 the control keeps frames coming and ends on its release, that the wheel scrolls only while its
 toggle is on, that a picture loads from the page's store and a missing one fails with its error,
-that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas holds twice the pixels in the same page size.
+that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas
+holds twice the pixels in the same page size (and the native shell's pixels, where its path is
+given).
 
-Usage: playground_in_chromium.py FOLDER [DEBUG_MODULE]
+Usage: playground_in_chromium.py FOLDER [DEBUG_MODULE|- [NATIVE_SHELL]]
   FOLDER        the playground's folder of static files
   DEBUG_MODULE  the playground's module built without optimization (its .js, the .wasm beside
                 it), on which the page starts, a click selects, the waits nest as deep again and
-                pictures load (every call on the way to a yield is in the build's list)
+                pictures load (every call on the way to a yield is in the build's list);
+                - for none
+  NATIVE_SHELL  the native build's clb-shell: at a device scale of 2 the canvas, with empty rows
+                added and one clicked, then equals its `png FILE 2` of the same steps
 """
+import base64
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -269,9 +276,59 @@ def check_pictures(driver, failures):
     check(failures, missing.get("number") == 53, f"a missing picture is error 53: {missing}")
 
 
-def check_hidpi(url, failures):
+# The HiDPI check's steps: empty rows added, then a click on one, as the native shell's lines.
+HIDPI_ROWS = 20
+HIDPI_CLICK = (150, 2 * ROW + 6)
+
+
+def native_png(shell, folder):
+    """The native shell's frame of the HiDPI check's steps at a device scale of 2, as PNG bytes."""
+    x, y = HIDPI_CLICK
+    lines = ["new", *['call AddItem ""'] * HIDPI_ROWS, f"mouse down list 1 0 {x} {y}",
+             f"mouse up list 1 0 {x} {y}", "png hidpi.png 2"]
+    script = os.path.join(folder, "hidpi.clb")
+    with open(script, "w", encoding="utf-8") as file:
+        file.write("\n".join(lines) + "\n")
+    run = subprocess.run([os.path.abspath(shell), script], cwd=folder, capture_output=True,
+                         text=True, timeout=60, check=False)
+    if run.returncode != 0 or set(run.stdout.split()) != {"ok"}:
+        raise RuntimeError(f"the native clb-shell failed: {run.stdout}{run.stderr}")
+    with open(os.path.join(folder, "hidpi.png"), "rb") as file:
+        return file.read()
+
+
+def differing_pixels(driver, png):
+    """How many of the canvas's device pixels differ from the PNG's, and the first that does."""
+    return driver.execute_async_script("""
+      const [encoded, done] = arguments;
+      const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+      createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+          { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }).then((picture) => {
+        const shown = document.getElementById('control');
+        if (picture.width !== shown.width || picture.height !== shown.height)
+          return done({ size: [picture.width, picture.height, shown.width, shown.height] });
+        const native = document.createElement('canvas');
+        native.width = picture.width;
+        native.height = picture.height;
+        native.getContext('2d').drawImage(picture, 0, 0);
+        const a = native.getContext('2d').getImageData(0, 0, native.width, native.height).data;
+        const b = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+        let count = 0, first = null;
+        for (let i = 0; i < a.length; i += 4) {
+          if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
+          if (first === null) first = { at: (i / 4) % shown.width,
+              row: Math.floor(i / 4 / shown.width), native: Array.from(a.slice(i, i + 3)),
+              page: Array.from(b.slice(i, i + 3)) };
+          ++count;
+        }
+        done({ count, first });
+      }, (error) => done({ error: String(error) }));""", base64.b64encode(png).decode())
+
+
+def check_hidpi(url, shell, failures):
     with tempfile.TemporaryDirectory() as profile:
-        driver = chromium(profile, ("--force-device-scale-factor=2",))
+        # A window large enough that the control is in view at twice the pixels, so clicks land.
+        driver = chromium(profile, ("--force-device-scale-factor=2", "--window-size=1200,900"))
         try:
             open_playground(driver, url)
             frames(driver)
@@ -280,6 +337,18 @@ def check_hidpi(url, failures):
               return [c.width, c.height, c.style.width, c.style.height, devicePixelRatio];""")
             check(failures, size == [2 * WIDTH, 2 * HEIGHT, f"{WIDTH}px", f"{HEIGHT}px", 2],
                   f"at a device scale of 2 the canvas has twice the pixels: {size}")
+            if shell is None:
+                return
+            for _ in range(HIDPI_ROWS):
+                call(driver, "AddItem", "")
+            frames(driver)
+            mouse(driver, "mousePressed", *HIDPI_CLICK)
+            mouse(driver, "mouseReleased", *HIDPI_CLICK, buttons=0)
+            frames(driver)
+            with tempfile.TemporaryDirectory() as folder:
+                told = differing_pixels(driver, native_png(shell, folder))
+            check(failures, told.get("count") == 0,
+                  f"at a device scale of 2 the canvas equals the native png FILE 2: {told}")
         finally:
             driver.quit()
 
@@ -334,9 +403,9 @@ def main():
                 check(failures, not stopped, f"the control never stopped: {stopped}")
         finally:
             driver.quit()
-    check_hidpi(url, failures)
+    check_hidpi(url, sys.argv[3] if len(sys.argv) > 3 else None, failures)
     server.shutdown()
-    if len(sys.argv) > 2:
+    if len(sys.argv) > 2 and sys.argv[2] != "-":
         check_debug_module(folder, sys.argv[2], failures)
     print(f"{len(failures)} failures" if failures else "all passed")
     return 1 if failures else 0
