@@ -22,9 +22,12 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 from browser import chromium, serve, url_of
 
-# The native shell's file: colours and Sorted away from their defaults.
-NATIVE_SCRIPT = "new\nset BackColor 255\nset ForeColor 65280\nset Sorted 1\nsave made.clbprops\n"
-NATIVE_PROPERTIES = {"BackColor": 255, "ForeColor": 65280, "Sorted": 1}
+# The native shell's file: colours and Sorted away from their defaults, and a picture, which the
+# page decodes while it opens the file.
+PICTURE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "pictures" / "blue.png"
+NATIVE_SCRIPT = ("new\nset BackColor 255\nset ForeColor 65280\nset Sorted 1\n"
+                 f"set Picture {PICTURE}\nsave made.clbprops\n")
+NATIVE_PROPERTIES = {"BackColor": 255, "ForeColor": 65280, "Sorted": 1, "Picture": True}
 NOT_A_FILE = b"not a property file\n"
 
 POST = """
@@ -137,7 +140,7 @@ def main():
         for made in (native, downloads, profile):
             made.mkdir()
         made = run_shell(shell, native, NATIVE_SCRIPT)
-        assert made == ["ok"] * 5, made
+        assert made == ["ok"] * 6, made
         error = native_error(shell, native)
         server = serve(folder)
         driver = chromium(profile)
