@@ -122,6 +122,13 @@ if (typeof module !== 'undefined') {
     notchesOf };
 }
 
+// Bytes as base64, in pieces small enough for String.fromCharCode's arguments.
+function base64Of(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
 // The page itself.
 if (typeof document !== 'undefined') {
   const gate = new ClbGate();
@@ -243,6 +250,7 @@ if (typeof document !== 'undefined') {
     toggle.disabled = false;
     toggle.addEventListener('change', apply);
     scheme.addEventListener('change', () => toggle.checked && apply());
+    return () => toggle.checked && apply();
   };
 
   // The conveniences, each off until its box is ticked; the focus ring is the page's own outline
@@ -262,6 +270,49 @@ if (typeof document !== 'undefined') {
       box.addEventListener('change', send);
     }
     send();
+    return send;
+  };
+
+  // Save, Open and Upload: the control's properties as a property file in the page's store (a
+  // save is offered as a download too), a control restored from one in the store or from a file
+  // of the person's own, which the store puts under uploads/. The control opened takes the place
+  // of the one shown, so the toggles that act on the shown one are sent to it again.
+  const wireFiles = (module, again) => {
+    const path = document.getElementById('file-path');
+    const open = async (file) => {
+      await gate.post('open', { control, path: file, width: canvas.width, height: canvas.height });
+      again();
+      await readProperties();
+      note(`Opened ${file}`);
+    };
+    document.getElementById('save').addEventListener('click', async () => {
+      try {
+        await gate.post('save', { control, path: path.value });
+        module.clbStore.download(path.value);
+        note(`Saved ${path.value}`);
+      } catch (error) {
+        failed('Save')(error);
+      }
+    });
+    document.getElementById('open').addEventListener('click', () => open(path.value).catch(failed('Open')));
+    const upload = document.getElementById('upload');
+    upload.addEventListener('change', async () => {
+      const [file] = upload.files;
+      if (!file) return;
+      try {
+        // The file's bytes go through the gate; the host puts them in the store's uploads/ and
+        // opens them from its own turn.
+        const bytes = base64Of(new Uint8Array(await file.arrayBuffer()));
+        const { path: opened } = await gate.post('upload', { control, name: file.name, bytes, width: canvas.width, height: canvas.height });
+        again();
+        await readProperties();
+        note(`Opened ${opened}`);
+      } catch (error) {
+        failed('Upload')(error);
+      } finally {
+        upload.value = '';
+      }
+    });
   };
 
   // The canvas as a listbox: an option per row in view, as its fallback content, told whenever
@@ -341,8 +392,12 @@ if (typeof document !== 'undefined') {
     wireProperties();
     wireMethods();
     wireInput();
-    wireTheme();
-    wireConveniences();
+    const theme = wireTheme();
+    const conveniences = wireConveniences();
+    wireFiles(module, () => {
+      conveniences();
+      theme();
+    });
     // What scripts driving the page (its tests and benchmarks) reach: the gate and the control.
     window.clbPlayground = { gate, control, module };
     await readProperties();

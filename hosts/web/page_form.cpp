@@ -20,7 +20,10 @@
 #include "clb/hosts/desktop/desktop_site.h"
 #include "clb/hosts/desktop/frame_change.h"
 #include "clb/hosts/desktop/input_router.h"
+#include "clb/hosts/raster/base64.h"
+#include "clb/hosts/raster/property_file.h"
 #include "clb/hosts/web/page_bridge.h"
+#include "clb/hosts/web/store.h"
 
 // clang-format off
 EM_JS(double, clb_page_pixel_ratio, (), {
@@ -243,11 +246,34 @@ PageControl MakeFormControl(raster::RasterHost& pictures, const PageControlReque
   auto site = std::make_unique<FormSite>(pictures, request);
   site->events = site->form.OnEvent(request.raise);
   PageControl placed;
-  placed.control = CustomListBox::PlaceNew(*site);
+  placed.control = request.restore ? CustomListBox::Restore(*site, *request.restore)
+                                   : CustomListBox::PlaceNew(*site);
   placed.input = std::make_unique<FormInput>(*placed.control, *site);
   placed.present = [&shown = *site, &control = *placed.control] { PresentOrTell(shown, control); };
   placed.site = std::move(site);
   return placed;
+}
+
+namespace {
+
+void SaveFormProperties(CustomListBox& control, const std::string& path) {
+  raster::PropertyFile bag;
+  control.WriteProperties(bag);
+  bag.Save(path);
+}
+
+std::unique_ptr<PropertyBag> LoadFormProperties(const std::string& path, HostServices& services) {
+  return std::make_unique<raster::PropertyFile>(raster::PropertyFile::Load(path, services));
+}
+
+std::string UploadFormFile(const std::string& name, const std::string& base64) {
+  return PutUpload(name, raster::DecodeBase64(base64));
+}
+
+}  // namespace
+
+PageFiles FormPropertyFiles() {
+  return {.save = SaveFormProperties, .load = LoadFormProperties, .upload = UploadFormFile};
 }
 
 }  // namespace clb::web

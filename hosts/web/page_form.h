@@ -33,4 +33,7 @@ RowsInView RowsShown(Single list_top, Single height, Long row_height, Integer to
 // Makes the page's control for a request of the page host, on a form of `pictures`.
 PageControl MakeFormControl(raster::RasterHost& pictures, const PageControlRequest& request);
 
+// The built-in host's property files, with its checks and errors, as the page's save and open.
+PageFiles FormPropertyFiles();
+
 }  // namespace clb::web

@@ -85,13 +85,19 @@ class PageOps {
   static json Pointer(PageHost& host, const json& entry);
   static json Key(PageHost& host, const json& entry);
   static json Options(PageHost& host, const json& entry);
+  // The control's properties to a property file, and a control restored from one in its place.
+  static json Save(PageHost& host, const json& entry);
+  static json Open(PageHost& host, const json& entry);
+  static json Upload(PageHost& host, const json& entry);
+  static PageControlRequest Request(PageHost& host, Long id, const json& entry);
 };
 
 PageOps::Op PageOps::Find(const std::string& name) {
   static const std::map<std::string, Op> ops = {
-      {"frame", &Frame}, {"new", &New},     {"drop", &Drop},       {"call", &Call},
-      {"get", &Get},     {"set", &Set},     {"pointer", &Pointer}, {"key", &Key},
-      {"host", &Host},   {"theme", &Theme}, {"options", &Options},
+      {"frame", &Frame}, {"new", &New},       {"drop", &Drop},       {"call", &Call},
+      {"get", &Get},     {"set", &Set},       {"pointer", &Pointer}, {"key", &Key},
+      {"host", &Host},   {"theme", &Theme},   {"options", &Options}, {"save", &Save},
+      {"open", &Open},   {"upload", &Upload},
   };
   const auto found = ops.find(name);
   if (found == ops.end()) throw std::invalid_argument("no such op: " + name);
@@ -112,9 +118,22 @@ json PageOps::Host(PageHost& host, const json&) {
   return told;
 }
 
-json PageOps::New(PageHost& host, const json& entry) {
-  const Long id = host.next_id_++;
-  PageControlRequest request{
+// {name, bytes (base64)}: the file put in the store, then opened as by open. The store's write
+// may wait for the browser's database, so it is made here, from the host's turn, and never by
+// the page calling into the module itself.
+json PageOps::Upload(PageHost& host, const json& entry) {
+  host.ControlNumbered(entry.at("control").get<Long>());
+  if (!host.files_.upload) throw std::invalid_argument("this page keeps no property files");
+  json opened = entry;
+  opened["path"] =
+      host.files_.upload(entry.at("name").get<std::string>(), entry.at("bytes").get<std::string>());
+  Open(host, opened);
+  return {{"path", opened["path"]}};
+}
+
+// A control numbered `id`, of the entry's inner size (the first-placement size by default).
+PageControlRequest PageOps::Request(PageHost& host, Long id, const json& entry) {
+  return PageControlRequest{
       .id = id,
       .width = entry.value("width", kPlacementWidth),
       .height = entry.value("height", kPlacementHeight),
@@ -124,6 +143,37 @@ json PageOps::New(PageHost& host, const json& entry) {
             RaiseOnPage(EventAnswer(id, event, args).dump());
           },
   };
+}
+
+json PageOps::New(PageHost& host, const json& entry) {
+  const Long id = host.next_id_++;
+  host.controls_.emplace(id, host.factory_(Request(host, id, entry)));
+  return {{"control", id}};
+}
+
+// {path}: the nine properties as the built-in host's property file writes them.
+json PageOps::Save(PageHost& host, const json& entry) {
+  CustomListBox& c = *host.ControlNumbered(entry.at("control").get<Long>()).control;
+  if (!host.files_.save) throw std::invalid_argument("this page keeps no property files");
+  host.files_.save(c, entry.at("path").get<std::string>());
+  return nullptr;
+}
+
+// {path, width, height}: the file is read and checked first, so a bad one leaves the control as it
+// was; then the control is replaced under the same number, so the page's canvas shows the new one.
+// A control cannot be replaced while a call of it waits in a pause.
+json PageOps::Open(PageHost& host, const json& entry) {
+  const Long id = entry.at("control").get<Long>();
+  host.ControlNumbered(id);
+  if (!host.files_.load) throw std::invalid_argument("this page keeps no property files");
+  const std::unique_ptr<PropertyBag> bag =
+      host.files_.load(entry.at("path").get<std::string>(), host.services_);
+  if (host.gate_.Depth() > 1) {
+    throw std::invalid_argument("the control cannot be replaced while it is running");
+  }
+  host.controls_.erase(id);
+  PageControlRequest request = Request(host, id, entry);
+  request.restore = bag.get();
   host.controls_.emplace(id, host.factory_(request));
   return {{"control", id}};
 }
@@ -284,8 +334,9 @@ json PageOps::Options(PageHost& host, const json& entry) {
   return nullptr;
 }
 
-PageHost::PageHost(PageControlFactory factory, HostServices& pictures)
+PageHost::PageHost(PageControlFactory factory, HostServices& pictures, PageFiles files)
     : factory_(std::move(factory)),
+      files_(std::move(files)),
       gate_(
           TakePageEntry, [this](const std::string& entry) { Deliver(entry); }, YieldToPage),
       services_(pictures, gate_) {}

@@ -2,7 +2,7 @@
 // services they share. An entry is a line of JSON the page posted, {"id": N, "op": ..., ...}, and
 // each gets one answer, the value it gives or the error it ended in, so a bad entry is told to its
 // caller and the entries after it still run. The ops (hosts/web/README.md lists their fields):
-// frame, host, new, drop, call, get, set, theme, pointer, key, options.
+// frame, host, new, drop, call, get, set, theme, pointer, key, options, save, open, upload.
 //
 // How a control is placed, and what takes its pointer and keys, is the drawing host's business:
 // the page host gets both from a factory, and routes the page's input to them in the control's
@@ -61,14 +61,26 @@ struct PageControlRequest {
   Single width = 0, height = 0;
   HostServices& services;
   std::function<void(ControlEvent, const EventArguments&)> raise;
+  // The properties to restore the control from; null for a control placed new.
+  PropertyBag* restore = nullptr;
 };
 
 using PageControlFactory = std::function<PageControl(const PageControlRequest&)>;
 
+// How the drawing host keeps a control's properties in a file: `save` writes them to a path, and
+// `load` reads and checks one, throwing its error, into a bag that restores a control; `upload`
+// puts a file the page was given (its name, its bytes in base64) in the store and gives its path. A
+// page without them answers save, open and upload with an error.
+struct PageFiles {
+  std::function<void(CustomListBox&, const std::string& path)> save;
+  std::function<std::unique_ptr<PropertyBag>(const std::string& path, HostServices&)> load;
+  std::function<std::string(const std::string& name, const std::string& base64)> upload;
+};
+
 class PageHost {
  public:
-  // `pictures` answers for the services' pictures and fonts.
-  PageHost(PageControlFactory factory, HostServices& pictures);
+  // `pictures` answers for the services' pictures and fonts; `files` keeps properties in files.
+  PageHost(PageControlFactory factory, HostServices& pictures, PageFiles files = {});
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;
 
@@ -90,6 +102,7 @@ class PageHost {
   PageControl& ControlNumbered(Long id);
 
   PageControlFactory factory_;
+  PageFiles files_;
   EntryGate gate_;
   PageServices services_;
   std::map<Long, PageControl> controls_;

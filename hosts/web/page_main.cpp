@@ -11,7 +11,7 @@ int main() {
       [](const clb::web::PageControlRequest& request) {
         return clb::web::MakeFormControl(pictures, request);
       },
-      pictures);
+      pictures, clb::web::FormPropertyFiles());
   clb::web::PageHost::SetCurrent(&host);
   return 0;
 }
