@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "clb/host/picture.h"
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 
 namespace clb::raster {
 

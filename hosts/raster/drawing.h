@@ -12,7 +12,7 @@
 
 #include "clb/core/colours.h"
 #include "clb/hosts/raster/canvas_geometry.h"
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 
 namespace clb::raster {
 

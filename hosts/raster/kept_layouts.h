@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/raster/platform.h"
 
 namespace clb::raster {

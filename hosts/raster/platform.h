@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/drawing.h"
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/raster/picture_decoding.h"
 #include "clb/hosts/raster/raster_picture.h"
 

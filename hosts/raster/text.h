@@ -35,7 +35,7 @@
 #include <string>
 
 #include "clb/host/font.h"
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/platform.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/web/font_faces.h"
 
 namespace clb::web {

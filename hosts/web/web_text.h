@@ -21,7 +21,7 @@
 #include <string>
 
 #include "clb/core/colours.h"
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/raster/platform.h"
 
 namespace clb::web {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 #include "clb/hosts/web/web_text.h"
 
 namespace {

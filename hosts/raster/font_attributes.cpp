@@ -1,4 +1,4 @@
-#include "clb/hosts/raster/font_spec.h"
+#include "clb/hosts/raster/font_attributes.h"
 
 #include <algorithm>
 #include <cmath>
