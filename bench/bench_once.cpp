@@ -196,11 +196,8 @@ void ThumbSteps(Run& run, bool presses) {
 #endif
 }
 
-// A filled list with its first row selected and shown.
-void FilledInOrder(Run& run) {
-  run.list.FillInOrder(run.n);
-  run.list.PressRow(5);
-  run.list.Show();
+void FilledAndShown(Run& run) {
+  run.list.FillSelectFirstAndShow(run.n);
 }
 
 const std::map<std::string, Workload>& Workloads() {
@@ -225,10 +222,10 @@ const std::map<std::string, Workload>& Workloads() {
        {[](Run& run) { run.list.Fill(ShuffledItemTexts(run.n)); },
         [](Run& run) { run.list.control.SortTheList(); }}},
       {"stable_sort", {nullptr, nullptr}},
-      {"moves", {FilledInOrder, Moves}},
-      {"moves_in_view", {FilledInOrder, MovesInView}},
-      {"drag", {FilledInOrder, [](Run& run) { ThumbSteps(run, false); }}},
-      {"track", {FilledInOrder, [](Run& run) { ThumbSteps(run, true); }}},
+      {"moves", {FilledAndShown, Moves}},
+      {"moves_in_view", {FilledAndShown, MovesInView}},
+      {"drag", {FilledAndShown, [](Run& run) { ThumbSteps(run, false); }}},
+      {"track", {FilledAndShown, [](Run& run) { ThumbSteps(run, true); }}},
   };
   return workloads;
 }

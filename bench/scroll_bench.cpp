@@ -1,34 +1,37 @@
 // Moving the selection, dragging the thumb and pressing the track, each with the control's frame
-// brought up to date as the form shows it, at several lengths of list. Each benchmark checks
-// that its inputs do what its name says and reports how often they do it:
+// brought up to date as the form shows it, at several lengths of list filled with the toolkit
+// list widgets' texts in their order. Each benchmark checks that its inputs do what its name says
+// and reports how often they do it:
 //  - a move among the rows in view never moves the canvas;
 //  - a move that scrolls is timed only when it moved the canvas: on a long list one thumb pixel
 //    stands for hundreds of rows, so most single-row moves past the view leave the canvas where
 //    it is and show no new row at all (their count is reported as moves per scroll);
-//  - the thumb and the track are given texts never laid out before at every pass along the
-//    track, so that a short list's texts are not all waiting in the host's layout cache; the
-//    layouts made per step are reported.
+//  - the thumb and the track run the widgets' very thousand steps on one list, from a host that
+//    has laid out none of its texts yet, as the fresh-process driver runs them: each step's frame
+//    shows the rows the step brought into view, and the layouts made per step are reported. A
+//    list refilled between passes along the track would make every pass a first one, over rows
+//    not yet drawn on that list, which costs a third more than a later pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/shown_list.h"
+#include "clb/hosts/raster/default_font.h"
+#include "clb/hosts/raster/kept_layouts.h"
+#include "clb/hosts/raster/text.h"
 
 namespace clb::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A placed control with `count` items "Item 00001" and on, the first row selected, shown once.
+// A placed control with `count` items of the widgets' fill, the first row selected, shown once.
 struct FilledList : ShownList {
-  explicit FilledList(int count) {
-    FillInOrder(count);
-    PressRow(5);
-    Show();
-  }
+  explicit FilledList(int count) { FillSelectFirstAndShow(count); }
 };
 
 // Single-row moves of the selection between the first row and the last row in view, a frame
@@ -109,31 +112,28 @@ BENCHMARK(BM_MoveThatScrollsWithFrame)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
-// Steps along the track, a frame after each: a step of a held thumb's drag, one pixel at a time
-// (`presses` false), or a press on the track at scattered places (true). At the start of each
-// pass along the track the list gets texts it never had, untimed.
+// The host keeps the layouts of the texts it met last, for the whole process: texts of no list
+// take their places, so that the next list starts with none of its texts laid out, as in a process
+// of its own.
+void ForgetLaidOutTexts() {
+  const raster::FontSpec font{.Name = raster::kDefaultFontName, .Size = raster::kDefaultFontSize};
+  for (std::size_t i = 0; i < raster::kKeptLayouts; ++i) {
+    raster::SharedLayout(font, "forgotten " + std::to_string(i));
+  }
+}
+
+// Steps along the track, a frame after each: step k (from 1) of a held thumb's drag, one pixel at
+// a time (`presses` false), or a press on the track at scattered places (true). Each run is the
+// widgets' thousand steps (kSteps iterations) on a list of its own.
 void ThumbSteps(benchmark::State& state, bool presses) {
   const int count = int(state.range(0));
-  ShownList list;
-  int pass = 0;
-  std::uint64_t layouts = 0, layouts_before = 0;
-  const auto new_pass = [&] {
-    list.control.Clear();
-    for (int i = 1; i <= count; ++i) list.control.AddItem(ItemText(pass * count + i));
-    ++pass;
-    list.Show();
-    if (!presses) list.GrabThumb();
-    layouts_before = raster::LayoutsMade();
-  };
-  new_pass();
+  ForgetLaidOutTexts();
+  FilledList list(count);
+  if (!presses) list.GrabThumb();
+  const std::uint64_t layouts = raster::LayoutsMade();
   int k = 0;
   for (auto _ : state) {
-    if (++k % kTrack == 0) {
-      state.PauseTiming();
-      layouts += raster::LayoutsMade() - layouts_before;
-      new_pass();
-      state.ResumeTiming();
-    }
+    ++k;
     if (presses) {
       list.PressTrack(TrackPixel(k, true));
     } else {
@@ -141,20 +141,26 @@ void ThumbSteps(benchmark::State& state, bool presses) {
     }
     list.Show();
   }
-  layouts += raster::LayoutsMade() - layouts_before;
   state.counters["items"] = double(count);
-  state.counters["layouts_per_step"] = double(layouts) / double(state.iterations());
+  state.counters["layouts_per_step"] =
+      double(raster::LayoutsMade() - layouts) / double(state.iterations());
+}
+
+// The thousand steps from a fresh list again and again: the median run is reported.
+void ThumbStepRuns(benchmark::internal::Benchmark* bench) {
+  bench->Arg(100)->Arg(32767)->Iterations(kSteps)->Repetitions(5);
+  bench->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
 void BM_ThumbDragStepWithFrame(benchmark::State& state) {
   ThumbSteps(state, false);
 }
-BENCHMARK(BM_ThumbDragStepWithFrame)->Arg(100)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbDragStepWithFrame)->Apply(ThumbStepRuns);
 
 void BM_TrackPressWithFrame(benchmark::State& state) {
   ThumbSteps(state, true);
 }
-BENCHMARK(BM_TrackPressWithFrame)->Arg(100)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackPressWithFrame)->Apply(ThumbStepRuns);
 
 }  // namespace
 }  // namespace clb::bench

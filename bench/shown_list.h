@@ -37,9 +37,12 @@ struct ShownList {
   void Fill(const std::vector<std::u16string>& texts) {
     for (const auto& text : texts) control.AddItem(text);
   }
-  // Items "Item 00001" to the count, in order.
-  void FillInOrder(int count) {
-    for (int i = 1; i <= count; ++i) control.AddItem(ItemText(i));
+  // The list of the toolkit widgets' moves, drags and track presses: their fill's texts in its
+  // shuffled order, the first row selected, shown once.
+  void FillSelectFirstAndShow(int count) {
+    Fill(ShuffledItemTexts(count));
+    PressRow(5);
+    Show();
   }
 
   // Where the canvas stands: it moves up as the list scrolls down.
@@ -87,7 +90,7 @@ struct ShownList {
   std::unique_ptr<CustomListBox> placed;
   CustomListBox& control;
   raster::RasterPictureBox& canvas;
-  int frames = 0;  // shown so far
+  int frames = 0;                          // shown so far
   volatile std::uint32_t shown_pixel = 0;  // of the last frame
 };
 
