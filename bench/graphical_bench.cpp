@@ -60,10 +60,10 @@ void TimeLastAddItem(benchmark::State& state, bool with_frame) {
   }
 }
 
-void BM_LastAddItem(benchmark::State& state) {
+void BM_LastAddItemNoFrame(benchmark::State& state) {
   TimeLastAddItem(state, false);
 }
-BENCHMARK(BM_LastAddItem)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LastAddItemNoFrame)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 // The same AddItem and the frame after it: the first frame after a redraw also looks through
 // the texts that may ink beyond their row.

@@ -74,7 +74,7 @@ void BM_SortTheListDistinctNoFrame(benchmark::State& state) {
 BENCHMARK(BM_SortTheListDistinctNoFrame)->Unit(benchmark::kMillisecond);
 
 // std::stable_sort of a copy of the same distinct texts, compared without regard to case.
-void BM_StdStableSortDistinctWithoutCase(benchmark::State& state) {
+void BM_StdStableSortDistinctWithoutCaseNoFrame(benchmark::State& state) {
   const auto texts = ShuffledItemTexts(kItems);
   for (auto _ : state) {
     state.PauseTiming();
@@ -85,7 +85,7 @@ void BM_StdStableSortDistinctWithoutCase(benchmark::State& state) {
   }
   state.counters["items"] = double(texts.size());
 }
-BENCHMARK(BM_StdStableSortDistinctWithoutCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdStableSortDistinctWithoutCaseNoFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace clb::bench

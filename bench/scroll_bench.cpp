@@ -10,7 +10,7 @@
 //    has laid out none of its texts yet, as the fresh-process driver runs them: each step's frame
 //    shows the rows the step brought into view, and the layouts made per step are reported. A
 //    list refilled between passes along the track would make every pass a first one, over rows
-//    not yet drawn on that list, which costs a third more than a later pass.
+//    not yet drawn on that list, dearer than the later passes that the widgets run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -37,32 +37,32 @@ struct RowStrip {
 };
 
 // A text never met before, laid out and drawn into its row.
-void BM_NewRowTextDrawn(benchmark::State& state) {
+void BM_NewRowTextDrawnNoFrame(benchmark::State& state) {
   RowStrip row;
   int i = 0;
   for (auto _ : state) row.drawing.Text(row.font, RowText(i++), Rgb{0, 0, 0}, 2, 1, row.clip);
   cairo_surface_flush(row.surface.get());
 }
-BENCHMARK(BM_NewRowTextDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewRowTextDrawnNoFrame)->Unit(benchmark::kMicrosecond);
 
 // A text never met before, measured only (as a control measures a row's height).
-void BM_NewRowTextMeasured(benchmark::State& state) {
+void BM_NewRowTextMeasuredNoFrame(benchmark::State& state) {
   const FontSpec font{.Name = kDefaultFontName, .Size = kDefaultFontSize};
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(SharedLayout(font, RowText(i++))->LogicalHeight());
   }
 }
-BENCHMARK(BM_NewRowTextMeasured)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewRowTextMeasuredNoFrame)->Unit(benchmark::kMicrosecond);
 
 // The same text drawn again and again: kept by the host after the first time.
-void BM_KeptRowTextDrawn(benchmark::State& state) {
+void BM_KeptRowTextDrawnNoFrame(benchmark::State& state) {
   RowStrip row;
   const std::string text = RowText(0);
   for (auto _ : state) row.drawing.Text(row.font, text, Rgb{0, 0, 0}, 2, 1, row.clip);
   cairo_surface_flush(row.surface.get());
 }
-BENCHMARK(BM_KeptRowTextDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeptRowTextDrawnNoFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace clb::raster
