@@ -125,6 +125,12 @@ void ForgetLaidOutTexts() {
 // Steps along the track, a frame after each: step k (from 1) of a held thumb's drag, one pixel at
 // a time (`presses` false), or a press on the track at scattered places (true). Each run is the
 // widgets' thousand steps (kSteps iterations) on a list of its own.
+//
+// On 100 items every text stays laid out after the first pass, so there the steps cost what
+// showing kept texts costs. A drag step there moves the view by about one row, and the frame
+// keeps the pixels of the others, while a press jumps some 37 of the 86 pixels, past the whole
+// view, which is then drawn anew: so a press costs over twice a drag step at 100, and about the
+// same at 32,767, where every step of either lands far from the last.
 void ThumbSteps(benchmark::State& state, bool presses) {
   const int count = int(state.range(0));
   ForgetLaidOutTexts();
