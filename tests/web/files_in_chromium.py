@@ -89,12 +89,15 @@ class Page:
 
 
 def check_save_and_open(page, downloads, shell):
-    saved = {"BackColor": 0x112233, "ForeColor": 0x0000FF, "Graphical": True, "Sorted": True}
+    # The picture is encoded while the file is written, which the module's stack waits through.
+    saved = {"BackColor": 0x112233, "ForeColor": 0x0000FF, "Graphical": True, "Sorted": True,
+             "Picture": "samples/pictures/red.png"}
     for name, value in saved.items():
         page.post("set", name=name, value=value)
     # Graphical comes back from a file as the control restores it, which the native shell shows;
     # the rest as it was saved.
-    before = page.properties(["BackColor", "ForeColor", "Sorted", "FontInfo", "SelBoxColor"])
+    before = page.properties(["BackColor", "ForeColor", "Sorted", "FontInfo", "SelBoxColor",
+                              "Picture"])
     page.driver.execute_script("document.getElementById('file-path').value = 'kept.clbprops'")
     page.click("#save")
     page.wait_for_log("Saved kept.clbprops")
@@ -103,7 +106,8 @@ def check_save_and_open(page, downloads, shell):
     document = json.loads(download.read_bytes())
     assert document["properties"]["BackColor"] == saved["BackColor"], document
 
-    for name, value in {"BackColor": 0x445566, "Graphical": False, "Sorted": False}.items():
+    changed = {"BackColor": 0x445566, "Graphical": False, "Sorted": False, "Picture": ""}
+    for name, value in changed.items():
         page.post("set", name=name, value=value)
     page.click("#open")
     page.wait_for_log("Opened kept.clbprops")
