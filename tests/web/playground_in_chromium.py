@@ -30,6 +30,7 @@ import sys
 import tempfile
 import time
 
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
 from store_in_chromium import check, chromium, serve
@@ -272,9 +273,13 @@ def check_throw_in_nesting(driver, failures):
     for _ in range(4):
         mouse(driver, "mouseMoved", 150, HEIGHT + 60)
     mouse(driver, "mouseReleased", 150, HEIGHT + 60, buttons=0)
-    frames(driver)
-    told = [line for line in log_failures(driver) if line.startswith("MouseMove: run-time error 5")]
-    check(failures, told, f"a move's failure is a line in the log: {log_failures(driver)}")
+    # Each move is answered once the waits inside it are over.
+    told = lambda d: [line for line in log_failures(d)
+                      if line.startswith("MouseMove: run-time error 5")]
+    try:
+        WebDriverWait(driver, 10, poll_frequency=0.1).until(told)
+    except TimeoutException:
+        check(failures, False, f"a move's failure is a line in the log: {log_failures(driver)}")
     ask(driver, "host", throw_in="")
     check_nesting(driver, failures)
     stopped = [line for line in log_failures(driver) if "stopped" in line]
