@@ -3,7 +3,7 @@
 
 namespace clb::desktop {
 
-DesktopServices::DesktopServices(raster::RasterHost& pictures) : pictures_(pictures) {}
+DesktopServices::DesktopServices(HostServices& pictures) : pictures_(pictures) {}
 
 PictureRef DesktopServices::LoadPicture(const std::string& path) {
   return pictures_.LoadPicture(path);

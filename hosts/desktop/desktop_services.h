@@ -1,8 +1,8 @@
 // What every desktop host answers alike: pictures and fonts are the built-in host's, so that a
-// control looks the same in every host of this project; the clock is the real one, read fresh on
-// each call (the drag pause measures its tenth of a second by it); and the control's window
-// rectangle comes from the host's widget through a lookup it sets. Only the yield and the cursor
-// belong to the toolkit.
+// control looks the same in every host of this project (a host that draws otherwise, a test's,
+// passes its own); the clock is the real one, read fresh on each call (the drag pause measures
+// its tenth of a second by it); and the control's window rectangle comes from the host's widget
+// through a lookup it sets. Only the yield and the cursor belong to the toolkit.
 #pragma once
 
 #include <functional>
@@ -21,7 +21,8 @@ class DesktopServices : public HostServices {
   // screen (not shown yet, or gone).
   using WindowLookup = std::function<bool(Long hWnd, WindowRect& rect)>;
 
-  explicit DesktopServices(raster::RasterHost& pictures);
+  // `pictures` answers for pictures and fonts.
+  explicit DesktopServices(HostServices& pictures);
 
   PictureRef LoadPicture(const std::string& path) override;
   PictureRef LoadPictureData(std::span<const std::uint8_t> data) override;
@@ -35,7 +36,7 @@ class DesktopServices : public HostServices {
   void SetWindowLookup(WindowLookup lookup) { lookup_ = std::move(lookup); }
 
  private:
-  raster::RasterHost& pictures_;
+  HostServices& pictures_;
   WindowLookup lookup_;
 };
 

@@ -222,6 +222,15 @@ RasterPictureRef DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOpti
   return RasterPicture::FromPixels(int(decoder.Width()), int(decoder.Height()), std::move(pixels));
 }
 
+// Straight RGBA samples packed in place as RGB, three bytes a pixel.
+void DropAlpha(std::vector<std::uint8_t>& rgba) {
+  const std::size_t count = rgba.size() / 4;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::copy_n(rgba.begin() + std::ptrdiff_t(i * 4), 3, rgba.begin() + std::ptrdiff_t(i * 3));
+  }
+  rgba.resize(count * 3);
+}
+
 }  // namespace
 
 RasterPictureRef DecodePngOrJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options,
@@ -242,17 +251,8 @@ std::vector<std::uint8_t> EncodePngPixels(int width, int height,
                                           std::span<const std::uint32_t> pixels) {
   const bool opaque =
       std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
-  const std::size_t channels = opaque ? 3 : 4;
-  std::vector<std::uint8_t> samples(pixels.size() * channels);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint32_t p = pixels[i];
-    const std::uint32_t a = p >> 24;
-    std::uint8_t* out = samples.data() + i * channels;
-    out[0] = Unpremultiply((p >> 16) & 0xFF, a);
-    out[1] = Unpremultiply((p >> 8) & 0xFF, a);
-    out[2] = Unpremultiply(p & 0xFF, a);
-    if (!opaque) out[3] = static_cast<std::uint8_t>(a);
-  }
+  std::vector<std::uint8_t> samples = StraightRgba(pixels);
+  if (opaque) DropAlpha(samples);
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

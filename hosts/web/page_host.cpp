@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "clb/control/design.h"
+#include "clb/core/errors.h"
 #include "clb/core/failure.h"
 #include "clb/core/text_encoding.h"
 #include "clb/hosts/web/page_bridge.h"
@@ -74,8 +75,9 @@ class PageOps {
 
  private:
   static json Frame(PageHost& host, const json&);
-  // The frames so far and the deepest delivery since the last time this was asked.
-  static json Host(PageHost& host, const json&);
+  // The frames so far and the deepest delivery since the last time this was asked; `throw_in`
+  // names an event whose handler throws from then on ("" for none).
+  static json Host(PageHost& host, const json& entry);
   static json New(PageHost& host, const json& entry);
   static json Drop(PageHost& host, const json& entry);
   static json Call(PageHost& host, const json& entry);
@@ -112,7 +114,8 @@ json PageOps::Frame(PageHost& host, const json&) {
   return ++host.frames_;
 }
 
-json PageOps::Host(PageHost& host, const json&) {
+json PageOps::Host(PageHost& host, const json& entry) {
+  if (entry.contains("throw_in")) host.throwing_event_ = entry.at("throw_in").get<std::string>();
   const json told = {{"frames", host.frames_}, {"deepest", host.gate_.DeepestSeen()}};
   host.gate_.ForgetDeepest();
   return told;
@@ -139,8 +142,12 @@ PageControlRequest PageOps::Request(PageHost& host, Long id, const json& entry) 
       .height = entry.value("height", kPlacementHeight),
       .services = host.services_,
       .raise =
-          [id](ControlEvent event, const EventArguments& args) {
+          [id, &host](ControlEvent event, const EventArguments& args) {
             RaiseOnPage(EventAnswer(id, event, args).dump());
+            // A handler that fails after the page heard it, as a host's own handler may.
+            if (EventName(event) == host.throwing_event_) {
+              throw RuntimeError(kInvalidProcedureCall);
+            }
           },
   };
 }

@@ -110,6 +110,9 @@ class PageHost {
   long frames_ = 0;
   long delivered_ = 0;
   ClickCounter clicks_;
+  // The event whose handler throws run-time error 5 (none while empty): the page's way to see a
+  // failure inside a handler come back as its entry's answer, pauses and all.
+  std::string throwing_event_;
 
   friend class PageOps;
 };

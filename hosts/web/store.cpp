@@ -1,14 +1,12 @@
 // An upload's way into the store: its name checked, its size bounded as a property file's is
 // (with the property file's own words), and the file written by the atomic replace that saves
-// use, so that an upload is one more file the host writes. The functions at the end are the
-// page script's way in; each answer is kept until the next call, for the script to read.
+// use, so that an upload is one more file the host writes. The page hands an upload to the host
+// through the gate, and the host puts it here from its own turn.
 #include "clb/hosts/web/store.h"
 
-#include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "clb/hosts/raster/atomic_file.h"
@@ -72,42 +70,3 @@ std::string PutUpload(std::string_view name, std::span<const std::uint8_t> bytes
 }
 
 }  // namespace clb::web
-
-namespace {
-
-std::string& Answer() {
-  static std::string answer;
-  return answer;
-}
-
-}  // namespace
-
-// The page script's calls: a buffer for what it hands in, and the upload.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void* clb_store_buffer(std::size_t bytes) {
-  return std::malloc(bytes);
-}
-
-EMSCRIPTEN_KEEPALIVE void clb_store_free(void* buffer) {
-  std::free(buffer);
-}
-
-// 1 with the upload's path as the answer, 0 with the reason. The name comes with its length, so
-// that a zero byte in it is refused, not taken as its end.
-EMSCRIPTEN_KEEPALIVE int clb_store_put_upload(const char* name, std::size_t name_size,
-                                              const std::uint8_t* bytes, std::size_t size) {
-  try {
-    Answer() = clb::web::PutUpload({name, name_size}, {bytes, size});
-    return 1;
-  } catch (const std::exception& e) {
-    Answer() = e.what();
-    return 0;
-  }
-}
-
-EMSCRIPTEN_KEEPALIVE const char* clb_store_answer() {
-  return Answer().c_str();
-}
-
-}  // extern "C"

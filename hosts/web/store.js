@@ -37,9 +37,6 @@
     writeBacks: 0,
     // Settles when the store is loaded and seeded, just before main starts.
     ready: new Promise((resolve) => (resolveReady = resolve)),
-    // The page's function that opens an uploaded property file (its path relative to the store),
-    // set by the page; onUpload calls it after the file is in the store.
-    opener: null,
     // Calls `listener(message)` on every failure of the store from now on.
     onFailure(listener) {
       listeners.push(listener);
@@ -55,7 +52,6 @@
     // Writes the changes back now; settles when every change made so far is in the database.
     flush: flush,
     download: download,
-    onUpload: onUpload,
   };
   Module['clbStore'] = store;
 
@@ -391,29 +387,6 @@
     link.remove();
     // The browser has taken the file once the click's task is over.
     setTimeout(() => URL.revokeObjectURL(url), 0);
-  }
-
-  // Puts an uploaded file (its name as chosen, its bytes) in the store's uploads folder, replacing
-  // an earlier upload of that name as one step, then has the page open it. Gives the file's path
-  // and what the opener gave; throws an Error with the reason when the file cannot be put there.
-  function onUpload(name, bytes) {
-    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    const nameBytes = lengthBytesUTF8(name) + 1;
-    const namePtr = Module['_clb_store_buffer'](nameBytes);
-    const dataPtr = Module['_clb_store_buffer'](Math.max(data.length, 1));
-    let ok;
-    try {
-      if (!namePtr || !dataPtr) throw new Error(name + ': there is no memory for the upload');
-      stringToUTF8(name, namePtr, nameBytes);
-      HEAPU8.set(data, dataPtr);
-      ok = Module['_clb_store_put_upload'](namePtr, nameBytes - 1, dataPtr, data.length);
-    } finally {
-      Module['_clb_store_free'](namePtr);
-      Module['_clb_store_free'](dataPtr);
-    }
-    const answer = UTF8ToString(Module['_clb_store_answer']());
-    if (!ok) throw new Error(answer);
-    return {path: answer, opened: store.opener ? store.opener(answer) : undefined};
   }
 
   if (!Module['preRun']) Module['preRun'] = [];

@@ -10,8 +10,10 @@ file that is not one must give on the page too.
 Save, change and Open give the saved properties back, and the download is the saved file; an
 upload (by DOM.setFileInputFiles, as a person's file choice) of the native shell's file opens
 with its properties; an upload of a file that is not one is one log line with the native
-message, and the control keeps its properties and its items.
+message, and the control keeps its properties and its items; an upload through the gate under a
+name the store refuses fails with the reason; and the upload is still in the store after a reload.
 """
+import base64
 import json
 import pathlib
 import subprocess
@@ -87,12 +89,15 @@ class Page:
 
 
 def check_save_and_open(page, downloads, shell):
-    saved = {"BackColor": 0x112233, "ForeColor": 0x0000FF, "Graphical": True, "Sorted": True}
+    # The picture is encoded while the file is written, which the module's stack waits through.
+    saved = {"BackColor": 0x112233, "ForeColor": 0x0000FF, "Graphical": True, "Sorted": True,
+             "Picture": "samples/pictures/red.png"}
     for name, value in saved.items():
         page.post("set", name=name, value=value)
     # Graphical comes back from a file as the control restores it, which the native shell shows;
     # the rest as it was saved.
-    before = page.properties(["BackColor", "ForeColor", "Sorted", "FontInfo", "SelBoxColor"])
+    before = page.properties(["BackColor", "ForeColor", "Sorted", "FontInfo", "SelBoxColor",
+                              "Picture"])
     page.driver.execute_script("document.getElementById('file-path').value = 'kept.clbprops'")
     page.click("#save")
     page.wait_for_log("Saved kept.clbprops")
@@ -101,7 +106,8 @@ def check_save_and_open(page, downloads, shell):
     document = json.loads(download.read_bytes())
     assert document["properties"]["BackColor"] == saved["BackColor"], document
 
-    for name, value in {"BackColor": 0x445566, "Graphical": False, "Sorted": False}.items():
+    changed = {"BackColor": 0x445566, "Graphical": False, "Sorted": False, "Picture": ""}
+    for name, value in changed.items():
         page.post("set", name=name, value=value)
     page.click("#open")
     page.wait_for_log("Opened kept.clbprops")
@@ -130,6 +136,33 @@ def check_uploads(page, native, error):
     assert page.post("call", name="LCount") == 1, "the control was replaced"
 
 
+# Names an upload cannot be kept under, as the gate hands them to the host, and what its error
+# says: a zero byte comes through the entry whole and is refused, not taken as the name's end.
+REFUSED_NAMES = {"a/b": "no '/'", "a\0b": "no zero byte", "": "needs a file name",
+                 "..": "not a file"}
+
+
+def check_refused_names(page):
+    """Uploads posted through the gate as the page posts them, under names the store refuses:
+    each fails with its reason, and the control keeps its items."""
+    bytes64 = base64.b64encode(b"{}").decode()
+    for name, reason in REFUSED_NAMES.items():
+        answer = page.driver.execute_async_script(POST, "upload", {"name": name, "bytes": bytes64})
+        assert isinstance(answer, dict) and reason in answer.get("error", ""), (name, answer)
+    assert page.post("call", name="LCount") == 1, "a refused upload replaced the control"
+
+
+def check_upload_kept(page, url):
+    """The upload is in the page's database: after a reload the store still holds it."""
+    page.driver.execute_async_script(
+        "clbPlayground.module.clbStore.flush().then(arguments[arguments.length - 1])")
+    page.driver.get(url)
+    WebDriverWait(page.driver, 30).until(lambda d: d.execute_script("return !!window.clbPlayground"))
+    kept = page.driver.execute_script(
+        "return clbPlayground.module.FS.analyzePath('/store/uploads/made.clbprops').exists")
+    assert kept, "the upload is gone after a reload"
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -147,12 +180,15 @@ def main():
         try:
             driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                    {"behavior": "allow", "downloadPath": str(downloads)})
-            driver.get(url_of(server, "/index.html"))
+            url = url_of(server, "/index.html")
+            driver.get(url)
             WebDriverWait(driver, 30).until(
                 lambda d: d.execute_script("return !!window.clbPlayground"))
             page = Page(driver)
             check_save_and_open(page, downloads, shell)
             check_uploads(page, native, error)
+            check_refused_names(page)
+            check_upload_kept(page, url)
         finally:
             driver.quit()
             server.shutdown()

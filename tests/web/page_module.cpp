@@ -1,18 +1,13 @@
 // The page's module with its controls on the recording host, for the tests under Node: the gate,
 // the pauses and the input run as in the page, only nothing is drawn. Pointer and keys go straight
-// to the list canvas, in its pixels; what is drawn is not written down. clb_test_throw_on makes
-// the event with that number throw a run-time error from the host's handler, as a host's own
-// handler may, and the test calls it only while no entry runs.
+// to the list canvas, in its pixels; what is drawn is not written down.
 #include <emscripten.h>
 
-#include "clb/core/errors.h"
 #include "clb/hosts/web/page_host.h"
 #include "recording_host.h"
 
 namespace clb::web_test {
 namespace {
-
-int throwing_event = 0;
 
 class CanvasInput final : public web::PageInput {
  public:
@@ -43,11 +38,7 @@ class CanvasInput final : public web::PageInput {
 web::PageControl MakeControl(const web::PageControlRequest& request) {
   auto site = std::make_unique<RecordingSite>(request.width, request.height, request.services);
   site->Surface().handle = request.id;
-  site->Surface().on_raise = [raise = request.raise](ControlEvent event,
-                                                     const EventArguments& args) {
-    raise(event, args);
-    if (int(event) == throwing_event) throw RuntimeError(kInvalidProcedureCall);
-  };
+  site->Surface().on_raise = request.raise;
   web::PageControl placed;
   placed.control = CustomListBox::PlaceNew(*site);
   placed.input = std::make_unique<CanvasInput>(*placed.control);
@@ -60,10 +51,6 @@ web::PageControl MakeControl(const web::PageControlRequest& request) {
 
 }  // namespace
 }  // namespace clb::web_test
-
-extern "C" EMSCRIPTEN_KEEPALIVE void clb_test_throw_on(int event) {
-  clb::web_test::throwing_event = event;
-}
 
 // The services' clock, read as the control reads it.
 extern "C" EMSCRIPTEN_KEEPALIVE double clb_test_timer() {

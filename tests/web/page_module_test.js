@@ -9,7 +9,6 @@ const assert = require('node:assert');
 const { ClbGate } = require(process.env.CLB_GATE_JS);
 const createClbModule = require(process.env.CLB_PAGE_MODULE);
 
-const kMouseMove = 7;
 // The control's canvas on the page; a pointer below it is outside the control.
 const kLeft = 100, kTop = 100, kRight = 330, kBottom = 205;
 
@@ -89,15 +88,14 @@ test('a Clear posted while a drag waits runs inside the wait, and the drag goes 
 });
 
 test("an error thrown by a handler inside nested pauses is that entry's, and pauses still nest", async () => {
-  const { gate, module, control } = await page();
+  const { gate, control } = await page();
   await fill(gate, control, 20);
-  module._clb_test_throw_on(kMouseMove);
+  gate.post('host', { throw_in: 'MouseMove' });
   const failing = dragBelow(gate, control, 3).slice(1).map((move) =>
     move.then(() => 'answered', (error) => error.number));
   const answers = await run(gate, Promise.all(failing));
   assert.deepStrictEqual(answers, [5, 5, 5]);
-  module._clb_test_throw_on(0);
-  await run(gate, gate.post('host'));
+  await run(gate, gate.post('host', { throw_in: '' }));
   await run(gate, Promise.all(dragBelow(gate, control, 20)));
   const told = await run(gate, gate.post('host'));
   assert.strictEqual(told.deepest, 17, 'every wait that ended in the error was counted off');

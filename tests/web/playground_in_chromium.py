@@ -8,15 +8,17 @@ It checks that a Fill of 32,767 items keeps animation frames coming and can be c
 canvas shows the selection box there, the listbox names that option), that a press held below
 the control keeps frames coming and ends on its release, that the wheel scrolls only while its
 toggle is on, that a picture loads from the page's store and a missing one fails with its error,
-that waiting drags nest as deep as the control allows, and that at a device scale of 2 the canvas
+that waiting drags nest as deep as the control allows and a handler's throw inside them is its
+entry's failure and a line in the log, and that at a device scale of 2 the canvas
 holds twice the pixels in the same page size (and the native shell's pixels, where its path is
 given).
 
 Usage: playground_in_chromium.py FOLDER [DEBUG_MODULE|- [NATIVE_SHELL]]
   FOLDER        the playground's folder of static files
   DEBUG_MODULE  the playground's module built without optimization (its .js, the .wasm beside
-                it), on which the page starts, a click selects, the waits nest as deep again and
-                pictures load (every call on the way to a yield is in the build's list);
+                it), on which the page starts, a click selects, the waits nest as deep again, a
+                throw inside them is undone and pictures load (every call on the way to a yield
+                is in the build's list);
                 - for none
   NATIVE_SHELL  the native build's clb-shell: at a device scale of 2 the canvas, with empty rows
                 added and one clicked, then equals its `png FILE 2` of the same steps
@@ -28,6 +30,7 @@ import sys
 import tempfile
 import time
 
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
 from store_in_chromium import check, chromium, serve
@@ -246,6 +249,43 @@ def check_nesting(driver, failures):
     check(failures, told.get("deepest") == 17, f"waits nest 17 deep in the live module: {told}")
 
 
+def check_throw_in_nesting(driver, failures):
+    """A handler that throws inside nested waits (the host's, once asked to): each move posted at
+    once fails with the handler's error, and the waits it was inside are counted off, so the next
+    drag nests as deep again; the same failure from the page's own input, moves held below the
+    list, is a line in the log, and the control goes on."""
+    answers = driver.execute_async_script("""
+      const done = arguments[0];
+      const { gate, control } = window.clbPlayground;
+      const at = (kind, y, more) => gate.post('pointer', { control, kind, x: 150, y, pageX: 150,
+          pageY: y, button: 1, buttons: 1, time: 0, ...more });
+      gate.post('host', { throw_in: 'MouseMove' });
+      const moves = [];
+      const posted = [at('down', 6)];
+      for (let i = 0; i < 3; ++i) {
+        moves.push(at('move', 400).then(() => 'answered', (error) => error.number));
+      }
+      posted.push(...moves, at('up', 400, { buttons: 0 }));
+      Promise.all(posted).then(() => Promise.all(moves)).then(done,
+          (error) => done({ error: error.message }));""")
+    check(failures, answers == [5, 5, 5], f"each move fails with its handler's error: {answers}")
+    mouse(driver, "mousePressed", 150, 6)
+    for _ in range(4):
+        mouse(driver, "mouseMoved", 150, HEIGHT + 60)
+    mouse(driver, "mouseReleased", 150, HEIGHT + 60, buttons=0)
+    # Each move is answered once the waits inside it are over.
+    told = lambda d: [line for line in log_failures(d)
+                      if line.startswith("MouseMove: run-time error 5")]
+    try:
+        WebDriverWait(driver, 10, poll_frequency=0.1).until(told)
+    except TimeoutException:
+        check(failures, False, f"a move's failure is a line in the log: {log_failures(driver)}")
+    ask(driver, "host", throw_in="")
+    check_nesting(driver, failures)
+    stopped = [line for line in log_failures(driver) if "stopped" in line]
+    check(failures, not stopped, f"the control goes on after its handler's failures: {stopped}")
+
+
 def check_wheel(driver, failures):
     call(driver, "Listindex")
     ask(driver, "set", name="Sorted", value=False)
@@ -372,6 +412,7 @@ def check_debug_module(folder, module, failures):
             if status == "The control is running.":
                 check_click(driver, failures)
                 check_nesting(driver, failures)
+                check_throw_in_nesting(driver, failures)
                 check_pictures(driver, failures)
         finally:
             driver.quit()
@@ -397,6 +438,7 @@ def main():
                 check_click(driver, failures)
                 check_drag(driver, failures)
                 check_nesting(driver, failures)
+                check_throw_in_nesting(driver, failures)
                 check_wheel(driver, failures)
                 check_pictures(driver, failures)
                 stopped = [line for line in log_failures(driver) if "stopped" in line]

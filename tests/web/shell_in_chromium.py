@@ -75,6 +75,21 @@ CASES = {
          # And a PNG written by one.
          "on DblClick png out/handler.png", "dblclick list", "events",
          "call AddImage samples/pictures/missing.png"], False),
+    # Every way a line reaches the browser's decode or deflate, which the module's stack waits
+    # through: from an input event's handler, from a line posted while a drag waits, and from one
+    # posted and run by doevents; and a picture in a property file, encoded and decoded again.
+    "pictures in handlers and waits": (
+        ["new", "clock step 0.05", "set Graphical 1", *ROWS,
+         "on MouseDown call AddImage samples/pictures/red.png", "mouse down list 1 0 1 1",
+         "on KeyDown png out/key.png", "key down list Down", "on KeyDown",
+         "on MouseDown", "cursor 5 5", "post call AddImage samples/pictures/thumb.jpg",
+         "post png out/waiting.png", "mouse move list 1 0 5 -20", "mouse up list 1 0 5 -20",
+         "on DblClick set Picture samples/pictures/tile.png", "dblclick list",
+         "post call AddImage samples/pictures/tile.png", "doevents", "events", "state"], False),
+    "a picture saved and opened": (
+        ["new", "set Picture samples/pictures/red.png", "save out/pictured.json", "new",
+         "restore out/pictured.json", "get Picture", "png out/restored.png", "pixel 5 5"],
+        False),
     "a damaged picture": (
         ["new", "set Graphical 1", "call AddImage samples/pictures/red.png",
          "call AddImage damaged.png", "set Picture damaged.png", "call AddImage samples/sample.clb",

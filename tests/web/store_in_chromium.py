@@ -3,8 +3,8 @@
 one of the largest size, a file written through a C++ stream) are in the browser's database after
 a reload, the changes of one task are one write-back, the samples are put in once and a person's
 change to one is kept, a renamed folder and a second page's files are kept, a write-back the quota
-refuses is reported with its reason and carried by the next, an upload lands in the uploads folder
-and a download hands over the store's bytes.
+refuses is reported with its reason and carried by the next, and a download hands over the store's
+bytes. (Uploads come through the playground's gate: files_in_chromium.py.)
 
 Usage: store_in_chromium.py FOLDER  (the folder of store_page.html and its module)
 
@@ -88,12 +88,6 @@ def first_visit(driver, url, failures):
       Module.FS.writeFile('/store/later.txt', 'later');""")
     flush(driver)
 
-    answer = js("""
-      const answer = Module.clbStore.onUpload('up.json', new TextEncoder().encode('{"a": 1}'));
-      return answer.path;""")
-    check(failures, answer == "uploads/up.json", "an upload lands in the uploads folder")
-    flush(driver)
-
     # A folder renamed is kept with what it holds, under its new name only.
     js("Module.FS.mkdir('/store/d'); Module.FS.writeFile('/store/d/f', 'in d')")
     flush(driver)
@@ -141,7 +135,7 @@ def second_visit(driver, failures):
     check(failures,
           js("return Module.FS.readFile('/store/samples/pictures/red.png', {encoding: 'utf8'})")
           == "changed", "a changed sample is kept, not seeded again")
-    for path in ("late.bin", "later.txt", "uploads/up.json", "e/f", "other.txt", "mine.txt"):
+    for path in ("late.bin", "later.txt", "e/f", "other.txt", "mine.txt"):
         check(failures, js(f"return Module.FS.analyzePath('/store/{path}').exists"),
               path + " is kept after a reload")
     check(failures, not js("return Module.FS.analyzePath('/store/d').exists"),

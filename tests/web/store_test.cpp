@@ -5,7 +5,6 @@
 // Uploads land in their own folder and never take another file's place.
 #include "clb/hosts/web/store.h"
 
-#include <emscripten/emscripten.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,47 +254,6 @@ TEST(WebStore, AnUploadReplacesOnlyAnEarlierUploadOfItsName) {
   EXPECT_EQ(ReadText("uploads/settings.json"), "second");
   fs::remove_all("uploads");
   fs::remove("settings.json");
-}
-
-// The page script's way in: the bytes it hands over end up in the store, and a refusal comes
-// back as an Error with the reason.
-TEST(WebStore, ThePageScriptsUploadCallsIn) {
-  // The formatter takes JavaScript for C++.
-  // clang-format off
-  const int taken = EM_ASM_INT({
-    const answer = Module.clbStore.onUpload('page.json', new TextEncoder().encode('{}'));
-    return answer.path === 'uploads/page.json' && answer.opened === undefined;
-  });
-  EXPECT_EQ(taken, 1);
-  EXPECT_EQ(ReadText("uploads/page.json"), "{}");
-  const int refused = EM_ASM_INT({
-    try {
-      Module.clbStore.onUpload('a/b', new Uint8Array(1));
-    } catch (e) {
-      return e.message.includes("no '/'");
-    }
-    return 0;
-  });
-  EXPECT_EQ(refused, 1);
-  const int zero_refused = EM_ASM_INT({
-    try {
-      Module.clbStore.onUpload('a' + String.fromCharCode(0) + 'b', new Uint8Array(1));
-    } catch (e) {
-      return e.message.includes('no zero byte');
-    }
-    return 0;
-  });
-  EXPECT_EQ(zero_refused, 1);
-  // The page's opener is called with the upload's path, once it is in the store.
-  const int opened = EM_ASM_INT({
-    Module.clbStore.opener = (path) => FS.readFile(path, {encoding: 'utf8'}) + ' from ' + path;
-    const answer = Module.clbStore.onUpload('x.json', new TextEncoder().encode('[]'));
-    Module.clbStore.opener = null;
-    return answer.opened === '[] from uploads/x.json';
-  });
-  // clang-format on
-  EXPECT_EQ(opened, 1);
-  fs::remove_all("uploads");
 }
 
 }  // namespace
