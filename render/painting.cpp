@@ -120,8 +120,7 @@ struct DrawingTarget {
 // The rows 0 to last of one redraw, painted when the canvas is rasterized.
 class RowsPainter final : public DeferredPainter {
  public:
-  RowsPainter(const ControlState& s, TextSnapshot items, TallTextCounts::PerChunk tall,
-              Integer last)
+  RowsPainter(const ControlState& s, TextSnapshot items, TallTextCounts::Shared tall, Integer last)
       : rows_{std::move(items), s.ItemImages.Snap(), s.Images.Snap()},
         tall_(std::move(tall)),
         row_height_(s.RowHeight),
@@ -150,7 +149,7 @@ class RowsPainter final : public DeferredPainter {
   }
 
   void ForEachTallText(const TextVisitor& visit) const override {
-    ForEachTallRow(rows_.items, tall_, last_, [&](Integer row) {
+    ForEachTallRow(rows_.items, *tall_, last_, [&](Integer row) {
       const bool beside = ShowsPicture(rows_.PictureAt(rows_.ImageIndex(row)));
       const Integer x = beside ? TextBeside(PictureSize(row_height_)) : kInset;
       visit(row, x, ToSingle(RowTop(row, row_height_)), rows_.Text(row));
@@ -172,7 +171,7 @@ class RowsPainter final : public DeferredPainter {
   };
 
   SnapshotRows rows_;
-  TallTextCounts::PerChunk tall_;
+  TallTextCounts::Shared tall_;
   Long row_height_;
   Integer last_;
 };
@@ -190,14 +189,15 @@ void PaintEveryRow(PictureBox& canvas, const ControlState& s, TallTextCounts& ta
                    Integer last) {
   // Count the tall texts where the texts changed, so that the counts follow the list as it is.
   TextSnapshot texts = s.Items.Snap();
-  const TallTextCounts::PerChunk& tall = tall_texts.Update(texts);
+  TallTextCounts::Shared tall = tall_texts.Update(texts);
 
   // All rows as one entry, drawn when the canvas is rasterized.
   DeferredCanvas* deferred = canvas.Deferred();
   if (deferred && RowsCannotFail(s, last)) {
     if (last < 0) return;
-    deferred->PaintDeferred(0, ToSingle(RowTop(Long(last) + 1, s.RowHeight)),
-                            std::make_shared<RowsPainter>(s, std::move(texts), tall, last));
+    deferred->PaintDeferred(
+        0, ToSingle(RowTop(Long(last) + 1, s.RowHeight)),
+        std::make_shared<RowsPainter>(s, std::move(texts), std::move(tall), last));
     return;
   }
 

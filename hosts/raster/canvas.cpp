@@ -259,7 +259,7 @@ bool Canvas::IsNewest(Slot slot) const {
   return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
 }
 
-Canvas::Slot Canvas::Add(CanvasEntry entry, const PixelRect* cover) {
+Canvas::Slot Canvas::Add(CanvasEntry&& entry, const PixelRect* cover) {
   if (entry.box.Empty()) return kNoSlot;
   NoteChanged(entry.box);
   if (keeping_ == ImageKeeping::FullRaster) {
@@ -288,7 +288,7 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
 
 // Stores and indexes the entry, or raises error 7 with the record as it was: the room for the
 // slot is taken first, and an index that could not take the entry in full forgets it again.
-Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
+Canvas::Slot Canvas::StoreAndIndex(CanvasEntry&& entry, bool& bucketed) {
   try {
     if (free_slots_.empty()) RoomForOneMore(entries_);
     RoomFor(free_slots_, 1);
@@ -310,7 +310,7 @@ Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
 // Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
 // not twice over: a list whose rows each keep an entry or two after the selection has passed
 // them wastes less.
-Canvas::Slot Canvas::Store(CanvasEntry entry) {
+Canvas::Slot Canvas::Store(CanvasEntry&& entry) {
   if (free_slots_.empty()) {
     RoomForOneMore(entries_);
     entries_.push_back(std::move(entry));

@@ -97,10 +97,10 @@ class Canvas {
   using Slot = BucketIndex::Slot;
   static constexpr Slot kNoSlot = UINT32_MAX;
 
-  Slot Add(CanvasEntry entry, const PixelRect* cover);
+  Slot Add(CanvasEntry&& entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
-  Slot StoreAndIndex(CanvasEntry entry, bool& bucketed);
-  Slot Store(CanvasEntry entry);
+  Slot StoreAndIndex(CanvasEntry&& entry, bool& bucketed);
+  Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
