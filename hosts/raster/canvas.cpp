@@ -56,7 +56,12 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
 }
 
 void Canvas::Clear(Rgb colour) {
-  // The entries go, their storage stays for the next redraw's.
+  // The entries go, their storage stays for the next redraw's; so does the font of a sole deferred
+  // entry.
+  spare_font_.reset();
+  if (auto* deferred =
+          entries_.size() == 1 ? std::get_if<DeferredEntry>(&entries_[0].call) : nullptr)
+    spare_font_ = std::move(deferred->font);
   entries_.clear();
   free_slots_.clear();
   index_.Clear();
@@ -247,11 +252,12 @@ PixelRect Canvas::RowsOf(double top, double bottom) const {
 // Its texts may ink any row of the canvas, which is found out only when it is first drawn: its
 // box is the whole canvas.
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
-                      std::shared_ptr<const FontSpec> font, Rgb colour) {
+                      const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   if (!painter || RowsOf(top, bottom).Empty()) return;
   CanvasEntry entry;
   entry.box = bounds_;
-  entry.call = DeferredEntry{std::move(painter), std::move(font), colour, std::nullopt};
+  std::shared_ptr<const FontSpec> held = spare_font_ == font ? std::move(spare_font_) : font;
+  entry.call = DeferredEntry{std::move(painter), std::move(held), colour, std::nullopt};
   Add(std::move(entry), nullptr);
 }
 
