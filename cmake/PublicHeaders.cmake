@@ -9,7 +9,8 @@ set(CLB_PUBLIC_HEADERS
   host/font.h host/graphics_device.h host/picture.h host/property_bag.h host/services.h
   host/deferred_drawing.h host/picture_scaling.h host/site.h host/subscribers.h host/surfaces.h
   host/tiled_drawing.h
-  control/CustomListBox.h control/design.h control/shared_array.h control/state.h)
+  control/CustomListBox.h control/design.h control/local_shared.h control/shared_array.h
+  control/state.h)
 set(CLB_RASTER_PUBLIC_HEADERS
   hosts/raster/raster_host.h hosts/raster/clock.h hosts/raster/default_font.h hosts/raster/image.h
   hosts/raster/limits.h hosts/raster/picture_decoding.h hosts/raster/picture_io.h

@@ -31,6 +31,7 @@
 
 namespace clb {
 
+class DeferredPainter;
 class TallTextCounts;
 
 /// The list box control: text items with optional pictures, one selection, its own scroll bar.
@@ -304,6 +305,10 @@ class CustomListBox {
   // Which texts of the list may ink far beyond their row, as the last full redraw counted them,
   // so that the next one counts again only where the texts changed (render/tall_texts.h).
   std::shared_ptr<TallTextCounts> tall_texts_;
+  // The painter of the rows that the last full redraw handed to a canvas with deferred drawing;
+  // once the canvas has let go of it, the next redraw hands it over again with its own rows
+  // rather than making one (render/painting.cpp).
+  std::shared_ptr<DeferredPainter> rows_painter_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;

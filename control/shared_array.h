@@ -3,7 +3,8 @@
 /// that may not exist yet. The values lie in fixed-size chunks behind a table of shared pointers;
 /// a snapshot shares the table and so costs a pointer, which makes the array persistent: a full
 /// redraw keeps the items it paints without copying them, and the next change copies only the
-/// chunk it touches.
+/// chunk it touches. The table and the chunks are counted without atomic operations (the control
+/// lives on one thread), so a snapshot at every addition costs a few increments.
 ///
 /// Three things keep a long run of additions cheap, each redraw taking a snapshot:
 ///  - appending a chunk to the shared table is invisible to the snapshots, which read no further
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "clb/control/local_shared.h"
 #include "clb/core/errors.h"
 #include "clb/core/numbers.h"
 
@@ -51,7 +53,7 @@ class SharedArray {
   using Chunk = std::array<T, kChunk>;        ///< one chunk of slots
 
  private:
-  using Table = std::vector<std::shared_ptr<Chunk>>;
+  using Table = std::vector<LocalShared<Chunk>>;
 
  public:
   /// A read-only view of the array as it was when the snapshot was taken.
@@ -91,7 +93,7 @@ class SharedArray {
 
    private:
     friend class SharedArray;
-    std::shared_ptr<const Table> table_;
+    LocalShared<const Table> table_;
     std::shared_ptr<const Arrangement> arrangement_;
     std::size_t size_ = 0;
   };
@@ -101,7 +103,7 @@ class SharedArray {
   /// A copy shares every chunk with its original, but not the table; from then on neither writes
   /// those chunks in place.
   SharedArray(const SharedArray& other)
-      : table_(std::make_shared<Table>(other.Chunks())),
+      : table_(LocalShared<Table>::Make(other.Chunks())),
         arrangement_(other.arrangement_),
         size_(other.size_),
         has_storage_(other.has_storage_) {
@@ -157,10 +159,10 @@ class SharedArray {
     const std::size_t chunk_count = (size + kChunk - 1) / kChunk;
     // Slots dropped now must read as T() if the storage grows again.
     for (std::size_t i = size; i < size_ && i < chunk_count * kChunk; ++i) Writable(i) = T();
-    if (!table_) table_ = std::make_shared<Table>();
+    if (!table_) table_ = LocalShared<Table>::Make();
     // Dropping chunks that a snapshot may still read needs a table of this array's own.
     if (chunk_count < table_->size()) OwnTable().resize(chunk_count);
-    while (table_->size() < chunk_count) table_->push_back(std::make_shared<Chunk>());
+    while (table_->size() < chunk_count) table_->push_back(LocalShared<Chunk>::Make());
     size_ = size;
     has_storage_ = true;
   }
@@ -170,14 +172,14 @@ class SharedArray {
   void MakeRoomFor(Long index) {
     const std::size_t slot = std::size_t(index);
     if (arrangement_ && slot < arrangement_->Count()) Materialize();
-    if (!table_) table_ = std::make_shared<Table>();
+    if (!table_) table_ = LocalShared<Table>::Make();
     // Chunks past the bounds are invisible: the bounds alone say which slots exist.
-    while (table_->size() <= slot / kChunk) table_->push_back(std::make_shared<Chunk>());
+    while (table_->size() <= slot / kChunk) table_->push_back(LocalShared<Chunk>::Make());
     Writable(slot);  // a chunk and a table of the array's own where a snapshot shares them
   }
   /// Replaces the storage by fresh slots 0 to `upper`, all holding T().
   void Redim(Long upper) {
-    table_ = std::make_shared<Table>();
+    table_ = LocalShared<Table>::Make();
     arrangement_.reset();
     size_ = 0;
     seen_below_ = 0;
@@ -195,8 +197,9 @@ class SharedArray {
   /// Materializes the arrangement: moves the values into their shown order and drops it.
   void Materialize() {
     if (!arrangement_) return;
-    auto moved = std::make_shared<Table>(table_->size());
-    for (auto& chunk : *moved) chunk = std::make_shared<Chunk>();
+    auto moved = LocalShared<Table>::Make();
+    moved->reserve(table_->size());
+    while (moved->size() < table_->size()) moved->push_back(LocalShared<Chunk>::Make());
     for (std::size_t p = 0; p < size_; ++p) {
       (*(*moved)[p / kChunk])[p % kChunk] = SlotIn(*table_, Shown(arrangement_.get(), p));
     }
@@ -208,7 +211,7 @@ class SharedArray {
   /// A read-only view of the array as it is now, unchanged by later writes.
   Snapshot Snap() const {
     Snapshot snapshot;
-    if (!table_) table_ = std::make_shared<Table>();
+    if (!table_) table_ = LocalShared<Table>::Make();
     snapshot.table_ = table_;
     snapshot.arrangement_ = arrangement_;
     snapshot.size_ = size_;
@@ -229,7 +232,7 @@ class SharedArray {
   void ShareAllChunks() const { seen_below_ = Chunks().size() * kChunk; }
 
   Table& OwnTable() {
-    if (table_.use_count() > 1) table_ = std::make_shared<Table>(*table_);
+    if (table_.UseCount() > 1) table_ = LocalShared<Table>::Make(*table_);
     return *table_;
   }
 
@@ -237,13 +240,13 @@ class SharedArray {
   T& Writable(std::size_t slot) {
     if (slot >= seen_below_) return (*(*table_)[slot / kChunk])[slot % kChunk];
     auto& chunk = OwnTable()[slot / kChunk];
-    if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
+    if (chunk.UseCount() > 1) chunk = LocalShared<Chunk>::Make(*chunk);
     return (*chunk)[slot % kChunk];
   }
 
   // Shared with the snapshots taken; mutable so that a snapshot of an array without storage has
   // a table to point at.
-  mutable std::shared_ptr<Table> table_;
+  mutable LocalShared<Table> table_;
   std::shared_ptr<const Arrangement> arrangement_;
   std::size_t size_ = 0;
   bool has_storage_ = false;

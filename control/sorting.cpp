@@ -46,9 +46,13 @@ class ListedOrder final : public Arrangement {
 class LoweredTexts {
  public:
   LoweredTexts(const SharedArray<std::u16string>& items, std::size_t count) : keys_(count) {
+    // A position past the storage is error 9, as reading it would be; the others are read from
+    // one snapshot, without a bounds test each.
+    if (count > items.Size()) items.At(Long(count - 1));
+    const auto shown = items.Snap();
     std::vector<std::size_t> ends(count);
     for (std::size_t p = 0; p < count; ++p) {
-      for (const char16_t unit : items.At(Long(p))) units_.push_back(LowerCaseUnit(unit));
+      for (const char16_t unit : shown[p]) units_.push_back(LowerCaseUnit(unit));
       ends[p] = units_.size();
     }
     // The views, once the buffer no longer moves.

@@ -52,8 +52,16 @@ double RoundHalfEven(double value) {
   // Whole numbers, which most pixel values are, stay as they are (-0 included), found without
   // a call to floor.
   constexpr double kWholeFrom = 4503599627370496.0;  // 2^52: every double beyond is whole
-  if (value > -kWholeFrom && value < kWholeFrom && double(std::int64_t(value)) == value) {
-    return value;
+  if (value > -kWholeFrom && value < kWholeFrom) {
+    const std::int64_t toward_zero = std::int64_t(value);
+    if (double(toward_zero) == value) return value;
+    // A fraction within 2^52: the whole number below it and its parity in integers, exact, and
+    // without the calls to floor and fmod that a scroll offset would otherwise pay for.
+    const std::int64_t below = value < 0 ? toward_zero - 1 : toward_zero;
+    const double fraction = value - double(below);
+    if (fraction < 0.5) return double(below);
+    if (fraction > 0.5) return double(below + 1);
+    return below % 2 == 0 ? double(below) : double(below + 1);
   }
   const double below = std::floor(value);
   const double fraction = value - below;

@@ -120,12 +120,21 @@ struct DrawingTarget {
 // The rows 0 to last of one redraw, painted when the canvas is rasterized.
 class RowsPainter final : public DeferredPainter {
  public:
-  RowsPainter(const ControlState& s, TextSnapshot items, TallTextCounts::PerChunk tall,
-              Integer last)
+  RowsPainter(const ControlState& s, TextSnapshot items, TallTextCounts::Shared tall, Integer last)
       : rows_{std::move(items), s.ItemImages.Snap(), s.Images.Snap()},
         tall_(std::move(tall)),
         row_height_(s.RowHeight),
         last_(last) {}
+
+  // Holds another redraw's rows instead, as a painter made for them would; only while no canvas
+  // holds it.
+  void Retake(const ControlState& s, TextSnapshot items, TallTextCounts::Shared tall,
+              Integer last) {
+    rows_ = {std::move(items), s.ItemImages.Snap(), s.Images.Snap()};
+    tall_ = std::move(tall);
+    row_height_ = s.RowHeight;
+    last_ = last;
+  }
 
   // The rows that meet y0 <= y < y1, and one more on each side for letters that reach a little
   // past their own row, merged in row order with the far rows the canvas names.
@@ -150,7 +159,7 @@ class RowsPainter final : public DeferredPainter {
   }
 
   void ForEachTallText(const TextVisitor& visit) const override {
-    ForEachTallRow(rows_.items, tall_, last_, [&](Integer row) {
+    ForEachTallRow(rows_.items, *tall_, last_, [&](Integer row) {
       const bool beside = ShowsPicture(rows_.PictureAt(rows_.ImageIndex(row)));
       const Integer x = beside ? TextBeside(PictureSize(row_height_)) : kInset;
       visit(row, x, ToSingle(RowTop(row, row_height_)), rows_.Text(row));
@@ -172,7 +181,7 @@ class RowsPainter final : public DeferredPainter {
   };
 
   SnapshotRows rows_;
-  TallTextCounts::PerChunk tall_;
+  TallTextCounts::Shared tall_;
   Long row_height_;
   Integer last_;
 };
@@ -184,22 +193,41 @@ bool RowsCannotFail(const ControlState& s, Integer last) {
   return last <= stored && TextBesideAPictureFits(s.RowHeight);
 }
 
+// The painter of rows 0 to last: the one `kept` from the last redraw when nothing else holds it
+// any more (the canvas let go of it at the clearing), else a new one, kept from now on.
+std::shared_ptr<const DeferredPainter> PainterOfRows(std::shared_ptr<DeferredPainter>& kept,
+                                                     const ControlState& s, TextSnapshot texts,
+                                                     TallTextCounts::Shared tall, Integer last) {
+  if (kept && kept.use_count() == 1) {
+    static_cast<RowsPainter&>(*kept).Retake(s, std::move(texts), std::move(tall), last);
+  } else {
+    kept = std::make_shared<RowsPainter>(s, std::move(texts), std::move(tall), last);
+  }
+  return kept;
+}
+
 // Rows 0 to last: as one deferred entry when the canvas offers that and no row can fail, else
-// row by row with the canvas's own calls, where an error stops at its row.
+// row by row with the canvas's own calls, where an error stops at its row. A painter handed over
+// is kept in `kept`; without one, `kept` holds none, so that it keeps no rows alive.
 void PaintEveryRow(PictureBox& canvas, const ControlState& s, TallTextCounts& tall_texts,
-                   Integer last) {
+                   std::shared_ptr<DeferredPainter>& kept, Integer last) {
   // Count the tall texts where the texts changed, so that the counts follow the list as it is.
   TextSnapshot texts = s.Items.Snap();
-  const TallTextCounts::PerChunk& tall = tall_texts.Update(texts);
+  TallTextCounts::Shared tall = tall_texts.Update(texts);
 
   // All rows as one entry, drawn when the canvas is rasterized.
   DeferredCanvas* deferred = canvas.Deferred();
   if (deferred && RowsCannotFail(s, last)) {
-    if (last < 0) return;
-    deferred->PaintDeferred(0, ToSingle(RowTop(Long(last) + 1, s.RowHeight)),
-                            std::make_shared<RowsPainter>(s, std::move(texts), tall, last));
+    if (last < 0) {
+      kept.reset();
+      return;
+    }
+    const Single bottom = ToSingle(RowTop(Long(last) + 1, s.RowHeight));
+    deferred->PaintDeferred(0, bottom,
+                            PainterOfRows(kept, s, std::move(texts), std::move(tall), last));
     return;
   }
+  kept.reset();
 
   // Or each row with the canvas's own calls.
   CanvasTarget target{canvas};
@@ -229,7 +257,7 @@ void CustomListBox::Redraw() {
 
   // Paint every row, LastItem read once.
   if (!tall_texts_) tall_texts_ = std::make_shared<TallTextCounts>();
-  PaintEveryRow(TheList, state_, *tall_texts_, state_.LastItem);
+  PaintEveryRow(TheList, state_, *tall_texts_, rows_painter_, state_.LastItem);
 
   // No row carries the box now: the clearing wiped it.
   state_.ShownIndex = -1;

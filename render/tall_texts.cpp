@@ -12,18 +12,23 @@ constexpr std::size_t kChunk = SharedArray<std::u16string>::kChunk;
 
 }  // namespace
 
-const TallTextCounts::PerChunk& TallTextCounts::Update(const TextSnapshot& texts) {
+TallTextCounts::PerChunk& TallTextCounts::Writable() {
+  if (tall_.UseCount() > 1) tall_ = LocalShared<PerChunk>::Make(*tall_);
+  return *tall_;
+}
+
+TallTextCounts::Shared TallTextCounts::Update(const TextSnapshot& texts) {
   const std::size_t same = texts.SameSlots(seen_);
   const std::size_t first = same / kChunk;
   // The chunk that `same` falls in keeps its count when everything seen is the same.
-  const bool grown = same == seen_.Size() && first < tall_.size();
-  tall_.resize(texts.ChunkCount());
-  for (std::size_t c = first; c < tall_.size(); ++c) {
+  const bool grown = same == seen_.Size() && first < tall_->size();
+  if (tall_->size() != texts.ChunkCount()) Writable().resize(texts.ChunkCount());
+  for (std::size_t c = first; c < tall_->size(); ++c) {
     const auto stored = texts.StoredIn(c);
     const std::size_t from = c == first && grown ? same - c * kChunk : 0;
-    std::uint16_t count = from > 0 ? tall_[c] : 0;
+    std::uint16_t count = from > 0 ? (*tall_)[c] : 0;
     for (std::size_t k = from; k < stored.size(); ++k) count += MayInkBeyondItsLine(stored[k]);
-    tall_[c] = count;
+    if ((*tall_)[c] != count) Writable()[c] = count;
   }
   seen_ = texts;
   return tall_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clb/control/local_shared.h"
 #include "clb/control/shared_array.h"
 #include "clb/core/numbers.h"
 
@@ -21,14 +22,20 @@ class TallTextCounts {
  public:
   // Per chunk of the stored texts, how many may ink beyond their line.
   using PerChunk = std::vector<std::uint16_t>;
+  // The counts as a painter keeps them: shared, and copied here only before they change, so that
+  // a redraw that finds them as they were hands them over for a count's increment.
+  using Shared = LocalShared<const PerChunk>;
 
   // The counts for `texts`, brought up to date from the texts last seen. The texts seen are
   // always those of the list now, so that no text the list has dropped is kept alive.
-  const PerChunk& Update(const TextSnapshot& texts);
+  Shared Update(const TextSnapshot& texts);
 
  private:
+  // The counts, of this object's own before they are written.
+  PerChunk& Writable();
+
   TextSnapshot seen_;
-  PerChunk tall_;
+  LocalShared<PerChunk> tall_ = LocalShared<PerChunk>::Make();
 };
 
 // Calls `visit` with every row 0 to `last` of `texts` that may ink beyond its line, in row order.

@@ -21,6 +21,8 @@ namespace {
 
 // The allocations left until the one that fails; 0 when none is armed.
 long allocations_to_failure = 0;
+// Every allocation made, counted whether or not one is armed.
+long allocations_made = 0;
 
 }  // namespace
 
@@ -29,6 +31,7 @@ long allocations_to_failure = 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
+  ++allocations_made;
   if (allocations_to_failure > 0 && --allocations_to_failure == 0) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -154,6 +157,31 @@ TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
     ExpectWhole(*fixture);
     EXPECT_EQ(fixture->control().LCount(), 256);
   }
+}
+
+// A long unsorted fill takes a block for each text and, every 256 items, the chunks that hold
+// them, and nothing more per addition: the redraw after each one makes no painter, no copy of the
+// tall-text counts and no record entry of its own on the built-in host's canvas.
+TEST(AllocationCounts, AnUnsortedAdditionTakesMemoryOnlyForItsTextAndNewChunks) {
+  constexpr int kItems = 2000;
+  ControlFixture fixture;
+  CustomListBox& control = fixture.control();
+  control.InitProperties();
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string number = std::to_string(i);
+    texts.push_back(u"an item of the fill, " + std::u16string(number.begin(), number.end()));
+  }
+  // The first redraws make what every later one reuses; past some hundred rows the canvas's one
+  // entry is too tall for the record's buckets, whose lists a shorter list's redraw makes anew.
+  Fill(control, 300);
+  const long before = allocations_made;
+  for (const auto& text : texts) control.AddItem(text);
+  const long taken = allocations_made - before;
+  const long chunks = kItems / 256 + 1;
+  EXPECT_LE(taken, kItems + 8 * chunks + 40) << "blocks for " << kItems << " additions";
+  EXPECT_GE(taken, kItems) << "each text longer than a short string takes a block";
+  EXPECT_EQ(fixture.TheList().RecordCount(), 1u);
 }
 
 TEST(MemoryFaults, APictureThatCannotBeAddedLeavesThePicturesAsTheyWere) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "clb/core/errors.h"
 #include "control_fixture.h"
@@ -52,6 +53,32 @@ TEST(NumberRules, RoundsHalvesToEvenAndOverflowsOutOfRange) {
     } else {
       EXPECT_EQ(ErrorOf([&] { ToLong(row.value); }), kOverflow);
     }
+  }
+}
+
+// Rounding reads fractions through whole numbers of 64 bits up to 2^52, and through floor past
+// it: both sides of that edge, negative fractions and halves of either parity.
+TEST(NumberRules, RoundingAgreesWithFloorOnEitherSideOfTwoToThe52) {
+  const double two_to_52 = 4503599627370496.0;
+  const std::pair<double, double> table[] = {
+      {-0.3, 0.0},
+      {-0.7, -1.0},
+      {-1.5, -2.0},
+      {-0.5, 0.0},
+      {0.5, 0.0},
+      {1.5, 2.0},
+      {two_to_52 - 0.5, two_to_52},
+      {two_to_52 - 1.5, two_to_52 - 2},
+      {-(two_to_52 - 0.5), -two_to_52},
+      {-(two_to_52 - 1.5), -(two_to_52 - 2)},
+      {two_to_52 + 1, two_to_52 + 1},
+      {-two_to_52 - 2, -two_to_52 - 2},
+      {1e300, 1e300},
+  };
+  for (const auto& [value, rounded] : table) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(RoundHalfEven(value), rounded);
+    EXPECT_FALSE(std::signbit(RoundHalfEven(value)) && rounded == 0.0);
   }
 }
 

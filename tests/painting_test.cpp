@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clb/hosts/raster/text.h"
 #include "control_fixture.h"
@@ -410,6 +411,40 @@ TEST(Redraw, ACanvasWithoutDeferredDrawingGetsTheRowsAtOnceAndTheSamePixels) {
   const Long bottom = 6 * deferred.state().RowHeight;
   EXPECT_TRUE(SamePixels(Band(deferred.TheList(), 0, bottom), Band(direct.TheList(), 0, bottom)));
   EXPECT_EQ(direct.state().ShownIndex, 3);
+}
+
+// The texts a painter prints when asked for every row.
+struct PrintedTexts final : DeferredDrawing {
+  std::vector<std::u16string> texts;
+  void PrintAt(Single, Single, const std::u16string& text) override { texts.push_back(text); }
+  void PaintPictureStretched(const Picture&, Single, Single, Single, Single) override {}
+};
+
+std::vector<std::u16string> PrintedBy(const DeferredPainter& painter) {
+  PrintedTexts drawing;
+  painter.Paint(drawing, 0, 1 << 20, {});
+  return std::move(drawing.texts);
+}
+
+// A redraw may hand over again the painter of the last one, once nothing else holds it; a painter
+// that a host still holds keeps the rows it was handed with, whatever the control does next.
+TEST(Redraw, APainterStillHeldKeepsItsRows) {
+  RecordingFixture f;
+  CustomListBox& c = f.control();
+  c.AddItem(u"a");
+  c.AddItem(u"b");
+  auto& held = f.RecordedList().held_painters;
+  ASSERT_EQ(held.size(), 2u);
+  const std::shared_ptr<const DeferredPainter> first = held[0], second = held[1];
+  held.clear();
+  c.AddItem(u"c");
+  c.SetSorted(kTrue);
+  c.AddItem(u"0");
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(PrintedBy(*first), (std::vector<std::u16string>{u"a"}));
+  EXPECT_EQ(PrintedBy(*second), (std::vector<std::u16string>{u"a", u"b"}));
+  EXPECT_EQ(PrintedBy(*held[0]), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  EXPECT_EQ(PrintedBy(*held[1]), (std::vector<std::u16string>{u"0", u"a", u"b", u"c"}));
 }
 
 // What keeps a deferred redraw from failing: whatever the application does, each item's picture

@@ -78,6 +78,8 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
   // Whether the box offers tiled painting when the real one does; off by default, so that the
   // log shows every copy of a tiling.
   bool offers_tiles = false;
+  // Every painter handed over, held on to as a host may hold one after its canvas let it go.
+  std::vector<std::shared_ptr<const DeferredPainter>> held_painters;
 
   Single Left() const override { return Noted("Left"), inner_.Left(); }
   void SetLeft(Single v) override { Noted("SetLeft", {v}), inner_.SetLeft(v); }
@@ -142,6 +144,7 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
   void PaintDeferred(Single top, Single bottom,
                      std::shared_ptr<const DeferredPainter> painter) override {
     Noted("PaintDeferred", {top, bottom});
+    held_painters.push_back(painter);
     inner_.Deferred()->PaintDeferred(top, bottom, std::move(painter));
   }
   TiledCanvas* Tiled() override { return offers_tiles && inner_.Tiled() ? this : nullptr; }

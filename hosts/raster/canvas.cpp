@@ -56,7 +56,12 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
 }
 
 void Canvas::Clear(Rgb colour) {
-  // The entries go, their storage stays for the next redraw's.
+  // The entries go, their storage stays for the next redraw's; so does the font of a sole deferred
+  // entry.
+  spare_font_.reset();
+  if (auto* deferred =
+          entries_.size() == 1 ? std::get_if<DeferredEntry>(&entries_[0].call) : nullptr)
+    spare_font_ = std::move(deferred->font);
   entries_.clear();
   free_slots_.clear();
   index_.Clear();
@@ -247,11 +252,12 @@ PixelRect Canvas::RowsOf(double top, double bottom) const {
 // Its texts may ink any row of the canvas, which is found out only when it is first drawn: its
 // box is the whole canvas.
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
-                      std::shared_ptr<const FontSpec> font, Rgb colour) {
+                      const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   if (!painter || RowsOf(top, bottom).Empty()) return;
   CanvasEntry entry;
   entry.box = bounds_;
-  entry.call = DeferredEntry{std::move(painter), std::move(font), colour, std::nullopt};
+  std::shared_ptr<const FontSpec> held = spare_font_ == font ? std::move(spare_font_) : font;
+  entry.call = DeferredEntry{std::move(painter), std::move(held), colour, std::nullopt};
   Add(std::move(entry), nullptr);
 }
 
@@ -259,7 +265,7 @@ bool Canvas::IsNewest(Slot slot) const {
   return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
 }
 
-Canvas::Slot Canvas::Add(CanvasEntry entry, const PixelRect* cover) {
+Canvas::Slot Canvas::Add(CanvasEntry&& entry, const PixelRect* cover) {
   if (entry.box.Empty()) return kNoSlot;
   NoteChanged(entry.box);
   if (keeping_ == ImageKeeping::FullRaster) {
@@ -288,7 +294,7 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
 
 // Stores and indexes the entry, or raises error 7 with the record as it was: the room for the
 // slot is taken first, and an index that could not take the entry in full forgets it again.
-Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
+Canvas::Slot Canvas::StoreAndIndex(CanvasEntry&& entry, bool& bucketed) {
   try {
     if (free_slots_.empty()) RoomForOneMore(entries_);
     RoomFor(free_slots_, 1);
@@ -310,7 +316,7 @@ Canvas::Slot Canvas::StoreAndIndex(CanvasEntry entry, bool& bucketed) {
 // Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
 // not twice over: a list whose rows each keep an entry or two after the selection has passed
 // them wastes less.
-Canvas::Slot Canvas::Store(CanvasEntry entry) {
+Canvas::Slot Canvas::Store(CanvasEntry&& entry) {
   if (free_slots_.empty()) {
     RoomForOneMore(entries_);
     entries_.push_back(std::move(entry));

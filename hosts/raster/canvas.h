@@ -67,7 +67,7 @@ class Canvas {
   // The picture is held only when the call is recorded as an entry of its own.
   void PaintPicture(const PictureRef& picture, const PictureArea& area);
   void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
-                std::shared_ptr<const FontSpec> font, Rgb colour);
+                const std::shared_ptr<const FontSpec>& font, Rgb colour);
   // The run's copies of the picture at its own size, each cut to the run's rows.
   void PaintTiles(const PictureRef& picture, const TileRun& run);
 
@@ -97,10 +97,10 @@ class Canvas {
   using Slot = BucketIndex::Slot;
   static constexpr Slot kNoSlot = UINT32_MAX;
 
-  Slot Add(CanvasEntry entry, const PixelRect* cover);
+  Slot Add(CanvasEntry&& entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
-  Slot StoreAndIndex(CanvasEntry entry, bool& bucketed);
-  Slot Store(CanvasEntry entry);
+  Slot StoreAndIndex(CanvasEntry&& entry, bool& bucketed);
+  Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
@@ -125,6 +125,9 @@ class Canvas {
   // The last entry recorded, when it is a picture copied at its own size that a next copy may
   // extend to a grid.
   Slot growing_grid_ = kNoSlot;
+  // The font of the one deferred entry that the last clearing dropped: a redraw clears and then
+  // records its rows again in the same font, which then is handed over without a count taken.
+  std::shared_ptr<const FontSpec> spare_font_;
   std::unique_ptr<KeptRaster> raster_;  // the full raster, when keeping one
   ChangedRows changed_;
 };
