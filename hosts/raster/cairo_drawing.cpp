@@ -127,6 +127,36 @@ void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
   FillWith(cr, pattern.get(), rx0, ry0, rx1, ry1);
 }
 
+// The picture as cairo draws one copy of it at its own size on a surface of device scale `scale`:
+// the picture's own pixels at scale 1, else the copy scaled once into a surface of its own as
+// DrawScaled scales it (which does not depend on where the copy lands, whole pixels apart). None
+// for a copy that DrawScaled would not scale apart, and at a scale that is not a whole number,
+// where copies whole canvas pixels apart are not whole device pixels apart.
+CairoSurface OneCopy(const Picture& picture, double scale) {
+  PictureArea p;
+  p.w1 = p.w2 = double(picture.Width());
+  p.h1 = p.h2 = double(picture.Height());
+  VisiblePart part;
+  if (scale != std::floor(scale) || !FindVisiblePart(picture, p, part) || !part.exact) {
+    return CairoSurface();
+  }
+  const int width = picture.Width();
+  if (scale == 1) {
+    return CairoSurface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(
+            const_cast<std::uint32_t*>(PixelsOf(picture).Pixels().data())),
+        CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4));
+  }
+  if (!ScaledApart(part, scale)) return CairoSurface();
+  CairoSurface scaled(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(part.dx1 * scale),
+                                                 int(part.dy1 * scale)));
+  cairo_surface_set_device_scale(scaled.get(), scale, scale);
+  const CairoContext local(cairo_create(scaled.get()));
+  const CairoPattern pattern = PatternOf(picture, p, part, 0, 0, scale);
+  FillWith(local.get(), pattern.get(), 0, 0, part.dx1, part.dy1);
+  return scaled;
+}
+
 // A kept raster as a cairo image surface of its part of the canvas, with `scale` device pixels
 // per canvas pixel each way.
 class CairoRaster final : public KeptRaster {
@@ -205,6 +235,31 @@ void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colou
 void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
                                 const PixelRect& clip) {
   DrawPictureArea(cr_, picture, area, clip);
+}
+
+// The copies at once: one copy as cairo draws it, repeated from the first copy's corner and
+// sampled pixel for pixel, over the copies' part within the clip. Each pixel takes the pixel of
+// the one copy that covers it, as it would copy by copy.
+void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
+                              const PixelRect& clip) {
+  const PixelRect area = copies.Intersect(clip);
+  if (area.Empty()) return;
+  const CairoSurface copy = OneCopy(picture, DeviceScaleOf(cr_));
+  if (!copy) {
+    PaintTilesOneByOne(*this, picture, copies, clip);
+    return;
+  }
+  // Repeated from the copy at the area's top-left corner: the pattern's offset from the target
+  // stays within a copy, far inside pixman's 16-bit coordinates, wherever the copies lie.
+  const std::int64_t w = picture.Width(), h = picture.Height();
+  const std::int64_t x = copies.x0 + FloorDiv(area.x0 - copies.x0, w) * w;
+  const std::int64_t y = copies.y0 + FloorDiv(area.y0 - copies.y0, h) * h;
+  cairo_set_source_surface(cr_, copy.get(), double(x), double(y));
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_REPEAT);
+  AddRect(cr_, area);
+  cairo_fill(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
 // Rasters come from this back end only, so the raster is one of its cairo surfaces. A raster holds

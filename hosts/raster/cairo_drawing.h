@@ -32,6 +32,7 @@ class CairoDrawing final : public Drawing {
             const PixelRect& clip) override;
   void PaintPicture(const Picture& picture, const PictureArea& area,
                     const PixelRect& clip) override;
+  void PaintTiles(const Picture& picture, const PixelRect& copies, const PixelRect& clip) override;
   void Raster(const KeptRaster& raster, bool replace) override;
 
  private:
