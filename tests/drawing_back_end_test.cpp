@@ -354,11 +354,18 @@ TEST(DrawingBackEnd, AStretchedPictureLandsWithTheStretchersPixelsOverWhatIsTher
 // its place within wider rows, and leaves the memory round it as it was.
 TEST(DrawingBackEnd, ADrawingInMemoryEqualsARasterAndStaysInItsPart) {
   const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  const RasterPictureRef opaque =
+      PictureOf(std::vector<std::uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0,
+                                           0xFFD0E0F0, 0xFF123456},
+                3);
   const PixelRect area{3, 5, 15, 13};
   const auto draw = [&](raster::Drawing& d) {
     d.Replace(area, kBlue);
     d.PaintPicture(*picture, AtOwnSize(*picture, 4.5, 6), area);
     d.Fill({10, 0, 40, 9}, kRed);
+    // Tiles reaching past the part on every side.
+    d.PaintTiles(*opaque, {-1, 3, 8, 15}, {0, 0, 40, 40});
+    d.PaintTiles(*picture, {1, 11, 33, 27}, {0, 0, 40, 40});
   };
   constexpr std::uint32_t kUntouched = 0x12345678;
   for (const int scale : {1, 2}) {
