@@ -202,23 +202,31 @@ bool Whole(double value, std::int64_t& whole) {
   return true;
 }
 
-bool TargetMemory::Open(cairo_t* cr, double scale) {
-  cairo_surface_t* target = cairo_get_target(cr);
+// Whether the context's user space is canvas pixels moved by whole device pixels, and if so the
+// device pixel where canvas (0, 0) lies: the context's matrix, then the surface's device scale and
+// offset. Copies whole canvas pixels apart then land whole device pixels apart, so one repeated
+// copy gives the pixels of the copies one by one.
+bool OnWholePixels(cairo_t* cr, double scale, std::int64_t& x, std::int64_t& y) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double device_x = 0, device_y = 0;
+  cairo_surface_get_device_offset(cairo_get_target(cr), &device_x, &device_y);
+  return Whole(m.x0 * scale + device_x, x) && Whole(m.y0 * scale + device_y, y);
+}
+
+bool TargetMemory::Open(cairo_t* cr, double scale) {
+  cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_get_group_target(cr) != target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || m.xx != 1 || m.yy != 1 ||
-      m.xy != 0 || m.yx != 0) {
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      !OnWholePixels(cr, scale, offset_x_, offset_y_)) {
     return false;
   }
   cr_ = cr;
   target_ = target;
   scale_ = scale;
   cairo_surface_get_device_offset(target, &device_x_, &device_y_);
-  double x = 0, y = 0;
-  ToPixel(x, y);
-  if (!Whole(x, offset_x_) || !Whole(y, offset_y_)) return false;
   // The clip as device rectangles, each on whole device pixels.
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
   bool whole = list->status == CAIRO_STATUS_SUCCESS;
@@ -366,7 +374,10 @@ void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
                               const PixelRect& clip) {
   const PixelRect area = copies.Intersect(clip);
   if (area.Empty()) return;
-  const CairoSurface copy = OneCopy(picture, DeviceScaleOf(cr_));
+  const double scale = DeviceScaleOf(cr_);
+  std::int64_t origin_x = 0, origin_y = 0;
+  const CairoSurface copy =
+      OnWholePixels(cr_, scale, origin_x, origin_y) ? OneCopy(picture, scale) : CairoSurface();
   if (!copy) {
     PaintTilesOneByOne(*this, picture, copies, clip);
     return;
@@ -378,7 +389,7 @@ void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
   const std::int64_t y = copies.y0 + FloorDiv(area.y0 - copies.y0, h) * h;
   if (PixelsOf(picture).IsOpaque()) {
     TargetMemory memory;
-    if (memory.Open(cr_, DeviceScaleOf(cr_))) {
+    if (memory.Open(cr_, scale)) {
       memory.Copy(copy.get(), x, y, area);
       return;
     }
@@ -387,9 +398,6 @@ void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
   cairo_set_source_surface(cr_, copy.get(), double(x), double(y));
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_REPEAT);
-  // An opaque copy over anything is the copy, so its pixels are copied as they are (scaling
-  // opaque pixels keeps them opaque).
-  if (PixelsOf(picture).IsOpaque()) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   AddRect(cr_, area);
   cairo_fill(cr_);
   cairo_restore(cr_);
