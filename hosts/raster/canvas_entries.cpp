@@ -112,6 +112,15 @@ PixelRect TileGrid::GridRect() const {
   return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};
 }
 
+bool CanvasEntry::HidesItsBox() const {
+  if (std::holds_alternative<FillEntry>(call)) return true;
+  const TileGrid* grid = std::get_if<TileGrid>(&call);
+  if (!grid || !grid->picture) return false;
+  if (grid->under) return true;
+  const bool even = grid->columns == 1 || grid->last_rows == grid->column_rows;
+  return even && grid->GridRect().Contains(box) && PixelsOf(*grid->picture).IsOpaque();
+}
+
 void CanvasEntry::Draw(Drawing& drawing, const PixelRect& strip) const {
   const PixelRect clip = box.Intersect(strip);
   if (clip.Empty()) return;

@@ -84,6 +84,9 @@ struct CanvasEntry {
 
   // Draws the entry's part within `strip`.
   void Draw(Drawing& drawing, const PixelRect& strip) const;
+  // Whether drawing the entry leaves every pixel of its box opaque, whatever lay there: a fill,
+  // a grid over its background colour, or a grid of an opaque picture without holes.
+  bool HidesItsBox() const;
 };
 
 }  // namespace clb::raster
