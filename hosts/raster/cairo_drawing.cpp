@@ -218,9 +218,10 @@ bool OnWholePixels(cairo_t* cr, double scale, std::int64_t& x, std::int64_t& y) 
 bool TargetMemory::Open(cairo_t* cr, double scale) {
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_get_group_target(cr) != target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+      cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
-      !OnWholePixels(cr, scale, offset_x_, offset_y_)) {
+      !cairo_image_surface_get_data(target) || !OnWholePixels(cr, scale, offset_x_, offset_y_)) {
     return false;
   }
   cr_ = cr;
@@ -285,6 +286,18 @@ void TargetMemory::CopyRect(const std::uint32_t* copy, std::int64_t copy_stride,
       column = 0;
     }
   }
+}
+
+// The area filled with the copy repeated from its place at (x, y), sampled pixel for pixel.
+void FillRepeated(cairo_t* cr, cairo_surface_t* copy, std::int64_t x, std::int64_t y,
+                  const PixelRect& area) {
+  cairo_save(cr);
+  cairo_set_source_surface(cr, copy, double(x), double(y));
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  AddRect(cr, area);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 // A kept raster as a cairo image surface of its part of the canvas, with `scale` device pixels
@@ -378,7 +391,7 @@ void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
   std::int64_t origin_x = 0, origin_y = 0;
   const CairoSurface copy =
       OnWholePixels(cr_, scale, origin_x, origin_y) ? OneCopy(picture, scale) : CairoSurface();
-  if (!copy) {
+  if (!copy || cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) {
     PaintTilesOneByOne(*this, picture, copies, clip);
     return;
   }
@@ -394,13 +407,7 @@ void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
       return;
     }
   }
-  cairo_save(cr_);
-  cairo_set_source_surface(cr_, copy.get(), double(x), double(y));
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_REPEAT);
-  AddRect(cr_, area);
-  cairo_fill(cr_);
-  cairo_restore(cr_);
+  FillRepeated(cr_, copy.get(), x, y, area);
 }
 
 // Rasters come from this back end only, so the raster is one of its cairo surfaces. A raster holds
