@@ -158,12 +158,12 @@ CairoSurface OneCopy(const Picture& picture, double scale) {
   return scaled;
 }
 
-// Copies of an opaque copy written straight into the target's memory, row by row, where cairo's
-// SOURCE over a repeated pattern would write them: cairo repeats a narrow picture in short runs,
-// at several times the cost of a copy. Only for a plain case: an ARGB32 image surface drawn on
-// directly, with the OVER operator, a user space of canvas pixels moved by whole device pixels,
-// and a clip of rectangles on whole device pixels. `corner` is a copy's top-left corner in canvas
-// pixels; the copies cover all of `area`.
+// Copies of an opaque copy written straight into the target's memory, row by row, as the pixels
+// cairo would leave there (an opaque copy over anything is the copy): cairo repeats a narrow
+// picture in short runs, at several times the cost of a copy. Only for a plain case: an ARGB32
+// image surface drawn on directly, with the OVER operator, a user space of canvas pixels moved by
+// whole device pixels, and a clip of rectangles on whole device pixels. `corner` is a copy's
+// top-left corner in canvas pixels; the copies cover all of `area`.
 class TargetMemory {
  public:
   // False, and nothing written, when the context is not such a plain case.
