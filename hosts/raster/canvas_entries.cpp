@@ -103,10 +103,6 @@ void DrawWithin::operator()(const DeferredEntry& deferred) const {
 
 }  // namespace
 
-std::int64_t TileGrid::RowsIn(std::int64_t column) const {
-  return column < columns - 1 ? column_rows : last_rows;
-}
-
 PixelRect TileGrid::GridRect() const {
   const std::int64_t rows = columns > 1 ? column_rows : last_rows;
   return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};

@@ -49,7 +49,6 @@ struct TileGrid {
   std::int64_t TileHeight() const { return picture->Height(); }
   std::int64_t Left() const { return left; }
   std::int64_t Top() const { return top; }
-  std::int64_t RowsIn(std::int64_t column) const;
   // Every pixel the grid's copies cover, before the canvas's bounds.
   PixelRect GridRect() const;
 };
