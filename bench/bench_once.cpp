@@ -226,6 +226,26 @@ const std::map<std::string, Workload>& Workloads() {
       {"moves_in_view", {FilledAndShown, MovesInView}},
       {"drag", {FilledAndShown, [](Run& run) { ThumbSteps(run, false); }}},
       {"track", {FilledAndShown, [](Run& run) { ThumbSteps(run, true); }}},
+      // Graphical mode with a 16 × 16 tile. The moves stay among the rows the tiling covers
+      // (a graphical move below canvas y 32767 cannot give a row its tiles back and fails).
+      {"graphical_fill",
+       {[](Run& run) {
+          run.texts = ShuffledItemTexts(run.n);
+          run.list.Tiled();
+        },
+        FillWith}},
+      {"graphical_moves",
+       {[](Run& run) {
+          run.list.Tiled();
+          FilledAndShown(run);
+        },
+        Moves}},
+      {"graphical_moves_in_view",
+       {[](Run& run) {
+          run.list.Tiled();
+          FilledAndShown(run);
+        },
+        MovesInView}},
   };
   return workloads;
 }

@@ -13,25 +13,13 @@
 #include <vector>
 
 #include "bench/shown_list.h"
-#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::bench {
 namespace {
 
-// A 16 × 16 opaque tile whose pixels change with x and y.
-PictureRef Tile() {
-  std::vector<std::uint32_t> pixels;
-  for (std::uint32_t y = 0; y < 16; ++y) {
-    for (std::uint32_t x = 0; x < 16; ++x) {
-      pixels.push_back(0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x + y) * 8));
-    }
-  }
-  return raster::RasterPicture::FromPixels(16, 16, std::move(pixels));
-}
-
 // A placed control with the tile as its picture, in graphical mode or not.
 struct TiledList : ShownList {
-  TiledList() { control.SetPicture(Tile()); }
+  TiledList() { control.SetPicture(TilePicture()); }
   void SetGraphical(bool graphical) { control.SetGraphical(graphical ? kTrue : kFalse); }
 };
 

@@ -14,8 +14,20 @@
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
 #include "clb/hosts/raster/raster_host.h"
+#include "clb/hosts/raster/raster_picture.h"
 
 namespace clb::bench {
+
+// A 16 × 16 opaque tile whose pixels change with x and y: the picture of graphical mode.
+inline PictureRef TilePicture() {
+  std::vector<std::uint32_t> pixels;
+  for (std::uint32_t y = 0; y < 16; ++y) {
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      pixels.push_back(0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x + y) * 8));
+    }
+  }
+  return raster::RasterPicture::FromPixels(16, 16, std::move(pixels));
+}
 
 struct ShownList {
   ShownList()
@@ -32,6 +44,12 @@ struct ShownList {
     const raster::Image& frame = form.Composite(scale);
     shown_pixel = frame.Pixels.empty() ? 0 : frame.Pixels.back();
     ++frames;
+  }
+
+  // Graphical mode with the tile as its picture.
+  void Tiled() {
+    control.SetPicture(TilePicture());
+    control.SetGraphical(kTrue);
   }
 
   void Fill(const std::vector<std::u16string>& texts) {

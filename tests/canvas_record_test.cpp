@@ -3,6 +3,7 @@
 // how copies of a picture join one grid, and when a crowded bucket is folded into a raster.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,65 @@ TEST_F(CanvasRecord, OpaqueEntriesDropOnlyWhatTheyCoverWhole) {
       canvas_.Fill({0, 0, 20, 10}, Rgb{9, 0, 0});
     }
     EXPECT_EQ(canvas_.RecordCount(), c.records);
+  }
+}
+
+// A strip whose rows are all covered, across the strip, by opaque entries recorded later (one or
+// several, each kept as it does not hide a whole earlier box) starts drawing at the oldest of
+// them: the base and the entries before lie under them. A row left uncovered, a cover short of
+// the strip's width, or a translucent cover, and everything is drawn.
+TEST_F(CanvasRecord, AStripUnderLaterOpaqueEntriesDrawsFromTheOldestOfThem) {
+  const PictureRef opaque = Solid(8, 4);
+  const PictureRef translucent = Solid(40, 10, 0x80102030);
+  struct Case {
+    const char* name;
+    std::function<void()> covers;
+    Notes drawn;  // after the base and the first fill, when they show
+  };
+  const std::vector<Case> cases = {
+      {"two fills",
+       [&] {
+         canvas_.Fill({0, 0, 40, 5}, Rgb{2, 0, 0});
+         canvas_.Fill({0, 5, 40, 12}, Rgb{3, 0, 0});
+       },
+       {"clip 0,2-40,5", "fill 0,2-40,5 2", "end", "clip 0,5-40,8", "fill 0,5-40,8 3", "end"}},
+      {"a fill, then one drawn over it",
+       [&] {
+         canvas_.Fill({0, 0, 40, 12}, Rgb{2, 0, 0});
+         canvas_.Fill({3, 3, 6, 6}, Rgb{3, 0, 0});
+       },
+       {"clip 0,2-40,8", "fill 0,2-40,8 2", "end", "clip 3,3-6,6", "fill 3,3-6,6 3", "end"}},
+      {"a grid of an opaque tile and a fill",
+       [&] {
+         canvas_.PaintTiles(opaque, TileRun{0, 0, 8, 4, 5, 1, 0, 4});
+         canvas_.Fill({0, 4, 40, 8}, Rgb{3, 0, 0});
+       },
+       {"clip 0,2-40,4", "picture 0,0", "picture 8,0", "picture 16,0", "picture 24,0",
+        "picture 32,0", "end", "clip 0,4-40,8", "fill 0,4-40,8 3", "end"}},
+      {"a row left uncovered",
+       [&] {
+         canvas_.Fill({0, 0, 40, 5}, Rgb{2, 0, 0});
+         canvas_.Fill({0, 6, 40, 12}, Rgb{3, 0, 0});
+       },
+       {"base 0,2-40,8", "clip 0,2-10,8", "fill 0,2-10,8 1", "end", "clip 0,2-40,5",
+        "fill 0,2-40,5 2", "end", "clip 0,6-40,8", "fill 0,6-40,8 3", "end"}},
+      {"a cover short of the width",
+       [&] {
+         canvas_.Fill({1, 0, 40, 12}, Rgb{2, 0, 0});
+       },
+       {"base 0,2-40,8", "clip 0,2-10,8", "fill 0,2-10,8 1", "end", "clip 1,2-40,8",
+        "fill 1,2-40,8 2", "end"}},
+      {"a translucent cover",
+       [&] { canvas_.PaintPicture(translucent, OwnSize(*translucent, 0, 0)); },
+       {"base 0,2-40,8", "clip 0,2-10,8", "fill 0,2-10,8 1", "end", "clip 0,2-40,8", "picture 0,0",
+        "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas_.Clear(Rgb{});
+    canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+    c.covers();
+    EXPECT_EQ(Render({0, 2, 40, 8}), c.drawn);
   }
 }
 

@@ -157,6 +157,75 @@ TEST(DrawingBackEnd, TilesCompositeOverWhatIsThereWithinTheClip) {
   EXPECT_EQ(differing, 0u);
 }
 
+// A rectangle of copies drawn at once gives the pixels of the copies drawn one by one: over red and
+// over transparency, within a clip pushed as the record pushes it and a narrower one given with
+// the call, for tiles that do not divide the rectangle, copies cut by the clip on every side, a
+// band at the end of the 16-bit tiling, and device scales 1 to 3.
+TEST(DrawingBackEnd, TilesDrawnAtOnceEqualTheCopiesOneByOne) {
+  const RasterPictureRef translucent = PictureOf(kTranslucentPng, kFixtureSide);
+  std::vector<std::uint32_t> stripes;
+  for (std::uint32_t i = 0; i < 35; ++i) stripes.push_back(0xFF000000u | i * 0x070503u);
+  const RasterPictureRef opaque = PictureOf(stripes, 7);  // 7 x 5
+  const RasterPictureRef dot = PictureOf(std::vector<std::uint32_t>{0x80402010u}, 1);
+  const RasterPictureRef tall = PictureOf(std::vector<std::uint32_t>(3 * 40, 0xC000C000u), 3);
+  struct Case {
+    const char* name;
+    RasterPictureRef tile;
+    PixelRect area, copies, clip;
+  };
+  const std::vector<Case> cases = {
+      {"translucent, cut on every side",
+       translucent,
+       {0, 0, 40, 30},
+       {-4, -9, 44, 39},
+       {2, 1, 37, 29}},
+      {"opaque, not dividing the area", opaque, {3, 2, 40, 31}, {5, 4, 40, 29}, {0, 0, 99, 99}},
+      {"one pixel", dot, {0, 0, 9, 7}, {1, 1, 8, 6}, {2, 0, 9, 5}},
+      {"taller than the area", tall, {10, 20, 30, 35}, {9, 0, 30, 80}, {11, 21, 29, 34}},
+      {"copies missing the clip", opaque, {0, 0, 20, 20}, {0, 0, 14, 10}, {0, 12, 20, 20}},
+      {"band at the 16-bit end",
+       translucent,
+       {0, 32752, 40, 32790},
+       {0, 0, 48, 32768},
+       {0, 32759, 37, 32790}},
+  };
+  const PixelRect pushed{1, -100, 36, 40000};
+  for (const Case& c : cases) {
+    for (const int scale : {1, 2, 3}) {
+      for (const bool on_red : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale) +
+                     (on_red ? " over red" : " over transparency"));
+        const auto draw = [&](bool at_once) {
+          return Drawn(
+              c.area,
+              [&](raster::Drawing& d) {
+                if (on_red) d.Fill(c.area, kRed);
+                d.PushClip(pushed);
+                if (at_once) {
+                  d.PaintTiles(*c.tile, c.copies, c.clip);
+                } else {
+                  raster::PaintTilesOneByOne(d, *c.tile, c.copies, c.clip);
+                }
+                d.PopClip();
+              },
+              scale);
+        };
+        const std::vector<std::uint32_t> one_by_one = draw(false);
+        const std::vector<std::uint32_t> at_once = draw(true);
+        ASSERT_EQ(at_once.size(), one_by_one.size());
+        const std::uint32_t ground = on_red ? kOpaqueRed : 0;
+        std::size_t differing = 0, tiled = 0;
+        for (std::size_t i = 0; i < at_once.size(); ++i) {
+          differing += at_once[i] != one_by_one[i];
+          tiled += one_by_one[i] != ground;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(tiled > 0, c.copies.Meets(c.clip)) << "the copies show where they meet the clip";
+      }
+    }
+  }
+}
+
 // A part of a picture (source offset (5, 3), 4 x 2 pixels) lands where its area says, and
 // nothing of the rest of the picture shows.
 TEST(DrawingBackEnd, APartOfAPictureShowsOnlyThatPart) {
@@ -285,11 +354,18 @@ TEST(DrawingBackEnd, AStretchedPictureLandsWithTheStretchersPixelsOverWhatIsTher
 // its place within wider rows, and leaves the memory round it as it was.
 TEST(DrawingBackEnd, ADrawingInMemoryEqualsARasterAndStaysInItsPart) {
   const RasterPictureRef picture = PictureOf(kTranslucentPng, kFixtureSide);
+  const RasterPictureRef opaque =
+      PictureOf(std::vector<std::uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0,
+                                           0xFFD0E0F0, 0xFF123456},
+                3);
   const PixelRect area{3, 5, 15, 13};
   const auto draw = [&](raster::Drawing& d) {
     d.Replace(area, kBlue);
     d.PaintPicture(*picture, AtOwnSize(*picture, 4.5, 6), area);
     d.Fill({10, 0, 40, 9}, kRed);
+    // Tiles reaching past the part on every side.
+    d.PaintTiles(*opaque, {-1, 3, 8, 15}, {0, 0, 40, 40});
+    d.PaintTiles(*picture, {1, 11, 33, 27}, {0, 0, 40, 40});
   };
   constexpr std::uint32_t kUntouched = 0x12345678;
   for (const int scale : {1, 2}) {

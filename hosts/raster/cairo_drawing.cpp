@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "clb/host/picture_scaling.h"
 #include "clb/hosts/raster/picture_stretch.h"
@@ -127,6 +128,178 @@ void DrawPictureArea(cairo_t* cr, const Picture& picture, const PictureArea& p,
   FillWith(cr, pattern.get(), rx0, ry0, rx1, ry1);
 }
 
+// The picture as cairo draws one copy of it at its own size on a surface of device scale `scale`:
+// the picture's own pixels at scale 1, else the copy scaled once into a surface of its own as
+// DrawScaled scales it (which does not depend on where the copy lands, whole pixels apart). None
+// for a copy that DrawScaled would not scale apart, and at a scale that is not a whole number,
+// where copies whole canvas pixels apart are not whole device pixels apart.
+CairoSurface OneCopy(const Picture& picture, double scale) {
+  PictureArea p;
+  p.w1 = p.w2 = double(picture.Width());
+  p.h1 = p.h2 = double(picture.Height());
+  VisiblePart part;
+  if (scale != std::floor(scale) || !FindVisiblePart(picture, p, part) || !part.exact) {
+    return CairoSurface();
+  }
+  const int width = picture.Width();
+  if (scale == 1) {
+    return CairoSurface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(
+            const_cast<std::uint32_t*>(PixelsOf(picture).Pixels().data())),
+        CAIRO_FORMAT_ARGB32, width, picture.Height(), width * 4));
+  }
+  if (!ScaledApart(part, scale)) return CairoSurface();
+  CairoSurface scaled(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(part.dx1 * scale),
+                                                 int(part.dy1 * scale)));
+  cairo_surface_set_device_scale(scaled.get(), scale, scale);
+  const CairoContext local(cairo_create(scaled.get()));
+  const CairoPattern pattern = PatternOf(picture, p, part, 0, 0, scale);
+  FillWith(local.get(), pattern.get(), 0, 0, part.dx1, part.dy1);
+  return scaled;
+}
+
+// Copies of an opaque copy written straight into the target's memory, row by row, as the pixels
+// cairo would leave there (an opaque copy over anything is the copy): cairo repeats a narrow
+// picture in short runs, at several times the cost of a copy. Only for a plain case: an ARGB32
+// image surface drawn on directly, with the OVER operator, a user space of canvas pixels moved by
+// whole device pixels, and a clip of rectangles on whole device pixels. `corner` is a copy's
+// top-left corner in canvas pixels; the copies cover all of `area`.
+class TargetMemory {
+ public:
+  // False, and nothing written, when the context is not such a plain case.
+  bool Open(cairo_t* cr, double scale);
+  void Copy(cairo_surface_t* copy, std::int64_t corner_x, std::int64_t corner_y,
+            const PixelRect& area);
+
+ private:
+  // A canvas length in device pixels.
+  std::int64_t Device(double length) const { return std::int64_t(length * scale_); }
+  // A point in user space to the target's pixels: the context's matrix, then the surface's
+  // device scale and offset.
+  void ToPixel(double& x, double& y) const {
+    cairo_user_to_device(cr_, &x, &y);
+    x = x * scale_ + device_x_;
+    y = y * scale_ + device_y_;
+  }
+  void CopyRect(const std::uint32_t* copy, std::int64_t copy_stride, std::int64_t copy_w,
+                std::int64_t copy_h, std::int64_t origin_x, std::int64_t origin_y,
+                const PixelRect& rect);
+
+  cairo_t* cr_ = nullptr;
+  cairo_surface_t* target_ = nullptr;
+  double scale_ = 1;
+  double device_x_ = 0, device_y_ = 0;        // the surface's device offset
+  std::int64_t offset_x_ = 0, offset_y_ = 0;  // the device pixel of canvas (0, 0)
+  std::vector<PixelRect> clip_;               // in device pixels, within the surface
+};
+
+// A value that is a whole number, as a whole number.
+bool Whole(double value, std::int64_t& whole) {
+  if (!std::isfinite(value) || value != std::floor(value) || std::abs(value) > kMaxCoordinate) {
+    return false;
+  }
+  whole = std::int64_t(value);
+  return true;
+}
+
+// Whether the context's user space is canvas pixels moved by whole device pixels, and if so the
+// device pixel where canvas (0, 0) lies: the context's matrix, then the surface's device scale and
+// offset. Copies whole canvas pixels apart then land whole device pixels apart, so one repeated
+// copy gives the pixels of the copies one by one.
+bool OnWholePixels(cairo_t* cr, double scale, std::int64_t& x, std::int64_t& y) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double device_x = 0, device_y = 0;
+  cairo_surface_get_device_offset(cairo_get_target(cr), &device_x, &device_y);
+  return Whole(m.x0 * scale + device_x, x) && Whole(m.y0 * scale + device_y, y);
+}
+
+bool TargetMemory::Open(cairo_t* cr, double scale) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+      cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      !cairo_image_surface_get_data(target) || !OnWholePixels(cr, scale, offset_x_, offset_y_)) {
+    return false;
+  }
+  cr_ = cr;
+  target_ = target;
+  scale_ = scale;
+  cairo_surface_get_device_offset(target, &device_x_, &device_y_);
+  // The clip as device rectangles, each on whole device pixels.
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  const PixelRect surface{0, 0, cairo_image_surface_get_width(target),
+                          cairo_image_surface_get_height(target)};
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    ToPixel(x0, y0);
+    ToPixel(x1, y1);
+    PixelRect device;
+    whole = Whole(x0, device.x0) && Whole(y0, device.y0) && Whole(x1, device.x1) &&
+            Whole(y1, device.y1);
+    clip_.push_back(device.Intersect(surface));
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
+void TargetMemory::Copy(cairo_surface_t* copy, std::int64_t corner_x, std::int64_t corner_y,
+                        const PixelRect& area) {
+  cairo_surface_flush(copy);
+  cairo_surface_flush(target_);
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(copy));
+  const std::int64_t stride = cairo_image_surface_get_stride(copy) / 4;
+  const std::int64_t w = cairo_image_surface_get_width(copy);
+  const std::int64_t h = cairo_image_surface_get_height(copy);
+  const PixelRect device{offset_x_ + Device(double(area.x0)), offset_y_ + Device(double(area.y0)),
+                         offset_x_ + Device(double(area.x1)), offset_y_ + Device(double(area.y1))};
+  for (const PixelRect& clip : clip_) {
+    const PixelRect rect = device.Intersect(clip);
+    if (rect.Empty()) continue;
+    CopyRect(pixels, stride, w, h, offset_x_ + Device(double(corner_x)),
+             offset_y_ + Device(double(corner_y)), rect);
+    cairo_surface_mark_dirty_rectangle(target_, int(rect.x0), int(rect.y0), int(rect.x1 - rect.x0),
+                                       int(rect.y1 - rect.y0));
+  }
+}
+
+// Each device row of the rectangle from the copy's row that lands on it, in runs as long as a copy.
+void TargetMemory::CopyRect(const std::uint32_t* copy, std::int64_t copy_stride,
+                            std::int64_t copy_w, std::int64_t copy_h, std::int64_t origin_x,
+                            std::int64_t origin_y, const PixelRect& rect) {
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target_));
+  const std::int64_t stride = cairo_image_surface_get_stride(target_) / 4;
+  for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
+    const std::uint32_t* from =
+        copy + (y - origin_y - FloorDiv(y - origin_y, copy_h) * copy_h) * copy_stride;
+    std::uint32_t* to = data + y * stride;
+    std::int64_t x = rect.x0;
+    std::int64_t column = x - origin_x - FloorDiv(x - origin_x, copy_w) * copy_w;
+    while (x < rect.x1) {
+      const std::int64_t run = std::min(copy_w - column, rect.x1 - x);
+      std::copy_n(from + column, run, to + x);
+      x += run;
+      column = 0;
+    }
+  }
+}
+
+// The area filled with the copy repeated from its place at (x, y), sampled pixel for pixel.
+void FillRepeated(cairo_t* cr, cairo_surface_t* copy, std::int64_t x, std::int64_t y,
+                  const PixelRect& area) {
+  cairo_save(cr);
+  cairo_set_source_surface(cr, copy, double(x), double(y));
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  AddRect(cr, area);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 // A kept raster as a cairo image surface of its part of the canvas, with `scale` device pixels
 // per canvas pixel each way.
 class CairoRaster final : public KeptRaster {
@@ -205,6 +378,36 @@ void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colou
 void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
                                 const PixelRect& clip) {
   DrawPictureArea(cr_, picture, area, clip);
+}
+
+// The copies at once: one copy as cairo draws it, repeated from the first copy's corner and
+// sampled pixel for pixel, over the copies' part within the clip. Each pixel takes the pixel of
+// the one copy that covers it, as it would copy by copy.
+void CairoDrawing::PaintTiles(const Picture& picture, const PixelRect& copies,
+                              const PixelRect& clip) {
+  const PixelRect area = copies.Intersect(clip);
+  if (area.Empty()) return;
+  const double scale = DeviceScaleOf(cr_);
+  std::int64_t origin_x = 0, origin_y = 0;
+  const CairoSurface copy =
+      OnWholePixels(cr_, scale, origin_x, origin_y) ? OneCopy(picture, scale) : CairoSurface();
+  if (!copy || cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) {
+    PaintTilesOneByOne(*this, picture, copies, clip);
+    return;
+  }
+  // Repeated from the copy at the area's top-left corner: the pattern's offset from the target
+  // stays within a copy, far inside pixman's 16-bit coordinates, wherever the copies lie.
+  const std::int64_t w = picture.Width(), h = picture.Height();
+  const std::int64_t x = copies.x0 + FloorDiv(area.x0 - copies.x0, w) * w;
+  const std::int64_t y = copies.y0 + FloorDiv(area.y0 - copies.y0, h) * h;
+  if (PixelsOf(picture).IsOpaque()) {
+    TargetMemory memory;
+    if (memory.Open(cr_, scale)) {
+      memory.Copy(copy.get(), x, y, area);
+      return;
+    }
+  }
+  FillRepeated(cr_, copy.get(), x, y, area);
 }
 
 // Rasters come from this back end only, so the raster is one of its cairo surfaces. A raster holds

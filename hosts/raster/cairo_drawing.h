@@ -8,6 +8,13 @@
 // texts are drawn at the device's resolution, and every picture, even one at its own size, is
 // scaled with the filter all hosts share at such a scale. The kept rasters hold canvas pixels, so
 // they show each pixel as a square of device pixels.
+//
+// A tiled background is drawn a rectangle of copies at a time, not copy by copy: a band of rows
+// meets a few dozen copies of a small tile, and cairo's cost per paint is many times that of the
+// pixels. One copy is made as cairo would draw it (scaled once at a device scale) and repeated,
+// which gives the same pixels wherever copies land whole device pixels apart; an opaque copy on a
+// plain image surface is copied straight into its memory, row by row, as cairo repeats a narrow
+// picture in short runs. Anywhere else the copies are drawn one by one.
 #pragma once
 
 #include <cairo.h>
@@ -32,6 +39,7 @@ class CairoDrawing final : public Drawing {
             const PixelRect& clip) override;
   void PaintPicture(const Picture& picture, const PictureArea& area,
                     const PixelRect& clip) override;
+  void PaintTiles(const Picture& picture, const PixelRect& copies, const PixelRect& clip) override;
   void Raster(const KeptRaster& raster, bool replace) override;
 
  private:

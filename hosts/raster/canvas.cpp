@@ -428,8 +428,38 @@ void Canvas::RenderInto(Drawing& drawing, const PixelRect& strip) const {
     drawing.PopClip();
     return;
   }
-  if (cleared_) drawing.Replace(area, base_);
-  for (Slot slot : index_.Meeting(area)) entries_[slot].Draw(drawing, area);
+  const std::vector<Slot> slots = index_.Meeting(area);
+  const std::size_t first = FirstShown(slots, area);
+  if (first > slots.size()) {
+    if (cleared_) drawing.Replace(area, base_);
+    for (Slot slot : slots) entries_[slot].Draw(drawing, area);
+    return;
+  }
+  for (std::size_t i = first; i < slots.size(); ++i) entries_[slots[i]].Draw(drawing, area);
+}
+
+// The first of the entries meeting the area (in recording order) that can show there: the ones
+// before it, and the clearing colour, lie under opaque entries recorded after them that cover
+// the area between them, each across its full width. Past the end when none do so: a selection
+// move leaves a row under the fill or the band of tiles it draws last, and the rows' texts
+// drawn before are then not drawn at all.
+std::size_t Canvas::FirstShown(const std::vector<Slot>& slots, const PixelRect& area) const {
+  std::vector<std::pair<std::int64_t, std::int64_t>> covered;  // bands of rows, top first
+  for (std::size_t i = slots.size(); i-- > 0;) {
+    const CanvasEntry& entry = entries_[slots[i]];
+    const PixelRect part = entry.box.Intersect(area);
+    if (part.x0 > area.x0 || part.x1 < area.x1 || !entry.HidesItsBox()) continue;
+    covered.emplace_back(part.y0, part.y1);
+    // Whether the bands cover the area's rows from top to bottom.
+    std::sort(covered.begin(), covered.end());
+    std::int64_t reached = area.y0;
+    for (const auto& [y0, y1] : covered) {
+      if (y0 > reached) break;
+      reached = std::max(reached, y1);
+    }
+    if (reached >= area.y1) return i;
+  }
+  return slots.size() + 1;
 }
 
 }  // namespace clb::raster

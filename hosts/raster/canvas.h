@@ -15,8 +15,11 @@
 // whole pixels, is kept as that cut (the tile, the grid's place and step, and the picture's
 // rectangle as the clip), so that it holds no pixels of its own. Entries are found through a
 // bucketed spatial index, so that recording, dropping and rasterizing cost what lies near the rows
-// concerned. A bucket that still fills up (drawings that no single later fill covers) is folded
-// into one opaque snapshot of its rows, which keeps the record bounded by the rows touched.
+// concerned. A strip whose rows all lie under opaque entries recorded later (the fill of a row
+// just selected, the band of tiles of one just left) is drawn from the oldest of those: what
+// lies beneath cannot show, so it is not drawn. A bucket that still fills up (drawings that no
+// single later fill covers) is folded into one opaque snapshot of its rows, which keeps the record
+// bounded by the rows touched.
 //
 // A deferred entry's texts may ink rows far from their own (line breaks, marks stacked on a
 // letter), which is known only once they are looked at, so its box is the whole canvas. When it
@@ -99,6 +102,7 @@ class Canvas {
 
   Slot Add(CanvasEntry&& entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
+  std::size_t FirstShown(const std::vector<Slot>& slots, const PixelRect& area) const;
   Slot StoreAndIndex(CanvasEntry&& entry, bool& bucketed);
   Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;

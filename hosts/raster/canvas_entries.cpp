@@ -55,24 +55,21 @@ struct DrawWithin {
   void operator()(const DeferredEntry& deferred) const;
 };
 
-// The copies that meet the clip, each drawn as the one picture entry it was recorded as: the
-// copies do not overlap, so their order among themselves does not matter.
+// The grid's full columns, then its last column when that is shorter: each a rectangle of copies
+// for the back end, which draws those that meet the clip as the picture entries they were
+// recorded as.
 void DrawWithin::operator()(const TileGrid& grid) const {
   if (grid.under) drawing.Fill(clip, *grid.under);
   const std::int64_t w = grid.TileWidth(), h = grid.TileHeight();
-  const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(clip.x0 - grid.Left(), w));
-  const std::int64_t last = std::min(grid.columns - 1, FloorDiv(clip.x1 - 1 - grid.Left(), w));
-  const std::int64_t top = std::max<std::int64_t>(0, FloorDiv(clip.y0 - grid.Top(), h));
-  const std::int64_t bottom = FloorDiv(clip.y1 - 1 - grid.Top(), h);
-  PictureArea tile;
-  tile.w1 = tile.w2 = double(w);
-  tile.h1 = tile.h2 = double(h);
-  for (std::int64_t c = first; c <= last; ++c) {
-    tile.x1 = double(grid.Left() + c * w);
-    for (std::int64_t r = top; r <= std::min(grid.RowsIn(c) - 1, bottom); ++r) {
-      tile.y1 = double(grid.Top() + r * h);
-      drawing.PaintPicture(*grid.picture, tile, clip);
-    }
+  const std::int64_t full = grid.last_rows == grid.column_rows ? grid.columns : grid.columns - 1;
+  const std::int64_t right = grid.Left() + full * w;
+  if (full > 0) {
+    drawing.PaintTiles(*grid.picture,
+                       {grid.Left(), grid.Top(), right, grid.Top() + grid.column_rows * h}, clip);
+  }
+  if (full < grid.columns) {
+    drawing.PaintTiles(*grid.picture,
+                       {right, grid.Top(), right + w, grid.Top() + grid.last_rows * h}, clip);
   }
 }
 
@@ -106,13 +103,18 @@ void DrawWithin::operator()(const DeferredEntry& deferred) const {
 
 }  // namespace
 
-std::int64_t TileGrid::RowsIn(std::int64_t column) const {
-  return column < columns - 1 ? column_rows : last_rows;
-}
-
 PixelRect TileGrid::GridRect() const {
   const std::int64_t rows = columns > 1 ? column_rows : last_rows;
   return PixelRect{Left(), Top(), Left() + columns * TileWidth(), Top() + rows * TileHeight()};
+}
+
+bool CanvasEntry::HidesItsBox() const {
+  if (std::holds_alternative<FillEntry>(call)) return true;
+  const TileGrid* grid = std::get_if<TileGrid>(&call);
+  if (!grid || !grid->picture) return false;
+  if (grid->under) return true;
+  const bool even = grid->columns == 1 || grid->last_rows == grid->column_rows;
+  return even && grid->GridRect().Contains(box) && PixelsOf(*grid->picture).IsOpaque();
 }
 
 void CanvasEntry::Draw(Drawing& drawing, const PixelRect& strip) const {

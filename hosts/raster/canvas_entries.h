@@ -49,7 +49,6 @@ struct TileGrid {
   std::int64_t TileHeight() const { return picture->Height(); }
   std::int64_t Left() const { return left; }
   std::int64_t Top() const { return top; }
-  std::int64_t RowsIn(std::int64_t column) const;
   // Every pixel the grid's copies cover, before the canvas's bounds.
   PixelRect GridRect() const;
 };
@@ -84,6 +83,9 @@ struct CanvasEntry {
 
   // Draws the entry's part within `strip`.
   void Draw(Drawing& drawing, const PixelRect& strip) const;
+  // Whether drawing the entry leaves every pixel of its box opaque, whatever lay there: a fill,
+  // a grid over its background colour, or a grid of an opaque picture without holes.
+  bool HidesItsBox() const;
 };
 
 }  // namespace clb::raster

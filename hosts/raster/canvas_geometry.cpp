@@ -17,16 +17,6 @@ bool Finite(std::initializer_list<double> values) {
 
 }  // namespace
 
-PixelRect PixelRect::Intersect(const PixelRect& o) const {
-  PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-  if (r.Empty()) return {};
-  return r;
-}
-
-bool PixelRect::Contains(const PixelRect& o) const {
-  return !o.Empty() && o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
-}
-
 PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
   static constexpr double kLimit = 4.0e18;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {

@@ -17,8 +17,15 @@ class TextMetrics;
 struct PixelRect {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool Empty() const { return x1 <= x0 || y1 <= y0; }
-  PixelRect Intersect(const PixelRect& o) const;
-  bool Contains(const PixelRect& o) const;
+  // Both are asked for every entry a record lookup meets, so they are inline.
+  PixelRect Intersect(const PixelRect& o) const {
+    const PixelRect r{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1,
+                      y1 < o.y1 ? y1 : o.y1};
+    return r.Empty() ? PixelRect{} : r;
+  }
+  bool Contains(const PixelRect& o) const {
+    return !o.Empty() && o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+  }
   bool Meets(const PixelRect& o) const { return !Intersect(o).Empty(); }
   std::int64_t Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
   bool operator==(const PixelRect&) const = default;

@@ -40,6 +40,9 @@ class CopiedDrawing final : public Drawing {
                     const PixelRect& clip) override {
     drawing_->PaintPicture(picture, area, clip);
   }
+  void PaintTiles(const Picture& picture, const PixelRect& copies, const PixelRect& clip) override {
+    drawing_->PaintTiles(picture, copies, clip);
+  }
   void Raster(const KeptRaster& raster, bool replace) override {
     drawing_->Raster(raster, replace);
   }
@@ -53,6 +56,33 @@ class CopiedDrawing final : public Drawing {
 };
 
 }  // namespace
+
+// The copies do not overlap, so their order among themselves does not matter.
+void PaintTilesOneByOne(Drawing& drawing, const Picture& picture, const PixelRect& copies,
+                        const PixelRect& clip) {
+  const std::int64_t w = picture.Width(), h = picture.Height();
+  const PixelRect area = copies.Intersect(clip);
+  if (w <= 0 || h <= 0 || area.Empty()) return;
+  // The columns and rows of copies that meet the clip.
+  const std::int64_t first = FloorDiv(area.x0 - copies.x0, w);
+  const std::int64_t last = FloorDiv(area.x1 - 1 - copies.x0, w);
+  const std::int64_t top = FloorDiv(area.y0 - copies.y0, h);
+  const std::int64_t bottom = FloorDiv(area.y1 - 1 - copies.y0, h);
+  PictureArea tile;
+  tile.w1 = tile.w2 = double(w);
+  tile.h1 = tile.h2 = double(h);
+  for (std::int64_t c = first; c <= last; ++c) {
+    tile.x1 = double(copies.x0 + c * w);
+    for (std::int64_t r = top; r <= bottom; ++r) {
+      tile.y1 = double(copies.y0 + r * h);
+      drawing.PaintPicture(picture, tile, clip);
+    }
+  }
+}
+
+void Drawing::PaintTiles(const Picture& picture, const PixelRect& copies, const PixelRect& clip) {
+  PaintTilesOneByOne(*this, picture, copies, clip);
+}
 
 std::unique_ptr<Drawing> DrawingBackEnd::DrawInto(std::uint32_t* pixels, std::size_t stride,
                                                   const PixelRect& area, int scale) const {

@@ -20,6 +20,11 @@ namespace clb::raster {
 inline constexpr std::int64_t kMaxRasterSide = 32767;
 
 class KeptRaster;
+class Drawing;
+
+// The copies of Drawing::PaintTiles that meet the clip, one PaintPicture each.
+void PaintTilesOneByOne(Drawing& drawing, const Picture& picture, const PixelRect& copies,
+                        const PixelRect& clip);
 
 // A surface being drawn on, in canvas coordinates. Each primitive draws over what is there.
 class Drawing {
@@ -37,6 +42,11 @@ class Drawing {
   // A picture placed by `area`, within the clip.
   virtual void PaintPicture(const Picture& picture, const PictureArea& area,
                             const PixelRect& clip) = 0;
+  // Copies of the picture at its own size side by side, the first with its top-left corner at
+  // (copies.x0, copies.y0), over the rectangle `copies` (a whole number of them each way), within
+  // the clip. They are drawn as PaintPicture draws each copy, one by one; a back end that draws
+  // them at once gives the same pixels.
+  virtual void PaintTiles(const Picture& picture, const PixelRect& copies, const PixelRect& clip);
   // A raster of the same back end at its place; `replace` takes its pixels as they are, alpha too.
   virtual void Raster(const KeptRaster& raster, bool replace) = 0;
 };
