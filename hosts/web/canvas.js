@@ -81,14 +81,18 @@ mergeInto(LibraryManager.library, {
   clb_canvas_push_clip: function(handle, x, y, width, height) {
     var context = clbCanvas.context(handle);
     context.save();
+    (context.clbFonts || (context.clbFonts = [])).push(context.clbFont);
     context.beginPath();
     context.rect(x, y, width, height);
     context.clip();
   },
 
+  // The font the text code last set (clbFont) comes back with the context's state.
   clb_canvas_pop_clip__deps: ['$clbCanvas'],
   clb_canvas_pop_clip: function(handle) {
-    clbCanvas.context(handle).restore();
+    var context = clbCanvas.context(handle);
+    context.restore();
+    if (context.clbFonts && context.clbFonts.length) context.clbFont = context.clbFonts.pop();
   },
 
   clb_canvas_fill__deps: ['$clbCanvas'],

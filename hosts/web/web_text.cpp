@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "clb/core/errors.h"
@@ -15,16 +18,19 @@
 #include "clb/hosts/web/font_shaping.h"
 #include "clb/hosts/web/text_lines.h"
 
-// What text.js gives the module: a line measured or drawn by a canvas in a face at a pixel size
-// (drawing answers 0 when there is no 2D context of that handle). A line comes as its bytes and
-// the byte lengths of its clusters, the runs drawn as one glyph; measuring gives the line's
-// advance, its ink and where each cluster starts.
+// What text.js gives the module: pieces of a line measured by a canvas in a face at a pixel size,
+// and a line drawn (0 when there is no 2D context of that handle). Pieces come as their bytes one
+// after another and the byte length of each; measuring gives five numbers a piece: its advance and
+// its ink left, right, above and below, all nothing where there is no canvas. A line to draw comes
+// as its bytes, the UTF-16 length of each of its clusters (the runs drawn as one glyph) and where
+// each starts.
 extern "C" {
-void clb_text_measure(int face, double px, const char* text, const int* clusters, int count,
-                      double* out);
-int clb_text_draw_line(int context, int face, double px, const char* text, const int* clusters,
-                       int count, int colour, double x, double baseline, double shear,
-                       double underline_top, double underline_thickness, double strikeout_top,
+void clb_text_measure_pieces(int face, double px, const char* text, const int* lengths, int count,
+                             double* out);
+int clb_text_draw_line(int context, int face, double px, const char* text, int bytes,
+                       const int* units, const double* starts, int count, int colour, double x,
+                       double baseline, double shear, double width, double underline_top,
+                       double underline_thickness, double strikeout_top,
                        double strikeout_thickness);
 }
 
@@ -72,29 +78,132 @@ CanvasFont CanvasFontOf(const raster::FontSpec& font) {
 }
 
 // A line cut into the runs its face draws as one glyph.
-struct ClusteredLine {
-  std::vector<Cluster> clusters;
-  std::vector<int> lengths;  // each cluster's bytes, as text.js reads them
-};
-
-ClusteredLine ClusteredLineOf(const CanvasFont& font, std::string_view line) {
-  ClusteredLine clustered{ClustersOf(*font.shapes, line), {}};
-  for (const Cluster& cluster : clustered.clusters) clustered.lengths.push_back(int(cluster.bytes));
-  return clustered;
+std::vector<Cluster> ClustersOfLine(const CanvasFont& font, std::string_view line) {
+  return ClustersOf(*font.shapes, line);
 }
 
 double ShearOf(const CanvasFont& font) {
   return font.choice.oblique ? kObliqueShear : 0.0;
 }
 
+// What the canvas measured of each piece of a line (a cluster, or a cluster with the next one) in
+// each font. Rows repeat the same few letters, so a line of pieces seen before makes no call to
+// the browser at all, and one with new pieces makes a single call for all of them. Everything is
+// forgotten when too many pieces are kept.
+class PieceMeasures {
+ public:
+  // The measures of `pieces` in the font, in their order.
+  std::vector<PieceMeasure> Find(const CanvasFont& font, std::span<const std::string_view> pieces) {
+    Kept& kept = KeptFor(font);
+    MeasureMissing(font, kept, pieces);
+    std::vector<PieceMeasure> found;
+    found.reserve(pieces.size());
+    for (const std::string_view piece : pieces) found.push_back(kept.pieces[Key(piece)]);
+    return found;
+  }
+
+ private:
+  static constexpr std::size_t kMostPieces = 1 << 15;
+
+  struct Kept {
+    Face face;
+    double px;
+    std::unordered_map<std::string, PieceMeasure> pieces;
+  };
+
+  // The lookup key in a buffer kept for it, so that a lookup allocates nothing.
+  const std::string& Key(std::string_view piece) {
+    key_.assign(piece);
+    return key_;
+  }
+
+  Kept& KeptFor(const CanvasFont& font) {
+    for (Kept& kept : fonts_) {
+      if (kept.face == font.choice.face && kept.px == font.px) return kept;
+    }
+    return fonts_.emplace_back(Kept{font.choice.face, font.px, {}});
+  }
+
+  // The pieces not kept yet, each once.
+  std::vector<std::string_view> Missing(Kept& kept, std::span<const std::string_view> pieces) {
+    std::vector<std::string_view> missing;
+    for (const std::string_view piece : pieces) {
+      if (kept.pieces.count(Key(piece)) != 0) continue;
+      if (std::find(missing.begin(), missing.end(), piece) != missing.end()) continue;
+      missing.push_back(piece);
+    }
+    return missing;
+  }
+
+  // Measures the pieces not kept yet in one call and keeps them; when that would keep too many,
+  // everything is forgotten first (and so all of the line's pieces are measured).
+  void MeasureMissing(const CanvasFont& font, Kept& kept,
+                      std::span<const std::string_view> pieces) {
+    std::vector<std::string_view> missing = Missing(kept, pieces);
+    if (missing.empty()) return;
+    if (count_ + missing.size() > kMostPieces) {
+      Forget();
+      missing = Missing(kept, pieces);
+    }
+    std::string bytes;
+    std::vector<int> lengths;
+    for (const std::string_view piece : missing) {
+      bytes.append(piece);
+      lengths.push_back(int(piece.size()));
+    }
+    std::vector<double> out(missing.size() * 5, 0.0);
+    clb_text_measure_pieces(int(font.choice.face), font.px, bytes.data(), lengths.data(),
+                            int(lengths.size()), out.data());
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      const double* m = out.data() + i * 5;
+      kept.pieces.emplace(std::string(missing[i]), PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
+    }
+    count_ += missing.size();
+  }
+
+  void Forget() {
+    for (Kept& kept : fonts_) kept.pieces.clear();
+    count_ = 0;
+  }
+
+  std::vector<Kept> fonts_;
+  std::size_t count_ = 0;  // pieces kept, in every font
+  std::string key_;
+};
+
+// A line's clusters at their whole-pixel places, from the measures of its pieces.
+PlacedLine PlaceLine(const CanvasFont& font, std::string_view line,
+                     const std::vector<Cluster>& clusters) {
+  // Step: each cluster alone, then each with the next one, as views of the line's bytes.
+  std::vector<std::string_view> pieces;
+  pieces.reserve(clusters.size() * 2);
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  for (const Cluster& cluster : clusters) {
+    starts.push_back(at);
+    pieces.push_back(line.substr(at, cluster.bytes));
+    at += cluster.bytes;
+  }
+  for (std::size_t i = 0; i + 1 < clusters.size(); ++i) {
+    pieces.push_back(line.substr(starts[i], clusters[i].bytes + clusters[i + 1].bytes));
+  }
+  static PieceMeasures kept;
+  const std::vector<PieceMeasure> measures = kept.Find(font, pieces);
+  std::vector<double> pairs;
+  pairs.reserve(pieces.size() - clusters.size());
+  for (std::size_t i = clusters.size(); i < measures.size(); ++i)
+    pairs.push_back(measures[i].width);
+  return PlaceClusters(std::span(measures).first(clusters.size()), pairs);
+}
+
 // The ink of a slanted line left and right: each cluster's glyph box slanted as the built-in
 // host slants it, at the cluster's start (the canvas measures a glyph as if it stood upright).
-void SlantInk(const CanvasFont& font, const ClusteredLine& line, const double* starts,
-              LineMeasure& m) {
+void SlantInk(const CanvasFont& font, const std::vector<Cluster>& clusters,
+              const std::vector<double>& starts, LineMeasure& m) {
   double left = 0, right = 0;
   bool inked = false;
-  for (std::size_t i = 0; i < line.clusters.size(); ++i) {
-    const std::uint16_t glyph = line.clusters[i].glyph;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const std::uint16_t glyph = clusters[i].glyph;
     if (glyph >= font.shapes->boxes.size() || !font.shapes->boxes[glyph].inked) continue;
     const InkSpan span = SlantedInkOf(font.shapes->boxes[glyph], font.scale);
     left = inked ? std::min(left, starts[i] + span.x0) : starts[i] + span.x0;
@@ -106,14 +215,29 @@ void SlantInk(const CanvasFont& font, const ClusteredLine& line, const double* s
 
 // A line as the canvas measures it, its clusters each at its whole-pixel place.
 LineMeasure Measure(const CanvasFont& font, std::string_view line) {
-  const ClusteredLine clustered = ClusteredLineOf(font, line);
-  std::vector<double> out(5 + clustered.lengths.size(), 0.0);
-  clb_text_measure(int(font.choice.face), font.px, line.data(), clustered.lengths.data(),
-                   int(clustered.lengths.size()), out.data());
-  LineMeasure m{out[0], out[1], out[2], out[3], out[4]};
+  const std::vector<Cluster> clusters = ClustersOfLine(font, line);
+  const PlacedLine placed = PlaceLine(font, line, clusters);
+  LineMeasure m = placed.measure;
   if (font.choice.oblique && m.ink_right + m.ink_left > 0)
-    SlantInk(font, clustered, out.data() + 5, m);
+    SlantInk(font, clusters, placed.starts, m);
   return m;
+}
+
+// The UTF-16 length of each cluster of a well-formed line, as the browser counts its string.
+std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>& clusters) {
+  std::vector<int> units;
+  units.reserve(clusters.size());
+  std::size_t at = 0;
+  for (const Cluster& cluster : clusters) {
+    int count = 0;
+    for (std::size_t i = at; i < at + cluster.bytes; ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      if ((byte & 0xC0) != 0x80) count += byte >= 0xF0 ? 2 : 1;
+    }
+    units.push_back(count);
+    at += cluster.bytes;
+  }
+  return units;
 }
 
 class WebTextMetrics final : public raster::TextMetrics {
@@ -143,11 +267,14 @@ void DrawText(int context, const raster::FontSpec& font, const std::string& utf8
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // Step: each line on its own baseline, with the lines the font asks for.
     const double baseline = y + double(i) * line.height + line.ascent;
-    const ClusteredLine clustered = ClusteredLineOf(canvas, lines[i]);
+    const std::vector<Cluster> clusters = ClustersOfLine(canvas, lines[i]);
+    const PlacedLine placed = PlaceLine(canvas, lines[i], clusters);
+    const std::vector<int> units = Utf16Lengths(lines[i], clusters);
     const int drawn = clb_text_draw_line(
-        context, int(canvas.choice.face), canvas.px, lines[i].data(), clustered.lengths.data(),
-        int(clustered.lengths.size()), ColourOf(colour), x, baseline, ShearOf(canvas),
-        line.underline_top, font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
+        context, int(canvas.choice.face), canvas.px, lines[i].data(), int(lines[i].size()),
+        units.data(), placed.starts.data(), int(clusters.size()), ColourOf(colour), x, baseline,
+        ShearOf(canvas), placed.measure.width, line.underline_top,
+        font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
         font.Strikethrough ? line.strikeout_thickness : no_line);
     if (!drawn) {
       throw RuntimeError(kInvalidProcedureCall,
