@@ -123,12 +123,22 @@ mergeInto(LibraryManager.library, {
     context.restore();
   },
 
-  // The device pixels as straight RGBA bytes, four per pixel, written at `rgba`.
+  // The top-left `width` x `height` device pixels as straight RGBA bytes, four per pixel, written
+  // at `rgba`.
   clb_canvas_read__deps: ['$clbCanvas'],
-  clb_canvas_read: function(handle, rgba) {
-    var context = clbCanvas.context(handle);
-    var image = context.getImageData(0, 0, context.canvas.width, context.canvas.height);
+  clb_canvas_read: function(handle, width, height, rgba) {
+    var image = clbCanvas.context(handle).getImageData(0, 0, width, height);
     HEAPU8.set(image.data, rgba);
+  },
+
+  // Closes every clip still open, so that a context drawn on again starts unclipped.
+  clb_canvas_settle__deps: ['$clbCanvas'],
+  clb_canvas_settle: function(handle) {
+    var context = clbCanvas.context(handle);
+    while (context.clbFonts && context.clbFonts.length) {
+      context.restore();
+      context.clbFont = context.clbFonts.pop();
+    }
   },
 
   clb_picture_known__deps: ['$clbCanvas'],

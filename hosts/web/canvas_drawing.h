@@ -9,6 +9,7 @@
 // text code draws on too; the object that made a context frees it when it goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +34,9 @@ class CanvasContext {
   int Height() const { return height_; }
   // Every device pixel, row by row, premultiplied ARGB32.
   std::vector<std::uint32_t> Pixels() const;
+  // The top-left `width` x `height` device pixels, premultiplied ARGB32, into rows `stride`
+  // pixels apart at `out`.
+  void ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const;
 
  private:
   int handle_;
@@ -43,7 +47,7 @@ class CanvasContext {
 // Draws on a 2D context whose coordinates are canvas coordinates, at `scale` (1 to 8) device
 // pixels per canvas pixel, with the context's top-left device pixel at canvas `origin`. The
 // context is borrowed.
-class CanvasDrawing final : public raster::Drawing {
+class CanvasDrawing : public raster::Drawing {
  public:
   explicit CanvasDrawing(int context, int scale = 1, raster::CanvasPoint origin = {})
       : context_(context), scale_(scale), origin_(origin) {}
@@ -64,7 +68,9 @@ class CanvasDrawing final : public raster::Drawing {
   raster::CanvasPoint origin_;
 };
 
-// Makes OffscreenCanvases for the canvas's kept rasters.
+// Makes OffscreenCanvases for the canvas's kept rasters. A drawing in the caller's memory goes to
+// one scratch context kept for it (a frame draws a strip or two, and a new canvas for each costs
+// more than drawing it), whose part is read back into the memory when the drawing ends.
 class CanvasBackEnd final : public raster::DrawingBackEnd {
  public:
   static const CanvasBackEnd& Instance();
@@ -72,6 +78,9 @@ class CanvasBackEnd final : public raster::DrawingBackEnd {
   // canvas coordinates.
   std::unique_ptr<raster::KeptRaster> MakeRaster(const raster::PixelRect& area,
                                                  int scale = 1) const override;
+  std::unique_ptr<raster::Drawing> DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                            const raster::PixelRect& area,
+                                            int scale = 1) const override;
 };
 
 }  // namespace clb::web
