@@ -95,74 +95,103 @@ class PieceMeasures {
   // The measures of `pieces` in the font, in their order.
   std::vector<PieceMeasure> Find(const CanvasFont& font, std::span<const std::string_view> pieces) {
     Kept& kept = KeptFor(font);
-    MeasureMissing(font, kept, pieces);
-    std::vector<PieceMeasure> found;
-    found.reserve(pieces.size());
-    for (const std::string_view piece : pieces) found.push_back(kept.pieces[Key(piece)]);
+    std::vector<PieceMeasure> found(pieces.size());
+    std::vector<std::size_t> missing;  // where a piece not kept yet is asked for
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (const PieceMeasure* m = kept.Look(pieces[i], key_)) {
+        found[i] = *m;
+      } else {
+        missing.push_back(i);
+      }
+    }
+    if (!missing.empty()) MeasureMissing(font, kept, pieces, missing, found);
     return found;
   }
 
  private:
   static constexpr std::size_t kMostPieces = 1 << 15;
 
+  // The pieces of one font: those of up to seven bytes by a number made of their bytes and
+  // length, which is found without hashing a string, the rest by their bytes.
   struct Kept {
     Face face;
     double px;
-    std::unordered_map<std::string, PieceMeasure> pieces;
-  };
+    std::unordered_map<std::uint64_t, PieceMeasure> short_pieces;
+    std::unordered_map<std::string, PieceMeasure> long_pieces;
 
-  // The lookup key in a buffer kept for it, so that a lookup allocates nothing.
-  const std::string& Key(std::string_view piece) {
-    key_.assign(piece);
-    return key_;
-  }
+    static bool Short(std::string_view piece) { return piece.size() <= 7; }
+    static std::uint64_t Packed(std::string_view piece) {
+      std::uint64_t key = std::uint64_t(piece.size()) << 56;
+      for (std::size_t i = 0; i < piece.size(); ++i)
+        key |= std::uint64_t(static_cast<unsigned char>(piece[i])) << (8 * i);
+      return key;
+    }
+    // The kept measure of a piece, or null; `key` is a buffer for a long piece's bytes, so that a
+    // lookup allocates nothing.
+    const PieceMeasure* Look(std::string_view piece, std::string& key) const {
+      if (Short(piece)) {
+        const auto found = short_pieces.find(Packed(piece));
+        return found == short_pieces.end() ? nullptr : &found->second;
+      }
+      key.assign(piece);
+      const auto found = long_pieces.find(key);
+      return found == long_pieces.end() ? nullptr : &found->second;
+    }
+    void Keep(std::string_view piece, const PieceMeasure& m) {
+      if (Short(piece)) {
+        short_pieces.emplace(Packed(piece), m);
+      } else {
+        long_pieces.emplace(std::string(piece), m);
+      }
+    }
+  };
 
   Kept& KeptFor(const CanvasFont& font) {
     for (Kept& kept : fonts_) {
       if (kept.face == font.choice.face && kept.px == font.px) return kept;
     }
-    return fonts_.emplace_back(Kept{font.choice.face, font.px, {}});
+    return fonts_.emplace_back(Kept{font.choice.face, font.px, {}, {}});
   }
 
-  // The pieces not kept yet, each once.
-  std::vector<std::string_view> Missing(Kept& kept, std::span<const std::string_view> pieces) {
-    std::vector<std::string_view> missing;
-    for (const std::string_view piece : pieces) {
-      if (kept.pieces.count(Key(piece)) != 0) continue;
-      if (std::find(missing.begin(), missing.end(), piece) != missing.end()) continue;
-      missing.push_back(piece);
-    }
-    return missing;
-  }
-
-  // Measures the pieces not kept yet in one call and keeps them; when that would keep too many,
-  // everything is forgotten first (and so all of the line's pieces are measured).
-  void MeasureMissing(const CanvasFont& font, Kept& kept,
-                      std::span<const std::string_view> pieces) {
-    std::vector<std::string_view> missing = Missing(kept, pieces);
-    if (missing.empty()) return;
-    if (count_ + missing.size() > kMostPieces) {
-      Forget();
-      missing = Missing(kept, pieces);
-    }
+  // Measures the missing pieces, each once, in one call, and keeps them; when that would keep too
+  // many, everything kept before is forgotten first.
+  void MeasureMissing(const CanvasFont& font, Kept& kept, std::span<const std::string_view> pieces,
+                      const std::vector<std::size_t>& missing, std::vector<PieceMeasure>& found) {
+    // Step: each missing piece once, its bytes one after another for text.js.
+    std::vector<std::string_view> asked;
+    std::vector<std::size_t> answer(missing.size());  // each missing one's place among `asked`
     std::string bytes;
     std::vector<int> lengths;
-    for (const std::string_view piece : missing) {
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      const std::string_view piece = pieces[missing[k]];
+      const auto seen = std::find(asked.begin(), asked.end(), piece);
+      answer[k] = std::size_t(seen - asked.begin());
+      if (seen != asked.end()) continue;
+      asked.push_back(piece);
       bytes.append(piece);
       lengths.push_back(int(piece.size()));
     }
-    std::vector<double> out(missing.size() * 5, 0.0);
+    std::vector<double> out(asked.size() * 5, 0.0);
     clb_text_measure_pieces(int(font.choice.face), font.px, bytes.data(), lengths.data(),
                             int(lengths.size()), out.data());
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-      const double* m = out.data() + i * 5;
-      kept.pieces.emplace(std::string(missing[i]), PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
+    // Step: the answers kept and handed out.
+    if (count_ + asked.size() > kMostPieces) Forget();
+    for (std::size_t j = 0; j < asked.size(); ++j) {
+      const double* m = out.data() + j * 5;
+      kept.Keep(asked[j], PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
     }
-    count_ += missing.size();
+    count_ += asked.size();
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      const double* m = out.data() + answer[k] * 5;
+      found[missing[k]] = PieceMeasure{m[0], m[1], m[2], m[3], m[4]};
+    }
   }
 
   void Forget() {
-    for (Kept& kept : fonts_) kept.pieces.clear();
+    for (Kept& kept : fonts_) {
+      kept.short_pieces.clear();
+      kept.long_pieces.clear();
+    }
     count_ = 0;
   }
 
@@ -213,16 +242,6 @@ void SlantInk(const CanvasFont& font, const std::vector<Cluster>& clusters,
   if (inked) m.ink_left = -left, m.ink_right = right;
 }
 
-// A line as the canvas measures it, its clusters each at its whole-pixel place.
-LineMeasure Measure(const CanvasFont& font, std::string_view line) {
-  const std::vector<Cluster> clusters = ClustersOfLine(font, line);
-  const PlacedLine placed = PlaceLine(font, line, clusters);
-  LineMeasure m = placed.measure;
-  if (font.choice.oblique && m.ink_right + m.ink_left > 0)
-    SlantInk(font, clusters, placed.starts, m);
-  return m;
-}
-
 // The UTF-16 length of each cluster of a well-formed line, as the browser counts its string.
 std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>& clusters) {
   std::vector<int> units;
@@ -240,16 +259,60 @@ std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>&
   return units;
 }
 
+// A line of a layout as text.js draws it: its bytes in the layout's text, each cluster's UTF-16
+// length and start, and its advance.
+struct DrawnLine {
+  std::size_t at = 0, bytes = 0;
+  std::vector<int> units;
+  std::vector<double> starts;
+  double width = 0;
+};
+
+// A line as the canvas measures it, its clusters each at its whole-pixel place, and as it is
+// drawn.
+LineMeasure Measure(const CanvasFont& font, std::string_view text, std::string_view line,
+                    DrawnLine& drawn) {
+  const std::vector<Cluster> clusters = ClustersOfLine(font, line);
+  PlacedLine placed = PlaceLine(font, line, clusters);
+  LineMeasure m = placed.measure;
+  if (font.choice.oblique && m.ink_right + m.ink_left > 0)
+    SlantInk(font, clusters, placed.starts, m);
+  drawn = DrawnLine{std::size_t(line.data() - text.data()), line.size(),
+                    Utf16Lengths(line, clusters), std::move(placed.starts), placed.measure.width};
+  return m;
+}
+
+// A layout keeps its lines as they are drawn, so drawing a kept layout places nothing again.
 class WebTextMetrics final : public raster::TextMetrics {
  public:
-  explicit WebTextMetrics(const TextExtents& extents) : extents_(extents) {}
+  WebTextMetrics(const TextExtents& extents, std::string text, std::vector<DrawnLine> lines)
+      : extents_(extents), text_(std::move(text)), lines_(std::move(lines)) {}
   double LogicalHeight() const override { return extents_.logical_height; }
   raster::TextBox Ink() const override { return extents_.ink; }
   raster::TextBox Logical() const override { return extents_.logical; }
 
+  const std::string& Text() const { return text_; }
+  const std::vector<DrawnLine>& Lines() const { return lines_; }
+
  private:
   TextExtents extents_;
+  std::string text_;  // drawable
+  std::vector<DrawnLine> lines_;
 };
+
+std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
+                                                      const std::string& utf8) {
+  const CanvasFont canvas = CanvasFontOf(font);
+  std::string text = DrawableText(utf8);
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::vector<LineMeasure> measures(lines.size());
+  std::vector<DrawnLine> drawn(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    measures[i] = Measure(canvas, text, lines[i], drawn[i]);
+  }
+  return std::make_shared<const WebTextMetrics>(StackLines(canvas.line, measures), std::move(text),
+                                                std::move(drawn));
+}
 
 int ColourOf(Rgb colour) {
   return colour.Red << 16 | colour.Green << 8 | colour.Blue;
@@ -257,44 +320,30 @@ int ColourOf(Rgb colour) {
 
 }  // namespace
 
+// The layouts are all made by MakeLayout, so each is a WebTextMetrics.
 void DrawText(int context, const raster::FontSpec& font, const std::string& utf8, Rgb colour,
               double x, double y) {
   const CanvasFont canvas = CanvasFontOf(font);
   const LineMetrics& line = canvas.line;
   const double no_line = 0;
-  const std::string text = DrawableText(utf8);
-  const std::vector<std::string_view> lines = SplitLines(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  const std::shared_ptr<const raster::TextMetrics> layout = LayOutText(font, utf8);
+  const auto& laid_out = static_cast<const WebTextMetrics&>(*layout);
+  for (std::size_t i = 0; i < laid_out.Lines().size(); ++i) {
     // Step: each line on its own baseline, with the lines the font asks for.
+    const DrawnLine& drawn = laid_out.Lines()[i];
     const double baseline = y + double(i) * line.height + line.ascent;
-    const std::vector<Cluster> clusters = ClustersOfLine(canvas, lines[i]);
-    const PlacedLine placed = PlaceLine(canvas, lines[i], clusters);
-    const std::vector<int> units = Utf16Lengths(lines[i], clusters);
-    const int drawn = clb_text_draw_line(
-        context, int(canvas.choice.face), canvas.px, lines[i].data(), int(lines[i].size()),
-        units.data(), placed.starts.data(), int(clusters.size()), ColourOf(colour), x, baseline,
-        ShearOf(canvas), placed.measure.width, line.underline_top,
+    const int done = clb_text_draw_line(
+        context, int(canvas.choice.face), canvas.px, laid_out.Text().data() + drawn.at,
+        int(drawn.bytes), drawn.units.data(), drawn.starts.data(), int(drawn.units.size()),
+        ColourOf(colour), x, baseline, ShearOf(canvas), drawn.width, line.underline_top,
         font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
         font.Strikethrough ? line.strikeout_thickness : no_line);
-    if (!drawn) {
+    if (!done) {
       throw RuntimeError(kInvalidProcedureCall,
                          "There is no 2D context " + std::to_string(context) + " to draw text on");
     }
   }
 }
-
-namespace {
-
-std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
-                                                      const std::string& utf8) {
-  const CanvasFont canvas = CanvasFontOf(font);
-  const std::string text = DrawableText(utf8);
-  std::vector<LineMeasure> measures;
-  for (const std::string_view line : SplitLines(text)) measures.push_back(Measure(canvas, line));
-  return std::make_shared<const WebTextMetrics>(StackLines(canvas.line, measures));
-}
-
-}  // namespace
 
 // A layout needs the faces loaded and fails before they are, so none is kept that a load would
 // change.
