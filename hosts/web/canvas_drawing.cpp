@@ -39,6 +39,12 @@ int RgbOf(Rgb colour) {
   return (int(colour.Red) << 16) | (int(colour.Green) << 8) | int(colour.Blue);
 }
 
+// The canvas takes a rectangle given corner to corner either way round, so it is put right first.
+PixelRect Upright(const PixelRect& rect) {
+  return PixelRect{std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
+                   std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)};
+}
+
 // Calls `draw` with the rectangle's corner and size, as the canvas takes them.
 template <typename Draw>
 void WithRect(const PixelRect& rect, Draw draw) {
@@ -206,23 +212,42 @@ void CanvasContext::ReadInto(int width, int height, std::uint32_t* out, std::siz
 }
 
 void CanvasDrawing::PushClip(const PixelRect& clip) {
-  WithRect(clip, [&](double x, double y, double w, double h) {
-    clb_canvas_push_clip(context_, x, y, w, h);
-  });
+  clips_.push_back(clips_.empty() ? Upright(clip) : clips_.back().Intersect(Upright(clip)));
 }
 
 void CanvasDrawing::PopClip() {
-  clb_canvas_pop_clip(context_);
+  if (clips_.empty()) return;
+  if (!clipped_.empty() && clipped_.back() == clips_.size()) {
+    clb_canvas_pop_clip(context_);
+    clipped_.pop_back();
+  }
+  clips_.pop_back();
+}
+
+void CanvasDrawing::ClipCanvas() {
+  if (clips_.empty() || (!clipped_.empty() && clipped_.back() == clips_.size())) return;
+  WithRect(clips_.back(), [&](double x, double y, double w, double h) {
+    clb_canvas_push_clip(context_, x, y, std::max(w, 0.0), std::max(h, 0.0));
+  });
+  clipped_.push_back(clips_.size());
+}
+
+PixelRect CanvasDrawing::Clipped(const PixelRect& rect) const {
+  return clips_.empty() ? Upright(rect) : Upright(rect).Intersect(clips_.back());
 }
 
 void CanvasDrawing::Fill(const PixelRect& rect, Rgb colour) {
-  WithRect(rect, [&](double x, double y, double w, double h) {
+  const PixelRect part = Clipped(rect);
+  if (part.Empty()) return;
+  WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_fill(context_, x, y, w, h, RgbOf(colour));
   });
 }
 
 void CanvasDrawing::Replace(const PixelRect& rect, Rgb colour) {
-  WithRect(rect, [&](double x, double y, double w, double h) {
+  const PixelRect part = Clipped(rect);
+  if (part.Empty()) return;
+  WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_replace(context_, x, y, w, h, RgbOf(colour));
   });
 }
@@ -232,6 +257,8 @@ void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, 
                          double x, double y, const PixelRect& clip) {
   if (!raster::NearStrip(x, y, clip)) return;
   if (!raster::MayTouch(*LayOutText(font, utf8), x, y, clip)) return;
+  if (!clips_.empty() && clips_.back().Empty()) return;
+  ClipCanvas();
   DrawText(context_, font, utf8, colour, x, y);
 }
 
@@ -241,6 +268,7 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
                                  const PixelRect& clip) {
   VisiblePart part;
   if (!raster::FindVisiblePart(picture, area, part)) return;
+  ClipCanvas();
   if (scale_ != 1 || !part.exact) {
     ScaledPictureForCanvas(context_, picture, area, scale_, clip, origin_);
     return;
@@ -257,6 +285,7 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
 
 // Rasters come from this back end only, so the raster is one of its canvases.
 void CanvasDrawing::Raster(const raster::KeptRaster& raster, bool replace) {
+  ClipCanvas();
   static_cast<const CanvasRaster&>(raster).DrawOn(context_, replace);
 }
 

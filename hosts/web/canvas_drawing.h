@@ -46,7 +46,9 @@ class CanvasContext {
 
 // Draws on a 2D context whose coordinates are canvas coordinates, at `scale` (1 to 8) device
 // pixels per canvas pixel, with the context's top-left device pixel at canvas `origin`. The
-// context is borrowed.
+// context is borrowed. Clips are whole-pixel rectangles, so a fill is cut to the clip here, which
+// gives the pixels the canvas's clip gives; the canvas is clipped only before what the module
+// cannot cut itself (text, pictures, rasters), which saves a clip and its undoing for each fill.
 class CanvasDrawing : public raster::Drawing {
  public:
   explicit CanvasDrawing(int context, int scale = 1, raster::CanvasPoint origin = {})
@@ -63,9 +65,16 @@ class CanvasDrawing : public raster::Drawing {
   void Raster(const raster::KeptRaster& raster, bool replace) override;
 
  private:
+  // The canvas clipped to the clips pushed, unless it is already.
+  void ClipCanvas();
+  // The rectangle within the clips pushed.
+  raster::PixelRect Clipped(const raster::PixelRect& rect) const;
+
   int context_;
   int scale_;
   raster::CanvasPoint origin_;
+  std::vector<raster::PixelRect> clips_;  // each pushed clip within those before it
+  std::vector<std::size_t> clipped_;      // how many clips there were at each clip of the canvas
 };
 
 // Makes OffscreenCanvases for the canvas's kept rasters. A drawing in the caller's memory goes to
