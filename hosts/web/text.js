@@ -3,11 +3,13 @@
 // ligature's glyph, as the module cuts the line) at the whole-pixel place the module gives, in one
 // of the shipped faces, named by its own CSS family so the browser never picks a face by weight or
 // style; the module keeps what was measured and says where lines go, so a line it has seen costs no
-// call here and a line drawn costs one. Setting a context's font makes the browser parse it, so the
-// font last set on a context is kept on the context (clbFont, which canvas.js's clips save and
-// restore with the context's state) and set again only when another is wanted. clbLoadFonts hands
-// each font file to the module once (the module keeps what it reads of it) and waits until the
-// canvas can draw in the face.
+// call here and a line drawn costs one. Setting a context's font or fill colour makes the browser
+// parse a string, so on a context only the module draws on (clbOwn: those it made, and the one it
+// measures on) the last ones set are kept on the context (clbFont, clbFill, which clips save and
+// restore with the context's state) and set again only when others are wanted; on a page's own
+// context, which the page may set too, they are set every time. clbLoadFonts hands each font file
+// to the module once (the module keeps what it reads of it) and waits until the canvas can draw in
+// the face.
 mergeInto(LibraryManager.library, {
   $clbText: {
     measuring: undefined,  // the 2D context lines are measured on, made at the first measure
@@ -23,6 +25,7 @@ mergeInto(LibraryManager.library, {
         } else if (typeof OffscreenCanvas !== 'undefined') {
           clbText.measuring = new OffscreenCanvas(1, 1).getContext('2d');
         }
+        if (clbText.measuring) clbText.measuring.clbOwn = true;
       }
       return clbText.measuring;
     },
@@ -44,7 +47,7 @@ mergeInto(LibraryManager.library, {
 
     // Sets the context's font and the way it lays a string, unless that font is already set.
     useFont: function(context, font) {
-      if (context.clbFont === font) return;
+      if (context.clbOwn && context.clbFont === font) return;
       context.font = font;
       context.textBaseline = 'alphabetic';
       context.textAlign = 'left';
@@ -54,6 +57,28 @@ mergeInto(LibraryManager.library, {
 
     colour: function(rgb) {
       return 'rgb(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ')';
+    },
+
+    // Sets the context's fill colour (0xRRGGBB), unless it is already set; canvas.js fills with
+    // it too.
+    useFill: function(context, rgb) {
+      if (context.clbOwn && context.clbFill === rgb) return;
+      context.fillStyle = clbText.colour(rgb);
+      context.clbFill = rgb;
+    },
+
+    // The context's state saved and restored with what is kept of it (clbFont and clbFill), as
+    // canvas.js's clips save and restore it.
+    save: function(context) {
+      context.save();
+      (context.clbSaved || (context.clbSaved = [])).push([context.clbFont, context.clbFill]);
+    },
+    restore: function(context) {
+      context.restore();
+      if (!context.clbSaved || !context.clbSaved.length) return;
+      var kept = context.clbSaved.pop();
+      context.clbFont = kept[0];
+      context.clbFill = kept[1];
     },
 
     // Reads one face's file, hands it to the module and makes sure the canvas can draw in it:
@@ -121,7 +146,7 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return 0;
     var line = UTF8ToString(text, bytes);
     clbText.useFont(canvas, clbText.font(face, px));
-    canvas.fillStyle = clbText.colour(colour);
+    clbText.useFill(canvas, colour);
     // Step: each cluster at its place, the line slanted about the baseline for a synthesized
     // oblique.
     canvas.save();

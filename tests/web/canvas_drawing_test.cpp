@@ -156,7 +156,8 @@ std::vector<std::uint8_t> WithBytesBeforeTheFrame(std::vector<std::uint8_t> jpeg
   return jpeg;
 }
 
-// A canvas of the page is drawn on through the handle the page got for it, like any other.
+// A canvas of the page is drawn on through the handle the page got for it, like any other, in the
+// module's colour even after the page set the context's own.
 TEST(CanvasDrawing, APageCanvasHandedToTheModuleIsDrawnOn) {
   const int handle = AddPageCanvas();
   web::CanvasDrawing(handle).Fill({1, 0, 3, 1}, kRed);
@@ -164,6 +165,9 @@ TEST(CanvasDrawing, APageCanvasHandedToTheModuleIsDrawnOn) {
   EXPECT_EQ(PageCanvasPixel(1, 0), 0xFF0000FFu);
   EXPECT_EQ(PageCanvasPixel(2, 0), 0xFF0000FFu);
   EXPECT_EQ(PageCanvasPixel(1, 1), 0u);
+  EM_ASM({ Module.clbPageCanvas.getContext('2d').fillStyle = 'blue'; });
+  web::CanvasDrawing(handle).Fill({3, 1, 4, 2}, kRed);
+  EXPECT_EQ(PageCanvasPixel(3, 1), 0xFF0000FFu);
   EM_ASM({ Module.clbRemoveContext($0); }, handle);
 }
 
