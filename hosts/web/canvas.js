@@ -98,11 +98,11 @@ mergeInto(LibraryManager.library, {
     context.fillRect(x, y, width, height);
   },
 
-  // clearRect keeps to the rectangle (a 'copy' fill would clear the whole clip around it).
+  // The colours are opaque, so a fill over whole pixels replaces what they held (a 'copy' fill
+  // would clear the whole clip around it too).
   clb_canvas_replace__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_replace: function(handle, x, y, width, height, rgb) {
     var context = clbCanvas.context(handle);
-    context.clearRect(x, y, width, height);
     clbText.useFill(context, rgb);
     context.fillRect(x, y, width, height);
   },

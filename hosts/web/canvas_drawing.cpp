@@ -206,8 +206,12 @@ void CanvasContext::ReadInto(int width, int height, std::uint32_t* out, std::siz
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* p = rgba.data() + y * w * 4;
     std::uint32_t* row = out + y * stride;
-    for (std::size_t x = 0; x < w; ++x, p += 4)
-      row[x] = raster::Premultiply(p[0], p[1], p[2], p[3]);
+    for (std::size_t x = 0; x < w; ++x, p += 4) {
+      // Step: an opaque pixel (most of a frame) is its own premultiplied value.
+      row[x] = p[3] == 255
+                   ? 0xFF000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]
+                   : raster::Premultiply(p[0], p[1], p[2], p[3]);
+    }
   }
 }
 
