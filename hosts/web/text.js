@@ -71,14 +71,13 @@ mergeInto(LibraryManager.library, {
     // canvas.js's clips save and restore it.
     save: function(context) {
       context.save();
-      (context.clbSaved || (context.clbSaved = [])).push([context.clbFont, context.clbFill]);
+      (context.clbSaved || (context.clbSaved = [])).push(context.clbFont, context.clbFill);
     },
     restore: function(context) {
       context.restore();
       if (!context.clbSaved || !context.clbSaved.length) return;
-      var kept = context.clbSaved.pop();
-      context.clbFont = kept[0];
-      context.clbFill = kept[1];
+      context.clbFill = context.clbSaved.pop();
+      context.clbFont = context.clbSaved.pop();
     },
 
     // Reads one face's file, hands it to the module and makes sure the canvas can draw in it:
