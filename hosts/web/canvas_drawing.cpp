@@ -39,6 +39,11 @@ int RgbOf(Rgb colour) {
   return (int(colour.Red) << 16) | (int(colour.Green) << 8) | int(colour.Blue);
 }
 
+// The most device pixels the memory kept for drawing and reading frames holds: a frame's strip
+// fits many times over, and a larger one (a whole tall raster) takes memory of its own, which is
+// given back when it is done.
+constexpr std::int64_t kMostKeptPixels = 1 << 21;
+
 // The canvas takes a rectangle given corner to corner either way round, so it is put right first.
 PixelRect Upright(const PixelRect& rect) {
   return PixelRect{std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
@@ -116,17 +121,15 @@ class CanvasRaster final : public raster::KeptRaster {
 };
 
 // The scratch context that drawings in the caller's memory go to, grown to the largest part asked
-// for, up to kMostPixels; a part larger than that, or one asked for while the scratch is in use,
-// gets a raster of its own.
+// for, up to kMostKeptPixels; a part larger than that, or one asked for while the scratch is in
+// use, gets a raster of its own.
 class Scratch {
  public:
-  static constexpr std::int64_t kMostPixels = 1 << 21;
-
   // The scratch with room for `width` x `height` device pixels, taken until Give; null when it
   // cannot be had.
   static Scratch* Take(std::int64_t width, std::int64_t height) {
     static Scratch scratch;
-    if (scratch.taken_ || width * height > kMostPixels) return nullptr;
+    if (scratch.taken_ || width * height > kMostKeptPixels) return nullptr;
     scratch.Fit(int(width), int(height));
     scratch.taken_ = true;
     return &scratch;
@@ -200,7 +203,9 @@ std::vector<std::uint32_t> CanvasContext::Pixels() const {
 void CanvasContext::ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const {
   const std::size_t w = std::size_t(width), h = std::size_t(height);
   if (w == 0 || h == 0) return;
-  static std::vector<std::uint8_t> rgba;  // reused, so a frame's read allocates nothing
+  static std::vector<std::uint8_t> kept;  // reused, so a frame's read allocates nothing
+  std::vector<std::uint8_t> own;
+  std::vector<std::uint8_t>& rgba = w * h <= std::size_t(kMostKeptPixels) ? kept : own;
   rgba.resize(w * h * 4);
   clb_canvas_read(handle_, width, height, rgba.data());
   for (std::size_t y = 0; y < h; ++y) {
