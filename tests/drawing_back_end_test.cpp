@@ -105,6 +105,27 @@ TEST(DrawingBackEnd, FillsReplacesAndClipsLandOnWholePixels) {
   }
 }
 
+// A picture keeps to every clip still pushed: the inner one while it is there, the outer one
+// once the inner one is popped, and none once both are.
+TEST(DrawingBackEnd, PicturesKeepToTheClipsStillPushed) {
+  const std::vector<std::uint32_t> blue(64, kOpaqueBlue);
+  const RasterPictureRef big = PictureOf(blue, 8), dot = PictureOf({blue.data(), 1}, 1);
+  const PixelRect area{10, 20, 16, 24};
+  const auto draw = [&](raster::Drawing& d) {
+    d.PushClip({10, 20, 14, 24});
+    d.Fill({0, 0, 100, 100}, kRed);
+    d.PushClip({12, 21, 20, 30});
+    d.PaintPicture(*big, AtOwnSize(*big, 10, 20), area);
+    d.PopClip();
+    d.PaintPicture(*dot, AtOwnSize(*dot, 15, 20), area);
+    d.PaintPicture(*dot, AtOwnSize(*dot, 10, 20), area);
+    d.PopClip();
+    d.PaintPicture(*dot, AtOwnSize(*dot, 15, 23), area);
+  };
+  EXPECT_EQ(AsGrid(Drawn(area, draw), 6),
+            (std::vector<std::string>{"brrr..", "rrbb..", "rrbb..", "rrbb.b"}));
+}
+
 // Painted onto transparency, a picture at its own size leaves its own premultiplied pixels, for
 // every alpha: the canvas's upload and read-back round each one back to itself.
 TEST(DrawingBackEnd, APictureAtItsOwnSizeKeepsEveryPremultipliedPixel) {

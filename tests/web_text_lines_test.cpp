@@ -70,6 +70,49 @@ TEST(WebTextLines, LinesStackAndGatherInkAsTheBuiltInHostLaysThemOut) {
   }
 }
 
+// Clusters go where the built-in host puts glyphs: the kerning with the next one counts, each
+// advance is rounded halves up (a browser's rounding, which a negative half tells from rounding
+// away from zero), and the ink gathers only inked clusters, each at its start.
+TEST(WebTextLines, ClustersArePlacedAtWholePixelsAndTheirInkGathered) {
+  struct Case {
+    const char* what;
+    std::vector<PieceMeasure> clusters;
+    std::vector<double> pairs;
+    std::vector<double> starts;
+    LineMeasure line;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}, {}, {}},
+      {"one alone", {{6.6, 0.5, 6, 7, 1}}, {}, {0}, {7, 0.5, 6, 7, 1}},
+      {"kerned pair",
+       {{7.4, 0, 7.4, 7, 0}, {7.4, 0, 7.4, 7, 0}},
+       {13.5},
+       {0, 6},
+       {13, 0, 13.4, 7, 0}},
+      {"half up, and a negative half to nothing",
+       {{4.5, 0, 4, 5, 0}, {4.0, 0, 3, 5, 0}, {2.25, 0, 2, 5, 0}},
+       {8.5, 1.75},
+       {0, 5, 5},
+       {7, 0, 8, 5, 0}},
+      {"a space in between inks nothing",
+       {{3, 0, 0, 0, 0}, {5, -1, 4, 6, 0}, {3, 0, 0, 0, 0}},
+       {8, 8},
+       {0, 3, 8},
+       {11, -4, 7, 6, 0}},
+      {"ink below only keeps its height", {{5, 0, 5, -2, 3}}, {}, {0}, {5, 0, 5, -2, 3}},
+      {"no ink at all", {{3, 0, 0, 0, 0}, {3, 0, 0, 0, 0}}, {6}, {0, 3}, {6, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PlacedLine placed = PlaceClusters(c.clusters, c.pairs);
+    EXPECT_EQ(placed.starts, c.starts) << c.what;
+    EXPECT_EQ(placed.measure.width, c.line.width) << c.what;
+    EXPECT_EQ(placed.measure.ink_left, c.line.ink_left) << c.what;
+    EXPECT_EQ(placed.measure.ink_right, c.line.ink_right) << c.what;
+    EXPECT_EQ(placed.measure.ink_ascent, c.line.ink_ascent) << c.what;
+    EXPECT_EQ(placed.measure.ink_descent, c.line.ink_descent) << c.what;
+  }
+}
+
 // Other breaking controls are drawn, not broken at (the built-in host draws each as a box, in a
 // fallback font with lines of its own height, which no browser font matches).
 TEST(WebTextLines, OtherControlsBreakNoLine) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the page's benchmark in headless Chromium and prints the driver's RESULT lines.
 
-usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--program NAME]
+usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--program NAME] [--profile FOLDER]
 
 BUILD_DIR is a web build folder that holds bench-page/NAME.js (default clb-bench-page) and the
 page's fonts in web/fonts/. Each run is one workload in a browser of its own, as the native driver
@@ -9,8 +9,20 @@ runs each in a process of its own: the page loads the module and the fonts, then
 the workload's arguments. The workloads are the fill of N items with its first frame and the
 moves with their frames (N 32767 by default), each REPS times (default 5). Exits 1 when a run
 fails, prints no RESULT line within the time limit, or fills another count than asked.
+
+A frame here is what the live page composes at each animation frame: the form's frame in the
+module's memory, the rows that changed drawn on the canvas and read back from it, as the live
+page does before it puts the changed rectangle on its visible canvas. That last put (a compare with
+the frame shown and one putImageData) is left out, as the native driver's frame ends at the
+composed frame too; so the figure measures nothing the page does not do.
+
+With --profile each workload runs once under the DevTools protocol's sampling profiler, from the
+call of main to its RESULT line: FOLDER gets WORKLOAD.cpuprofile (DevTools opens it), and the
+functions that took the most samples are printed, by their own time and with what they called.
+Names of the module's functions show only in a build linked with --profiling-funcs.
 """
 import argparse
+import collections
 import json
 import pathlib
 import sys
@@ -24,8 +36,12 @@ from run_in_chromium import PAGE  # noqa: E402
 # The longest one run may take, and the gap between two looks at what it printed.
 TIME_LIMIT = 60
 POLL = 0.1
+# A profile's sampling interval, and how many functions its summary names.
+PROFILE_INTERVAL_US = 50
+PROFILE_TOP = 25
 
-# The fonts are loaded before main runs, since the driver measures a text while it sets up.
+# The fonts are loaded before main runs, since the driver measures a text while it sets up; when
+# the run is profiled, main waits for window.clbStart(), called once the profiler runs.
 PAGE_TEMPLATE = """<!doctype html>
 <meta charset="utf-8">
 <title>bench</title>
@@ -37,8 +53,10 @@ var Module = {
   printErr: function(line) { window.clbLines.push(line); },
   onAbort: function(what) { window.clbFailed = 'aborted: ' + what; },
   onRuntimeInitialized: function() {
-    Module.clbLoadFonts('web/fonts/').then(function() { Module.callMain(%(arguments)s); },
-        function(error) { window.clbFailed = 'the fonts did not load: ' + error; });
+    Module.clbLoadFonts('web/fonts/').then(function() {
+      window.clbStart = function() { Module.callMain(%(arguments)s); };
+      if (!%(wait)s) window.clbStart();
+    }, function(error) { window.clbFailed = 'the fonts did not load: ' + error; });
   },
 };
 window.addEventListener('error', function(event) { window.clbFailed = String(event.message); });
@@ -47,27 +65,55 @@ window.addEventListener('error', function(event) { window.clbFailed = String(eve
 """
 
 
-def run_once(folder, program, arguments):
-    """One workload in a fresh browser: its RESULT line, or None after printing why not."""
-    page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program}
+def wait_for_result(browser):
+    """The page's lines and its failure, once it printed a RESULT line, failed or ran out of time."""
+    deadline = time.monotonic() + TIME_LIMIT
+    while True:
+        lines, failed = browser.execute_script("return [window.clbLines, window.clbFailed];")
+        if failed or any(line.startswith("RESULT") for line in lines):
+            return lines, failed
+        if time.monotonic() >= deadline:
+            return lines, None
+        time.sleep(POLL)
+
+
+def profiled(browser):
+    """Starts main under the sampling profiler once the page is ready; the page's lines, its
+    failure and the profile."""
+    deadline = time.monotonic() + TIME_LIMIT
+    while not browser.execute_script("return !!window.clbStart || !!window.clbFailed;"):
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(POLL)
+    browser.execute_cdp_cmd("Profiler.enable", {})
+    browser.execute_cdp_cmd("Profiler.setSamplingInterval", {"interval": PROFILE_INTERVAL_US})
+    browser.execute_cdp_cmd("Profiler.start", {})
+    browser.execute_script("if (window.clbStart) setTimeout(window.clbStart, 0);")
+    lines, failed = wait_for_result(browser)
+    return lines, failed, browser.execute_cdp_cmd("Profiler.stop", {})["profile"]
+
+
+def run_once(folder, program, arguments, profile_to=None):
+    """One workload in a fresh browser: its RESULT line, or None after printing why not. With
+    `profile_to` (a folder) it runs under the profiler, whose profile is written and summed up."""
+    page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program,
+                            "wait": json.dumps(profile_to is not None)}
     server = serve(folder, pages={PAGE: page})
     try:
-        with tempfile.TemporaryDirectory() as profile:
-            browser = chromium(profile)
+        with tempfile.TemporaryDirectory() as user_data:
+            browser = chromium(user_data)
             try:
                 browser.get(url_of(server, PAGE))
-                deadline = time.monotonic() + TIME_LIMIT
-                while time.monotonic() < deadline:
-                    lines, failed = browser.execute_script(
-                        "return [window.clbLines, window.clbFailed];")
-                    results = [line for line in lines if line.startswith("RESULT")]
-                    if results or failed:
-                        break
-                    time.sleep(POLL)
+                if profile_to is None:
+                    lines, failed = wait_for_result(browser)
+                else:
+                    lines, failed, profile = profiled(browser)
+                    write_profile(profile, profile_to / f"{arguments[0]}.cpuprofile")
             finally:
                 browser.quit()
     finally:
         server.shutdown()
+    results = [line for line in lines if line.startswith("RESULT")]
     if results and not failed:
         return results[0]
     for line in lines:
@@ -77,19 +123,52 @@ def run_once(folder, program, arguments):
     return None
 
 
+def write_profile(profile, path):
+    """Writes the profile and prints the functions with the most samples, by their own samples
+    and by those of everything they called too."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(profile))
+    nodes = {node["id"]: node for node in profile["nodes"]}
+    parents = {child: node["id"] for node in profile["nodes"] for child in node.get("children", [])}
+    samples = collections.Counter(profile.get("samples", []))
+    total = sum(samples.values()) or 1
+    own, within = collections.Counter(), collections.Counter()
+    for node, count in samples.items():
+        own[function_name(nodes[node])] += count
+        # Step: each function on the sample's stack once, however deep it recurses.
+        seen = set()
+        while node is not None:
+            seen.add(function_name(nodes[node]))
+            node = parents.get(node)
+        for name in seen:
+            within[name] += count
+    print(f"== {path.name}: {total} samples of {PROFILE_INTERVAL_US} us", file=sys.stderr)
+    for title, counts in (("own", own), ("with what it called", within)):
+        print(f"-- {title}", file=sys.stderr)
+        for name, count in counts.most_common(PROFILE_TOP):
+            print(f"{100 * count / total:5.1f} % {name[:110]}", file=sys.stderr)
+
+
+def function_name(node):
+    frame = node["callFrame"]
+    where = frame["url"].rsplit("/", 1)[-1]
+    return f"{frame['functionName'] or '(anonymous)'}{' in ' + where if where else ''}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir", type=pathlib.Path)
     parser.add_argument("--reps", type=int, default=5)
     parser.add_argument("--items", type=int, default=32767)
     parser.add_argument("--program", default="clb-bench-page")
+    parser.add_argument("--profile", type=pathlib.Path, metavar="FOLDER")
     args = parser.parse_args()
     folder = args.build_dir.resolve()
     workloads = [["fill", str(args.items)], ["moves", str(args.items)]]
     failures = 0
-    for _ in range(args.reps):
+    for _ in range(1 if args.profile else args.reps):
         for workload in workloads:
-            result = run_once(folder, args.program, workload)
+            result = run_once(folder, args.program, workload, args.profile)
             if result is None or f" count={args.items}" not in result:
                 failures += 1
                 if result:

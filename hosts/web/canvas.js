@@ -26,9 +26,6 @@ mergeInto(LibraryManager.library, {
     context: function(handle) {
       return clbCanvas.contexts()[handle];
     },
-    colour: function(rgb) {
-      return 'rgb(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ')';
-    },
     // A picture's scratch canvas, marked as the most recently drawn.
     kept: function() {
       if (!clbCanvas.pictures) clbCanvas.pictures = new Map();
@@ -62,9 +59,11 @@ mergeInto(LibraryManager.library, {
       'Module.clbRemoveContext = function(handle) { delete clbCanvas.contexts()[handle]; };',
 
   clb_canvas_new__deps: ['$clbCanvas'],
+  // Only the module draws on a context of its own (clbOwn), so text.js keeps its font and fill.
   clb_canvas_new: function(width, height) {
-    var canvas = new OffscreenCanvas(width, height);
-    return clbCanvas.add(canvas.getContext('2d', {willReadFrequently: true}));
+    var context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
+    context.clbOwn = true;
+    return clbCanvas.add(context);
   },
 
   clb_canvas_free__deps: ['$clbCanvas'],
@@ -77,33 +76,34 @@ mergeInto(LibraryManager.library, {
     clbCanvas.context(handle).setTransform(scale, 0, 0, scale, dx, dy);
   },
 
-  clb_canvas_push_clip__deps: ['$clbCanvas'],
+  // A clip saves the context's state with what text.js keeps of it, and its end restores both.
+  clb_canvas_push_clip__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_push_clip: function(handle, x, y, width, height) {
     var context = clbCanvas.context(handle);
-    context.save();
+    clbText.save(context);
     context.beginPath();
     context.rect(x, y, width, height);
     context.clip();
   },
 
-  clb_canvas_pop_clip__deps: ['$clbCanvas'],
+  clb_canvas_pop_clip__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_pop_clip: function(handle) {
-    clbCanvas.context(handle).restore();
+    clbText.restore(clbCanvas.context(handle));
   },
 
-  clb_canvas_fill__deps: ['$clbCanvas'],
+  clb_canvas_fill__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_fill: function(handle, x, y, width, height, rgb) {
     var context = clbCanvas.context(handle);
-    context.fillStyle = clbCanvas.colour(rgb);
+    clbText.useFill(context, rgb);
     context.fillRect(x, y, width, height);
   },
 
-  // clearRect keeps to the rectangle (a 'copy' fill would clear the whole clip around it).
-  clb_canvas_replace__deps: ['$clbCanvas'],
+  // The colours are opaque, so a fill over whole pixels replaces what they held (a 'copy' fill
+  // would clear the whole clip around it too).
+  clb_canvas_replace__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_replace: function(handle, x, y, width, height, rgb) {
     var context = clbCanvas.context(handle);
-    context.clearRect(x, y, width, height);
-    context.fillStyle = clbCanvas.colour(rgb);
+    clbText.useFill(context, rgb);
     context.fillRect(x, y, width, height);
   },
 
@@ -119,12 +119,19 @@ mergeInto(LibraryManager.library, {
     context.restore();
   },
 
-  // The device pixels as straight RGBA bytes, four per pixel, written at `rgba`.
+  // The top-left `width` x `height` device pixels as straight RGBA bytes, four per pixel, written
+  // at `rgba`.
   clb_canvas_read__deps: ['$clbCanvas'],
-  clb_canvas_read: function(handle, rgba) {
-    var context = clbCanvas.context(handle);
-    var image = context.getImageData(0, 0, context.canvas.width, context.canvas.height);
+  clb_canvas_read: function(handle, width, height, rgba) {
+    var image = clbCanvas.context(handle).getImageData(0, 0, width, height);
     HEAPU8.set(image.data, rgba);
+  },
+
+  // Closes every clip still open, so that a context drawn on again starts unclipped.
+  clb_canvas_settle__deps: ['$clbCanvas', '$clbText'],
+  clb_canvas_settle: function(handle) {
+    var context = clbCanvas.context(handle);
+    while (context.clbSaved && context.clbSaved.length) clbText.restore(context);
   },
 
   clb_picture_known__deps: ['$clbCanvas'],

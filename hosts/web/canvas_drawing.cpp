@@ -18,7 +18,8 @@ void clb_canvas_fill(int context, double x, double y, double width, double heigh
 void clb_canvas_replace(int context, double x, double y, double width, double height, int rgb);
 void clb_canvas_draw_canvas(int context, int source, double x, double y, double width,
                             double height, int replace);
-void clb_canvas_read(int context, std::uint8_t* rgba);
+void clb_canvas_read(int context, int width, int height, std::uint8_t* rgba);
+void clb_canvas_settle(int context);
 int clb_picture_known(int picture);
 void clb_picture_put(int picture, int width, int height, const std::uint8_t* rgba);
 void clb_canvas_draw_picture(int context, int picture, double sx, double sy, double sw, double sh,
@@ -36,6 +37,17 @@ using raster::VisiblePart;
 
 int RgbOf(Rgb colour) {
   return (int(colour.Red) << 16) | (int(colour.Green) << 8) | int(colour.Blue);
+}
+
+// The most device pixels the memory kept for drawing and reading frames holds: a frame's strip
+// fits many times over, and a larger one (a whole tall raster) takes memory of its own, which is
+// given back when it is done.
+constexpr std::int64_t kMostKeptPixels = 1 << 21;
+
+// The canvas takes a rectangle given corner to corner either way round, so it is put right first.
+PixelRect Upright(const PixelRect& rect) {
+  return PixelRect{std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
+                   std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)};
 }
 
 // Calls `draw` with the rectangle's corner and size, as the canvas takes them.
@@ -108,6 +120,69 @@ class CanvasRaster final : public raster::KeptRaster {
   CanvasContext context_;
 };
 
+// The scratch context that drawings in the caller's memory go to, grown to the largest part asked
+// for, up to kMostKeptPixels; a part larger than that, or one asked for while the scratch is in
+// use, gets a raster of its own.
+class Scratch {
+ public:
+  // The scratch with room for `width` x `height` device pixels, taken until Give; null when it
+  // cannot be had.
+  static Scratch* Take(std::int64_t width, std::int64_t height) {
+    static Scratch scratch;
+    if (scratch.taken_ || width * height > kMostKeptPixels) return nullptr;
+    scratch.Fit(int(width), int(height));
+    scratch.taken_ = true;
+    return &scratch;
+  }
+  // Gives the scratch back with any clip its drawing left open closed.
+  void Give() {
+    clb_canvas_settle(context_->Handle());
+    taken_ = false;
+  }
+  const CanvasContext& Context() const { return *context_; }
+
+ private:
+  // A larger canvas is a new one: resizing one would reset its state under the text code.
+  void Fit(int width, int height) {
+    if (context_ && context_->Width() >= width && context_->Height() >= height) return;
+    const int w = std::max(width, context_ ? context_->Width() : 0);
+    const int h = std::max(height, context_ ? context_->Height() : 0);
+    context_.reset();
+    context_ = std::make_unique<CanvasContext>(w, h);
+  }
+
+  std::unique_ptr<CanvasContext> context_;
+  bool taken_ = false;
+};
+
+// A drawing on the scratch whose part is read into the caller's memory when it ends.
+class ScratchDrawing final : public CanvasDrawing {
+ public:
+  ScratchDrawing(Scratch& scratch, std::uint32_t* pixels, std::size_t stride, const PixelRect& area,
+                 int scale)
+      : CanvasDrawing(scratch.Context().Handle(), scale, raster::CanvasPoint{area.x0, area.y0}),
+        scratch_(scratch),
+        pixels_(pixels),
+        stride_(stride),
+        width_(int(area.x1 - area.x0) * scale),
+        height_(int(area.y1 - area.y0) * scale) {
+    clb_canvas_set_transform(scratch.Context().Handle(), scale, -double(area.x0) * scale,
+                             -double(area.y0) * scale);
+  }
+  ~ScratchDrawing() override {
+    scratch_.Give();
+    scratch_.Context().ReadInto(width_, height_, pixels_, stride_);
+  }
+  ScratchDrawing(const ScratchDrawing&) = delete;
+  ScratchDrawing& operator=(const ScratchDrawing&) = delete;
+
+ private:
+  Scratch& scratch_;
+  std::uint32_t* pixels_;
+  std::size_t stride_;
+  int width_, height_;
+};
+
 }  // namespace
 
 CanvasContext::CanvasContext(int width, int height)
@@ -117,38 +192,71 @@ CanvasContext::~CanvasContext() {
   clb_canvas_free(handle_);
 }
 
-// The canvas gives straight RGBA; each pixel is premultiplied again with the rounding pictures
-// are decoded with, which gives back the canvas's own premultiplied value.
 std::vector<std::uint32_t> CanvasContext::Pixels() const {
-  const std::size_t count = std::size_t(width_) * std::size_t(height_);
-  std::vector<std::uint32_t> pixels(count);
-  auto* rgba = reinterpret_cast<std::uint8_t*>(pixels.data());
-  if (count != 0) clb_canvas_read(handle_, rgba);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = rgba + i * 4;
-    pixels[i] = raster::Premultiply(p[0], p[1], p[2], p[3]);
-  }
+  std::vector<std::uint32_t> pixels(std::size_t(width_) * std::size_t(height_));
+  ReadInto(width_, height_, pixels.data(), std::size_t(width_));
   return pixels;
 }
 
+// The canvas gives straight RGBA; each pixel is premultiplied again with the rounding pictures
+// are decoded with, which gives back the canvas's own premultiplied value.
+void CanvasContext::ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const {
+  const std::size_t w = std::size_t(width), h = std::size_t(height);
+  if (w == 0 || h == 0) return;
+  static std::vector<std::uint8_t> kept;  // reused, so a frame's read allocates nothing
+  std::vector<std::uint8_t> own;
+  std::vector<std::uint8_t>& rgba = w * h <= std::size_t(kMostKeptPixels) ? kept : own;
+  rgba.resize(w * h * 4);
+  clb_canvas_read(handle_, width, height, rgba.data());
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* p = rgba.data() + y * w * 4;
+    std::uint32_t* row = out + y * stride;
+    for (std::size_t x = 0; x < w; ++x, p += 4) {
+      // Step: an opaque pixel (most of a frame) is its own premultiplied value.
+      row[x] = p[3] == 255
+                   ? 0xFF000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]
+                   : raster::Premultiply(p[0], p[1], p[2], p[3]);
+    }
+  }
+}
+
 void CanvasDrawing::PushClip(const PixelRect& clip) {
-  WithRect(clip, [&](double x, double y, double w, double h) {
-    clb_canvas_push_clip(context_, x, y, w, h);
-  });
+  clips_.push_back(clips_.empty() ? Upright(clip) : clips_.back().Intersect(Upright(clip)));
 }
 
 void CanvasDrawing::PopClip() {
-  clb_canvas_pop_clip(context_);
+  if (clips_.empty()) return;
+  if (!clipped_.empty() && clipped_.back() == clips_.size()) {
+    clb_canvas_pop_clip(context_);
+    clipped_.pop_back();
+  }
+  clips_.pop_back();
+}
+
+void CanvasDrawing::ClipCanvas() {
+  if (clips_.empty() || (!clipped_.empty() && clipped_.back() == clips_.size())) return;
+  WithRect(clips_.back(), [&](double x, double y, double w, double h) {
+    clb_canvas_push_clip(context_, x, y, std::max(w, 0.0), std::max(h, 0.0));
+  });
+  clipped_.push_back(clips_.size());
+}
+
+PixelRect CanvasDrawing::Clipped(const PixelRect& rect) const {
+  return clips_.empty() ? Upright(rect) : Upright(rect).Intersect(clips_.back());
 }
 
 void CanvasDrawing::Fill(const PixelRect& rect, Rgb colour) {
-  WithRect(rect, [&](double x, double y, double w, double h) {
+  const PixelRect part = Clipped(rect);
+  if (part.Empty()) return;
+  WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_fill(context_, x, y, w, h, RgbOf(colour));
   });
 }
 
 void CanvasDrawing::Replace(const PixelRect& rect, Rgb colour) {
-  WithRect(rect, [&](double x, double y, double w, double h) {
+  const PixelRect part = Clipped(rect);
+  if (part.Empty()) return;
+  WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_replace(context_, x, y, w, h, RgbOf(colour));
   });
 }
@@ -158,6 +266,8 @@ void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, 
                          double x, double y, const PixelRect& clip) {
   if (!raster::NearStrip(x, y, clip)) return;
   if (!raster::MayTouch(*LayOutText(font, utf8), x, y, clip)) return;
+  if (!clips_.empty() && clips_.back().Empty()) return;
+  ClipCanvas();
   DrawText(context_, font, utf8, colour, x, y);
 }
 
@@ -167,6 +277,7 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
                                  const PixelRect& clip) {
   VisiblePart part;
   if (!raster::FindVisiblePart(picture, area, part)) return;
+  ClipCanvas();
   if (scale_ != 1 || !part.exact) {
     ScaledPictureForCanvas(context_, picture, area, scale_, clip, origin_);
     return;
@@ -183,12 +294,21 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
 
 // Rasters come from this back end only, so the raster is one of its canvases.
 void CanvasDrawing::Raster(const raster::KeptRaster& raster, bool replace) {
+  ClipCanvas();
   static_cast<const CanvasRaster&>(raster).DrawOn(context_, replace);
 }
 
 const CanvasBackEnd& CanvasBackEnd::Instance() {
   static const CanvasBackEnd instance;
   return instance;
+}
+
+std::unique_ptr<raster::Drawing> CanvasBackEnd::DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                                         const PixelRect& area, int scale) const {
+  const std::int64_t width = (area.x1 - area.x0) * scale, height = (area.y1 - area.y0) * scale;
+  Scratch* scratch = Scratch::Take(width, height);
+  if (scratch == nullptr) return DrawingBackEnd::DrawInto(pixels, stride, area, scale);
+  return std::make_unique<ScratchDrawing>(*scratch, pixels, stride, area, scale);
 }
 
 std::unique_ptr<raster::KeptRaster> CanvasBackEnd::MakeRaster(const PixelRect& area,

@@ -9,6 +9,7 @@
 // text code draws on too; the object that made a context frees it when it goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +34,9 @@ class CanvasContext {
   int Height() const { return height_; }
   // Every device pixel, row by row, premultiplied ARGB32.
   std::vector<std::uint32_t> Pixels() const;
+  // The top-left `width` x `height` device pixels, premultiplied ARGB32, into rows `stride`
+  // pixels apart at `out`.
+  void ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const;
 
  private:
   int handle_;
@@ -42,8 +46,10 @@ class CanvasContext {
 
 // Draws on a 2D context whose coordinates are canvas coordinates, at `scale` (1 to 8) device
 // pixels per canvas pixel, with the context's top-left device pixel at canvas `origin`. The
-// context is borrowed.
-class CanvasDrawing final : public raster::Drawing {
+// context is borrowed. Clips are whole-pixel rectangles, so a fill is cut to the clip here, which
+// gives the pixels the canvas's clip gives; the canvas is clipped only before what the module
+// cannot cut itself (text, pictures, rasters), which saves a clip and its undoing for each fill.
+class CanvasDrawing : public raster::Drawing {
  public:
   explicit CanvasDrawing(int context, int scale = 1, raster::CanvasPoint origin = {})
       : context_(context), scale_(scale), origin_(origin) {}
@@ -59,12 +65,21 @@ class CanvasDrawing final : public raster::Drawing {
   void Raster(const raster::KeptRaster& raster, bool replace) override;
 
  private:
+  // The canvas clipped to the clips pushed, unless it is already.
+  void ClipCanvas();
+  // The rectangle within the clips pushed.
+  raster::PixelRect Clipped(const raster::PixelRect& rect) const;
+
   int context_;
   int scale_;
   raster::CanvasPoint origin_;
+  std::vector<raster::PixelRect> clips_;  // each pushed clip within those before it
+  std::vector<std::size_t> clipped_;      // how many clips there were at each clip of the canvas
 };
 
-// Makes OffscreenCanvases for the canvas's kept rasters.
+// Makes OffscreenCanvases for the canvas's kept rasters. A drawing in the caller's memory goes to
+// one scratch context kept for it (a frame draws a strip or two, and a new canvas for each costs
+// more than drawing it), whose part is read back into the memory when the drawing ends.
 class CanvasBackEnd final : public raster::DrawingBackEnd {
  public:
   static const CanvasBackEnd& Instance();
@@ -72,6 +87,9 @@ class CanvasBackEnd final : public raster::DrawingBackEnd {
   // canvas coordinates.
   std::unique_ptr<raster::KeptRaster> MakeRaster(const raster::PixelRect& area,
                                                  int scale = 1) const override;
+  std::unique_ptr<raster::Drawing> DrawInto(std::uint32_t* pixels, std::size_t stride,
+                                            const raster::PixelRect& area,
+                                            int scale = 1) const override;
 };
 
 }  // namespace clb::web

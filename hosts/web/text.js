@@ -1,9 +1,15 @@
-// The browser's side of the web host's text: a canvas measures and draws each cluster of a line
-// (a character, or a ligature's letters drawn at once so the canvas draws the ligature's glyph,
-// as the module cuts the line) at its whole-pixel place, in one of the shipped faces, named by its
-// own CSS family so the browser never picks a face by weight or style; the module says where lines
-// go. clbLoadFonts hands each font file to the module once (the module keeps what it reads of it)
-// and waits until the canvas can draw in the face.
+// The browser's side of the web host's text: a canvas measures pieces of lines and draws each
+// cluster of a line (a character, or a ligature's letters drawn at once so the canvas draws the
+// ligature's glyph, as the module cuts the line) at the whole-pixel place the module gives, in one
+// of the shipped faces, named by its own CSS family so the browser never picks a face by weight or
+// style; the module keeps what was measured and says where lines go, so a line it has seen costs no
+// call here and a line drawn costs one. Setting a context's font or fill colour makes the browser
+// parse a string, so on a context only the module draws on (clbOwn: those it made, and the one it
+// measures on) the last ones set are kept on the context (clbFont, clbFill, which clips save and
+// restore with the context's state) and set again only when others are wanted; on a page's own
+// context, which the page may set too, they are set every time. clbLoadFonts hands each font file
+// to the module once (the module keeps what it reads of it) and waits until the canvas can draw in
+// the face.
 mergeInto(LibraryManager.library, {
   $clbText: {
     measuring: undefined,  // the 2D context lines are measured on, made at the first measure
@@ -19,60 +25,59 @@ mergeInto(LibraryManager.library, {
         } else if (typeof OffscreenCanvas !== 'undefined') {
           clbText.measuring = new OffscreenCanvas(1, 1).getContext('2d');
         }
+        if (clbText.measuring) clbText.measuring.clbOwn = true;
       }
       return clbText.measuring;
     },
 
+    // The CSS font of a face at a size, the last one kept, since lines come in runs of one font.
+    lastFace: -1,
+    lastPx: 0,
+    lastFont: '',
     font: function(face, px) {
+      if (face === clbText.lastFace && px === clbText.lastPx) return clbText.lastFont;
       if (clbText.families[face] === undefined) {
         clbText.families[face] = UTF8ToString(_clb_web_face_family(face));
       }
-      return px + 'px "' + clbText.families[face] + '"';
+      clbText.lastFace = face;
+      clbText.lastPx = px;
+      clbText.lastFont = px + 'px "' + clbText.families[face] + '"';
+      return clbText.lastFont;
     },
 
-    // The clusters of a line: its bytes at `text`, cut at the byte lengths at `lengths`.
-    clusters: function(text, lengths, count) {
-      var clusters = [];
-      for (var i = 0, at = text; i < count; ++i) {
-        var length = HEAP32[(lengths >> 2) + i];
-        clusters.push(UTF8ToString(at, length));
-        at += length;
-      }
-      return clusters;
-    },
-
-    // A line's clusters and where each starts, as the built-in host places glyphs: each
-    // advance, with the kerning before the next cluster, rounded to a whole pixel.
-    places: function(context, chars) {
-      var starts = [];
-      var x = 0;
-      for (var i = 0; i < chars.length; ++i) {
-        starts.push(x);
-        var advance = i + 1 < chars.length
-            ? clbText.width(context, chars[i] + chars[i + 1]) - clbText.width(context, chars[i + 1])
-            : clbText.width(context, chars[i]);
-        x += Math.round(advance);
-      }
-      return {chars: chars, starts: starts, width: x};
-    },
-
-    // The advance of a character or pair in the context's font: rows repeat the same few, so
-    // they are kept, and all forgotten when too many are.
-    widths: null,  // made at the first measure (a library's values are copied as source)
-    width: function(context, text) {
-      if (!clbText.widths) clbText.widths = new Map();
-      var key = context.font + '\u0000' + text;
-      var width = clbText.widths.get(key);
-      if (width === undefined) {
-        if (clbText.widths.size >= 65536) clbText.widths.clear();
-        width = context.measureText(text).width;
-        clbText.widths.set(key, width);
-      }
-      return width;
+    // Sets the context's font and the way it lays a string, unless that font is already set.
+    useFont: function(context, font) {
+      if (context.clbOwn && context.clbFont === font) return;
+      context.font = font;
+      context.textBaseline = 'alphabetic';
+      context.textAlign = 'left';
+      context.direction = 'ltr';
+      context.clbFont = font;
     },
 
     colour: function(rgb) {
       return 'rgb(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ')';
+    },
+
+    // Sets the context's fill colour (0xRRGGBB), unless it is already set; canvas.js fills with
+    // it too.
+    useFill: function(context, rgb) {
+      if (context.clbOwn && context.clbFill === rgb) return;
+      context.fillStyle = clbText.colour(rgb);
+      context.clbFill = rgb;
+    },
+
+    // The context's state saved and restored with what is kept of it (clbFont and clbFill), as
+    // canvas.js's clips save and restore it.
+    save: function(context) {
+      context.save();
+      (context.clbSaved || (context.clbSaved = [])).push(context.clbFont, context.clbFill);
+    },
+    restore: function(context) {
+      context.restore();
+      if (!context.clbSaved || !context.clbSaved.length) return;
+      context.clbFill = context.clbSaved.pop();
+      context.clbFont = context.clbSaved.pop();
     },
 
     // Reads one face's file, hands it to the module and makes sure the canvas can draw in it:
@@ -110,61 +115,54 @@ mergeInto(LibraryManager.library, {
   },
   $clbText__postset: 'Module["clbLoadFonts"] = function(folder) { return clbText.load(folder); };',
 
-  clb_text_measure__deps: ['$clbText'],
-  clb_text_measure: function(face, px, text, lengths, count, out) {
-    var values = [0, 0, 0, 0, 0];
+  // Each piece measured alone: its advance and its ink left, right, above and below.
+  clb_text_measure_pieces__deps: ['$clbText'],
+  clb_text_measure_pieces: function(face, px, text, lengths, count, out) {
     var context = clbText.measurer();
-    var starts = [];
-    if (context) {
-      context.font = clbText.font(face, px);
-      var line = clbText.places(context, clbText.clusters(text, lengths, count));
-      starts = line.starts;
-      // Step: the ink of every inked cluster at its place, gathered.
-      var left = Infinity, right = -Infinity, ascent = -Infinity, descent = -Infinity;
-      for (var i = 0; i < line.chars.length; ++i) {
-        var m = context.measureText(line.chars[i]);
-        if (m.actualBoundingBoxLeft + m.actualBoundingBoxRight <= 0) continue;
-        left = Math.min(left, line.starts[i] - m.actualBoundingBoxLeft);
-        right = Math.max(right, line.starts[i] + m.actualBoundingBoxRight);
-        ascent = Math.max(ascent, m.actualBoundingBoxAscent);
-        descent = Math.max(descent, m.actualBoundingBoxDescent);
-      }
-      values = right > left ? [line.width, -left, right, ascent, descent] : [line.width, 0, 0, 0, 0];
+    var at = out >> 3;
+    if (!context) {
+      HEAPF64.fill(0, at, at + 5 * count);
+      return;
     }
-    for (var k = 0; k < 5; ++k) HEAPF64[(out >> 3) + k] = values[k];
-    for (var c = 0; c < count; ++c) HEAPF64[(out >> 3) + 5 + c] = c < starts.length ? starts[c] : 0;
+    clbText.useFont(context, clbText.font(face, px));
+    for (var i = 0, piece = text; i < count; ++i) {
+      var length = HEAP32[(lengths >> 2) + i];
+      var m = context.measureText(UTF8ToString(piece, length));
+      piece += length;
+      HEAPF64[at++] = m.width;
+      HEAPF64[at++] = m.actualBoundingBoxLeft;
+      HEAPF64[at++] = m.actualBoundingBoxRight;
+      HEAPF64[at++] = m.actualBoundingBoxAscent;
+      HEAPF64[at++] = m.actualBoundingBoxDescent;
+    }
   },
 
   clb_text_draw_line__deps: ['$clbText'],
-  clb_text_draw_line: function(context, face, px, text, lengths, count, colour, x, baseline,
-                               shear, underlineTop, underlineThickness, strikeoutTop,
-                               strikeoutThickness) {
+  clb_text_draw_line: function(context, face, px, text, bytes, units, starts, count, colour, x,
+                               baseline, shear, width, underlineTop, underlineThickness,
+                               strikeoutTop, strikeoutThickness) {
     var canvas = Module['clbContexts'] && Module['clbContexts'][context];
     if (!canvas) return 0;
-    var line = clbText.clusters(text, lengths, count);
-    canvas.save();
-    canvas.fillStyle = clbText.colour(colour);
-    canvas.font = clbText.font(face, px);
-    canvas.textBaseline = 'alphabetic';
-    canvas.textAlign = 'left';
-    canvas.direction = 'ltr';
+    var line = UTF8ToString(text, bytes);
+    clbText.useFont(canvas, clbText.font(face, px));
+    clbText.useFill(canvas, colour);
     // Step: each cluster at its place, the line slanted about the baseline for a synthesized
     // oblique.
-    var placed = clbText.places(canvas, line);
     canvas.save();
     canvas.transform(1, 0, -shear, 1, x, baseline);
-    for (var i = 0; i < placed.chars.length; ++i) {
-      canvas.fillText(placed.chars[i], placed.starts[i], 0);
+    for (var i = 0, at = 0; i < count; ++i) {
+      var length = HEAP32[(units >> 2) + i];
+      canvas.fillText(line.substring(at, at + length), HEAPF64[(starts >> 3) + i], 0);
+      at += length;
     }
     canvas.restore();
     // Step: the underline and strikethrough under the whole line's advance.
     if (underlineThickness > 0) {
-      canvas.fillRect(x, baseline + underlineTop, placed.width, underlineThickness);
+      canvas.fillRect(x, baseline + underlineTop, width, underlineThickness);
     }
     if (strikeoutThickness > 0) {
-      canvas.fillRect(x, baseline + strikeoutTop, placed.width, strikeoutThickness);
+      canvas.fillRect(x, baseline + strikeoutTop, width, strikeoutThickness);
     }
-    canvas.restore();
     return 1;
   },
 });

@@ -1,6 +1,8 @@
 #include "clb/hosts/web/text_lines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "clb/core/text_encoding.h"
 
@@ -48,6 +50,43 @@ void Include(raster::TextBox& box, bool& any, const raster::TextBox& part) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number rounded to the nearest whole one, halves up, as a browser's Math.round rounds it
+// (std::round takes halves away from zero).
+double RoundHalfUp(double value) {
+  const double below = std::floor(value);
+  return value - below >= 0.5 ? below + 1 : below;
+}
+
+}  // namespace
+
+PlacedLine PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs) {
+  PlacedLine placed;
+  placed.starts.reserve(clusters.size());
+  double x = 0;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    placed.starts.push_back(x);
+    const bool next = i + 1 < clusters.size() && i < pairs.size();
+    x += RoundHalfUp(next ? pairs[i] - clusters[i + 1].width : clusters[i].width);
+  }
+  // Step: the ink of every inked cluster at its start, gathered; a cluster's ink above or below
+  // may be negative (a glyph wholly under the baseline), so those start from nothing at all.
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  double left = -kNone, right = kNone, ascent = kNone, descent = kNone;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const PieceMeasure& m = clusters[i];
+    if (m.ink_left + m.ink_right <= 0) continue;
+    left = std::min(left, placed.starts[i] - m.ink_left);
+    right = std::max(right, placed.starts[i] + m.ink_right);
+    ascent = std::max(ascent, m.ink_ascent);
+    descent = std::max(descent, m.ink_descent);
+  }
+  placed.measure.width = x;
+  if (right > left) placed.measure = LineMeasure{x, -left, right, ascent, descent};
+  return placed;
+}
 
 TextExtents StackLines(const LineMetrics& line, const std::vector<LineMeasure>& measures) {
   TextExtents extents;

@@ -4,6 +4,7 @@
 // ink. Nothing here names the browser, so native tests hold it to Pango's layouts.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,22 @@ struct LineMeasure {
   double width = 0;
   double ink_left = 0, ink_right = 0, ink_ascent = 0, ink_descent = 0;
 };
+
+// What a browser measures of a piece of a line drawn alone from x = 0: its advance and its ink,
+// as for a whole line.
+using PieceMeasure = LineMeasure;
+
+// A line's clusters placed as the built-in host places glyphs, and the line's measure.
+struct PlacedLine {
+  std::vector<double> starts;  // each cluster's whole-pixel start
+  LineMeasure measure;
+};
+
+// Places the clusters of a line from what a browser measured of each alone (`clusters`) and of
+// each with the next one (`pairs`, one fewer): a cluster's advance is its pair's less the next
+// one's own, so the kerning between them counts, and is rounded to a whole pixel, halves up; the
+// last one's is its own. The line's ink gathers each inked cluster's at its start.
+PlacedLine PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs);
 
 // A laid-out text's extents relative to its top-left corner.
 struct TextExtents {

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "clb/core/errors.h"
@@ -15,16 +18,19 @@
 #include "clb/hosts/web/font_shaping.h"
 #include "clb/hosts/web/text_lines.h"
 
-// What text.js gives the module: a line measured or drawn by a canvas in a face at a pixel size
-// (drawing answers 0 when there is no 2D context of that handle). A line comes as its bytes and
-// the byte lengths of its clusters, the runs drawn as one glyph; measuring gives the line's
-// advance, its ink and where each cluster starts.
+// What text.js gives the module: pieces of a line measured by a canvas in a face at a pixel size,
+// and a line drawn (0 when there is no 2D context of that handle). Pieces come as their bytes one
+// after another and the byte length of each; measuring gives five numbers a piece: its advance and
+// its ink left, right, above and below, all nothing where there is no canvas. A line to draw comes
+// as its bytes, the UTF-16 length of each of its clusters (the runs drawn as one glyph) and where
+// each starts.
 extern "C" {
-void clb_text_measure(int face, double px, const char* text, const int* clusters, int count,
-                      double* out);
-int clb_text_draw_line(int context, int face, double px, const char* text, const int* clusters,
-                       int count, int colour, double x, double baseline, double shear,
-                       double underline_top, double underline_thickness, double strikeout_top,
+void clb_text_measure_pieces(int face, double px, const char* text, const int* lengths, int count,
+                             double* out);
+int clb_text_draw_line(int context, int face, double px, const char* text, int bytes,
+                       const int* units, const double* starts, int count, int colour, double x,
+                       double baseline, double shear, double width, double underline_top,
+                       double underline_thickness, double strikeout_top,
                        double strikeout_thickness);
 }
 
@@ -72,29 +78,161 @@ CanvasFont CanvasFontOf(const raster::FontSpec& font) {
 }
 
 // A line cut into the runs its face draws as one glyph.
-struct ClusteredLine {
-  std::vector<Cluster> clusters;
-  std::vector<int> lengths;  // each cluster's bytes, as text.js reads them
-};
-
-ClusteredLine ClusteredLineOf(const CanvasFont& font, std::string_view line) {
-  ClusteredLine clustered{ClustersOf(*font.shapes, line), {}};
-  for (const Cluster& cluster : clustered.clusters) clustered.lengths.push_back(int(cluster.bytes));
-  return clustered;
+std::vector<Cluster> ClustersOfLine(const CanvasFont& font, std::string_view line) {
+  return ClustersOf(*font.shapes, line);
 }
 
 double ShearOf(const CanvasFont& font) {
   return font.choice.oblique ? kObliqueShear : 0.0;
 }
 
+// What the canvas measured of each piece of a line (a cluster, or a cluster with the next one) in
+// each font. Rows repeat the same few letters, so a line of pieces seen before makes no call to
+// the browser at all, and one with new pieces makes a single call for all of them. Everything is
+// forgotten when too many pieces are kept.
+class PieceMeasures {
+ public:
+  // The measures of `pieces` in the font, in their order.
+  std::vector<PieceMeasure> Find(const CanvasFont& font, std::span<const std::string_view> pieces) {
+    Kept& kept = KeptFor(font);
+    std::vector<PieceMeasure> found(pieces.size());
+    std::vector<std::size_t> missing;  // where a piece not kept yet is asked for
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (const PieceMeasure* m = kept.Look(pieces[i], key_)) {
+        found[i] = *m;
+      } else {
+        missing.push_back(i);
+      }
+    }
+    if (!missing.empty()) MeasureMissing(font, kept, pieces, missing, found);
+    return found;
+  }
+
+ private:
+  static constexpr std::size_t kMostPieces = 1 << 15;
+
+  // The pieces of one font: those of up to seven bytes by a number made of their bytes and
+  // length, which is found without hashing a string, the rest by their bytes.
+  struct Kept {
+    Face face;
+    double px;
+    std::unordered_map<std::uint64_t, PieceMeasure> short_pieces;
+    std::unordered_map<std::string, PieceMeasure> long_pieces;
+
+    static bool Short(std::string_view piece) { return piece.size() <= 7; }
+    static std::uint64_t Packed(std::string_view piece) {
+      std::uint64_t key = std::uint64_t(piece.size()) << 56;
+      for (std::size_t i = 0; i < piece.size(); ++i)
+        key |= std::uint64_t(static_cast<unsigned char>(piece[i])) << (8 * i);
+      return key;
+    }
+    // The kept measure of a piece, or null; `key` is a buffer for a long piece's bytes, so that a
+    // lookup allocates nothing.
+    const PieceMeasure* Look(std::string_view piece, std::string& key) const {
+      if (Short(piece)) {
+        const auto found = short_pieces.find(Packed(piece));
+        return found == short_pieces.end() ? nullptr : &found->second;
+      }
+      key.assign(piece);
+      const auto found = long_pieces.find(key);
+      return found == long_pieces.end() ? nullptr : &found->second;
+    }
+    void Keep(std::string_view piece, const PieceMeasure& m) {
+      if (Short(piece)) {
+        short_pieces.emplace(Packed(piece), m);
+      } else {
+        long_pieces.emplace(std::string(piece), m);
+      }
+    }
+  };
+
+  Kept& KeptFor(const CanvasFont& font) {
+    for (Kept& kept : fonts_) {
+      if (kept.face == font.choice.face && kept.px == font.px) return kept;
+    }
+    return fonts_.emplace_back(Kept{font.choice.face, font.px, {}, {}});
+  }
+
+  // Measures the missing pieces, each once, in one call, and keeps them; when that would keep too
+  // many, everything kept before is forgotten first.
+  void MeasureMissing(const CanvasFont& font, Kept& kept, std::span<const std::string_view> pieces,
+                      const std::vector<std::size_t>& missing, std::vector<PieceMeasure>& found) {
+    // Step: each missing piece once, its bytes one after another for text.js.
+    std::vector<std::string_view> asked;
+    std::vector<std::size_t> answer(missing.size());  // each missing one's place among `asked`
+    std::string bytes;
+    std::vector<int> lengths;
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      const std::string_view piece = pieces[missing[k]];
+      const auto seen = std::find(asked.begin(), asked.end(), piece);
+      answer[k] = std::size_t(seen - asked.begin());
+      if (seen != asked.end()) continue;
+      asked.push_back(piece);
+      bytes.append(piece);
+      lengths.push_back(int(piece.size()));
+    }
+    std::vector<double> out(asked.size() * 5, 0.0);
+    clb_text_measure_pieces(int(font.choice.face), font.px, bytes.data(), lengths.data(),
+                            int(lengths.size()), out.data());
+    // Step: the answers kept and handed out.
+    if (count_ + asked.size() > kMostPieces) Forget();
+    for (std::size_t j = 0; j < asked.size(); ++j) {
+      const double* m = out.data() + j * 5;
+      kept.Keep(asked[j], PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
+    }
+    count_ += asked.size();
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      const double* m = out.data() + answer[k] * 5;
+      found[missing[k]] = PieceMeasure{m[0], m[1], m[2], m[3], m[4]};
+    }
+  }
+
+  void Forget() {
+    for (Kept& kept : fonts_) {
+      kept.short_pieces.clear();
+      kept.long_pieces.clear();
+    }
+    count_ = 0;
+  }
+
+  std::vector<Kept> fonts_;
+  std::size_t count_ = 0;  // pieces kept, in every font
+  std::string key_;
+};
+
+// A line's clusters at their whole-pixel places, from the measures of its pieces.
+PlacedLine PlaceLine(const CanvasFont& font, std::string_view line,
+                     const std::vector<Cluster>& clusters) {
+  // Step: each cluster alone, then each with the next one, as views of the line's bytes.
+  std::vector<std::string_view> pieces;
+  pieces.reserve(clusters.size() * 2);
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  for (const Cluster& cluster : clusters) {
+    starts.push_back(at);
+    pieces.push_back(line.substr(at, cluster.bytes));
+    at += cluster.bytes;
+  }
+  for (std::size_t i = 0; i + 1 < clusters.size(); ++i) {
+    pieces.push_back(line.substr(starts[i], clusters[i].bytes + clusters[i + 1].bytes));
+  }
+  static PieceMeasures kept;
+  const std::vector<PieceMeasure> measures = kept.Find(font, pieces);
+  std::vector<double> pairs;
+  pairs.reserve(pieces.size() - clusters.size());
+  for (std::size_t i = clusters.size(); i < measures.size(); ++i)
+    pairs.push_back(measures[i].width);
+  return PlaceClusters(std::span(measures).first(clusters.size()), pairs);
+}
+
 // The ink of a slanted line left and right: each cluster's glyph box slanted as the built-in
 // host slants it, at the cluster's start (the canvas measures a glyph as if it stood upright).
-void SlantInk(const CanvasFont& font, const ClusteredLine& line, const double* starts,
-              LineMeasure& m) {
+void SlantInk(const CanvasFont& font, const std::vector<Cluster>& clusters,
+              const std::vector<double>& starts, LineMeasure& m) {
   double left = 0, right = 0;
   bool inked = false;
-  for (std::size_t i = 0; i < line.clusters.size(); ++i) {
-    const std::uint16_t glyph = line.clusters[i].glyph;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const std::uint16_t glyph = clusters[i].glyph;
     if (glyph >= font.shapes->boxes.size() || !font.shapes->boxes[glyph].inked) continue;
     const InkSpan span = SlantedInkOf(font.shapes->boxes[glyph], font.scale);
     left = inked ? std::min(left, starts[i] + span.x0) : starts[i] + span.x0;
@@ -104,28 +242,77 @@ void SlantInk(const CanvasFont& font, const ClusteredLine& line, const double* s
   if (inked) m.ink_left = -left, m.ink_right = right;
 }
 
-// A line as the canvas measures it, its clusters each at its whole-pixel place.
-LineMeasure Measure(const CanvasFont& font, std::string_view line) {
-  const ClusteredLine clustered = ClusteredLineOf(font, line);
-  std::vector<double> out(5 + clustered.lengths.size(), 0.0);
-  clb_text_measure(int(font.choice.face), font.px, line.data(), clustered.lengths.data(),
-                   int(clustered.lengths.size()), out.data());
-  LineMeasure m{out[0], out[1], out[2], out[3], out[4]};
+// The UTF-16 length of each cluster of a well-formed line, as the browser counts its string.
+std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>& clusters) {
+  std::vector<int> units;
+  units.reserve(clusters.size());
+  std::size_t at = 0;
+  for (const Cluster& cluster : clusters) {
+    int count = 0;
+    for (std::size_t i = at; i < at + cluster.bytes; ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      if ((byte & 0xC0) != 0x80) count += byte >= 0xF0 ? 2 : 1;
+    }
+    units.push_back(count);
+    at += cluster.bytes;
+  }
+  return units;
+}
+
+// A line of a layout as text.js draws it: its bytes in the layout's text, each cluster's UTF-16
+// length and start, and its advance.
+struct DrawnLine {
+  std::size_t at = 0, bytes = 0;
+  std::vector<int> units;
+  std::vector<double> starts;
+  double width = 0;
+};
+
+// A line as the canvas measures it, its clusters each at its whole-pixel place, and as it is
+// drawn.
+LineMeasure Measure(const CanvasFont& font, std::string_view text, std::string_view line,
+                    DrawnLine& drawn) {
+  const std::vector<Cluster> clusters = ClustersOfLine(font, line);
+  PlacedLine placed = PlaceLine(font, line, clusters);
+  LineMeasure m = placed.measure;
   if (font.choice.oblique && m.ink_right + m.ink_left > 0)
-    SlantInk(font, clustered, out.data() + 5, m);
+    SlantInk(font, clusters, placed.starts, m);
+  drawn = DrawnLine{std::size_t(line.data() - text.data()), line.size(),
+                    Utf16Lengths(line, clusters), std::move(placed.starts), placed.measure.width};
   return m;
 }
 
+// A layout keeps its lines as they are drawn, so drawing a kept layout places nothing again.
 class WebTextMetrics final : public raster::TextMetrics {
  public:
-  explicit WebTextMetrics(const TextExtents& extents) : extents_(extents) {}
+  WebTextMetrics(const TextExtents& extents, std::string text, std::vector<DrawnLine> lines)
+      : extents_(extents), text_(std::move(text)), lines_(std::move(lines)) {}
   double LogicalHeight() const override { return extents_.logical_height; }
   raster::TextBox Ink() const override { return extents_.ink; }
   raster::TextBox Logical() const override { return extents_.logical; }
 
+  const std::string& Text() const { return text_; }
+  const std::vector<DrawnLine>& Lines() const { return lines_; }
+
  private:
   TextExtents extents_;
+  std::string text_;  // drawable
+  std::vector<DrawnLine> lines_;
 };
+
+std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
+                                                      const std::string& utf8) {
+  const CanvasFont canvas = CanvasFontOf(font);
+  std::string text = DrawableText(utf8);
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::vector<LineMeasure> measures(lines.size());
+  std::vector<DrawnLine> drawn(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    measures[i] = Measure(canvas, text, lines[i], drawn[i]);
+  }
+  return std::make_shared<const WebTextMetrics>(StackLines(canvas.line, measures), std::move(text),
+                                                std::move(drawn));
+}
 
 int ColourOf(Rgb colour) {
   return colour.Red << 16 | colour.Green << 8 | colour.Blue;
@@ -133,41 +320,30 @@ int ColourOf(Rgb colour) {
 
 }  // namespace
 
+// The layouts are all made by MakeLayout, so each is a WebTextMetrics.
 void DrawText(int context, const raster::FontSpec& font, const std::string& utf8, Rgb colour,
               double x, double y) {
   const CanvasFont canvas = CanvasFontOf(font);
   const LineMetrics& line = canvas.line;
   const double no_line = 0;
-  const std::string text = DrawableText(utf8);
-  const std::vector<std::string_view> lines = SplitLines(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  const std::shared_ptr<const raster::TextMetrics> layout = LayOutText(font, utf8);
+  const auto& laid_out = static_cast<const WebTextMetrics&>(*layout);
+  for (std::size_t i = 0; i < laid_out.Lines().size(); ++i) {
     // Step: each line on its own baseline, with the lines the font asks for.
+    const DrawnLine& drawn = laid_out.Lines()[i];
     const double baseline = y + double(i) * line.height + line.ascent;
-    const ClusteredLine clustered = ClusteredLineOf(canvas, lines[i]);
-    const int drawn = clb_text_draw_line(
-        context, int(canvas.choice.face), canvas.px, lines[i].data(), clustered.lengths.data(),
-        int(clustered.lengths.size()), ColourOf(colour), x, baseline, ShearOf(canvas),
-        line.underline_top, font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
+    const int done = clb_text_draw_line(
+        context, int(canvas.choice.face), canvas.px, laid_out.Text().data() + drawn.at,
+        int(drawn.bytes), drawn.units.data(), drawn.starts.data(), int(drawn.units.size()),
+        ColourOf(colour), x, baseline, ShearOf(canvas), drawn.width, line.underline_top,
+        font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
         font.Strikethrough ? line.strikeout_thickness : no_line);
-    if (!drawn) {
+    if (!done) {
       throw RuntimeError(kInvalidProcedureCall,
                          "There is no 2D context " + std::to_string(context) + " to draw text on");
     }
   }
 }
-
-namespace {
-
-std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
-                                                      const std::string& utf8) {
-  const CanvasFont canvas = CanvasFontOf(font);
-  const std::string text = DrawableText(utf8);
-  std::vector<LineMeasure> measures;
-  for (const std::string_view line : SplitLines(text)) measures.push_back(Measure(canvas, line));
-  return std::make_shared<const WebTextMetrics>(StackLines(canvas.line, measures));
-}
-
-}  // namespace
 
 // A layout needs the faces loaded and fails before they are, so none is kept that a load would
 // change.

@@ -11,6 +11,10 @@
 // here by the same shear, not by the browser's own, and its ink is each glyph's box slanted as
 // the built-in host slants it, from the face's file, since a canvas measures ink upright.
 //
+// What the canvas measures of each cluster, and of each with the next one (their kerning), is kept
+// in the module by face and size, so laying out a row of letters seen before asks the browser
+// nothing, and drawing a line is one call that gets every cluster's place.
+//
 // The page loads the faces once, before the first text is measured: `Module.clbLoadFonts(folder)`
 // (from text.js) reads each font file from `folder` (the folder of fonts.css), hands its bytes to
 // the module, which keeps its metrics, ligatures and glyph boxes, and waits until the canvas can

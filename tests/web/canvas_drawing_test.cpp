@@ -92,6 +92,54 @@ TEST(CanvasDrawing, AScaledPictureCoversItsWholeLanding) {
   }
 }
 
+// Drawings in memory share one scratch canvas: each shows only what it drew, whatever the one
+// before left (a clip still open, other pixels), and one made while another is still drawing
+// gets a canvas of its own.
+TEST(CanvasDrawing, DrawingsInMemoryShowNothingOfOneAnother) {
+  constexpr std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+  const auto& back_end = web::CanvasBackEnd::Instance();
+  const auto in_memory = [&](const PixelRect& area, int scale,
+                             const std::function<void(raster::Drawing&)>& draw) {
+    const std::size_t width = std::size_t(area.x1 - area.x0) * std::size_t(scale);
+    std::vector<std::uint32_t> pixels(width * std::size_t(area.y1 - area.y0) * std::size_t(scale));
+    draw(*back_end.DrawInto(pixels.data(), width, area, scale));
+    return pixels;
+  };
+  // Step: a drawing that leaves its clip open, then one of the same part unclipped.
+  in_memory({0, 0, 3, 2}, 1, [](raster::Drawing& d) {
+    d.Replace({0, 0, 3, 2}, kRed);
+    d.PushClip({0, 0, 1, 1});
+  });
+  EXPECT_EQ(in_memory({0, 0, 3, 2}, 1,
+                      [](raster::Drawing& d) {
+                        d.Replace({0, 0, 3, 2}, {0, 0, 255});
+                      }),
+            (std::vector<std::uint32_t>{B, B, B, B, B, B}));
+  // Step: a larger part at a device scale, then a smaller one elsewhere that the first covered.
+  EXPECT_EQ(in_memory({4, 4, 6, 5}, 2,
+                      [](raster::Drawing& d) {
+                        d.Replace({4, 4, 6, 5}, kRed);
+                        d.Fill({5, 4, 6, 5}, {0, 255, 0});
+                      }),
+            (std::vector<std::uint32_t>{R, R, G, G, R, R, G, G}));
+  EXPECT_EQ(in_memory({8, 0, 10, 1}, 1,
+                      [](raster::Drawing& d) {
+                        d.Replace({8, 0, 10, 1}, {0, 255, 0});
+                      }),
+            (std::vector<std::uint32_t>{G, G}));
+  // Step: a drawing made while another draws, each with its own pixels.
+  std::vector<std::uint32_t> inner;
+  const std::vector<std::uint32_t> outer = in_memory({0, 0, 2, 1}, 1, [&](raster::Drawing& d) {
+    d.Replace({0, 0, 2, 1}, kRed);
+    inner = in_memory({0, 0, 2, 1}, 1, [](raster::Drawing& e) {
+      e.Replace({0, 0, 2, 1}, {0, 0, 255});
+    });
+    d.Fill({1, 0, 2, 1}, {0, 255, 0});
+  });
+  EXPECT_EQ(outer, (std::vector<std::uint32_t>{R, G}));
+  EXPECT_EQ(inner, (std::vector<std::uint32_t>{B, B}));
+}
+
 // The offset of the last marker of `kind` in a JPEG.
 std::size_t LastMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t kind) {
   std::size_t found = 0;
@@ -108,7 +156,8 @@ std::vector<std::uint8_t> WithBytesBeforeTheFrame(std::vector<std::uint8_t> jpeg
   return jpeg;
 }
 
-// A canvas of the page is drawn on through the handle the page got for it, like any other.
+// A canvas of the page is drawn on through the handle the page got for it, like any other, in the
+// module's colour even after the page set the context's own.
 TEST(CanvasDrawing, APageCanvasHandedToTheModuleIsDrawnOn) {
   const int handle = AddPageCanvas();
   web::CanvasDrawing(handle).Fill({1, 0, 3, 1}, kRed);
@@ -116,6 +165,9 @@ TEST(CanvasDrawing, APageCanvasHandedToTheModuleIsDrawnOn) {
   EXPECT_EQ(PageCanvasPixel(1, 0), 0xFF0000FFu);
   EXPECT_EQ(PageCanvasPixel(2, 0), 0xFF0000FFu);
   EXPECT_EQ(PageCanvasPixel(1, 1), 0u);
+  EM_ASM({ Module.clbPageCanvas.getContext('2d').fillStyle = 'blue'; });
+  web::CanvasDrawing(handle).Fill({3, 1, 4, 2}, kRed);
+  EXPECT_EQ(PageCanvasPixel(3, 1), 0xFF0000FFu);
   EM_ASM({ Module.clbRemoveContext($0); }, handle);
 }
 
