@@ -8,6 +8,16 @@
 # throwing, and emscripten's default aborts at the first throw.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
+# Link-time optimization: a list's row goes through the control, the record host and the web
+# platform, small calls across files that only the link can inline. Full LTO, since emscripten's
+# libraries come prebuilt for it but not for ThinLTO. Inlining moves calls on the way to a yield
+# into functions of other names, which is why a build with tests checks the Asyncify lists of
+# every module that can yield (hosts/web/CMakeLists.txt).
+option(CLB_WEB_LTO "Compile and link the web build with link-time optimization" ON)
+if(CLB_WEB_LTO)
+  string(APPEND CMAKE_CXX_FLAGS " -flto")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -flto")
+endif()
 
 # nlohmann's JSON, from the Debian package's header folder.
 find_path(CLB_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
