@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,59 @@ TEST_F(CanvasRecord, CrowdedBucketOfAClearedCanvasIsFoldedIntoARasterOfItsRows) 
 }
 
 // Keeping a full raster, every entry is drawn into it at once and a strip copies from it.
+// A painter that notes the rows it is asked for, under its own name.
+class NotePainter final : public DeferredPainter {
+ public:
+  NotePainter(std::string name, Notes& notes) : name_(std::move(name)), notes_(notes) {}
+  void Paint(DeferredDrawing&, Long y0, Long y1, std::span<const Long>) const override {
+    notes_.push_back(name_ + " " + std::to_string(y0) + "-" + std::to_string(y1));
+  }
+  void ForEachTallText(const TextVisitor&) const override {}
+
+ private:
+  std::string name_;
+  Notes& notes_;
+};
+
+// A redraw clears and records its rows again as one deferred entry: the entry takes the slot the
+// clearing left, the clearing lets go of the old painter at once, and every strip draws as a new
+// entry would. Anything else recorded after a clearing, or a second entry, builds its own.
+TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
+  Notes painted;
+  const auto font = std::make_shared<FontSpec>();
+  auto first = std::make_shared<NotePainter>("first", painted);
+  canvas_.Clear(Rgb{});
+  canvas_.Deferred(0, 100, first, font, Rgb{});
+  EXPECT_EQ(canvas_.ReusedDeferred(), 0u);  // nothing parked yet
+  for (int redraw = 1; redraw <= 3; ++redraw) {
+    canvas_.Clear(Rgb{});
+    EXPECT_EQ(canvas_.RecordCount(), 0u);
+    EXPECT_EQ(first.use_count(), 1) << "the clearing still holds the painter";
+    canvas_.Deferred(0, 100, first, font, Rgb{});
+    EXPECT_EQ(canvas_.ReusedDeferred(), std::uint64_t(redraw));
+    EXPECT_EQ(canvas_.RecordCount(), 1u);
+  }
+  painted.clear();
+  EXPECT_EQ(Render({0, 10, 40, 20}), (Notes{"base 0,10-40,20", "clip 0,10-40,20", "end"}));
+  EXPECT_EQ(painted, Notes{"first 10-20"});
+
+  // A fill after the clearing takes the slot; the deferred entry after it is a new one.
+  canvas_.Clear(Rgb{});
+  canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+  auto second = std::make_shared<NotePainter>("second", painted);
+  canvas_.Deferred(0, 100, second, font, Rgb{});
+  EXPECT_EQ(canvas_.ReusedDeferred(), 3u);
+  EXPECT_EQ(canvas_.RecordCount(), 2u);
+  painted.clear();
+  EXPECT_EQ(Render({0, 0, 40, 5}), (Notes{"base 0,0-40,5", "clip 0,0-10,5", "fill 0,0-10,5 1",
+                                          "end", "clip 0,0-40,5", "end"}));
+  EXPECT_EQ(painted, Notes{"second 0-5"});
+  // Two entries are not parked: the next clearing drops both.
+  canvas_.Clear(Rgb{});
+  canvas_.Deferred(0, 100, second, font, Rgb{});
+  EXPECT_EQ(canvas_.ReusedDeferred(), 3u);
+}
+
 TEST_F(CanvasRecord, FullRasterDrawsEachEntryAtOnceAndCopiesStripsFromIt) {
   Canvas full(ImageKeeping::FullRaster, back_end_);
   full.SetSize(40, 30);

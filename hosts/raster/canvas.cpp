@@ -56,20 +56,37 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
 }
 
 void Canvas::Clear(Rgb colour) {
-  // The entries go, their storage stays for the next redraw's; so does the font of a sole deferred
-  // entry.
-  spare_font_.reset();
-  if (auto* deferred =
-          entries_.size() == 1 ? std::get_if<DeferredEntry>(&entries_[0].call) : nullptr)
-    spare_font_ = std::move(deferred->font);
-  entries_.clear();
-  free_slots_.clear();
+  // The entries go, their storage stays for the next redraw's. A sole deferred entry stays in its
+  // slot, free and without its painter, for the redraw that records its rows again after this.
+  if (!ParkSoleDeferred()) {
+    entries_.clear();
+    free_slots_.clear();
+  }
   index_.Clear();
   growing_grid_ = kNoSlot;
   cleared_ = true;
   base_ = colour;
   changed_.all = true;
   if (raster_) raster_->Draw()->Replace(bounds_, colour);
+}
+
+// When the record is one deferred entry (or one parked already), that entry is let go of its
+// painter and left in slot 0 as a free slot, its font kept: says whether it was.
+bool Canvas::ParkSoleDeferred() {
+  if (entries_.size() != 1 || free_slots_.capacity() == 0) return false;
+  auto* deferred = std::get_if<DeferredEntry>(&entries_[0].call);
+  if (!deferred) return false;
+  deferred->painter.reset();
+  deferred->far_texts.reset();
+  entries_[0].seq = 0;
+  free_slots_.assign(1, 0);  // within the room the slot list has
+  return true;
+}
+
+// The entry that the last clearing parked, while nothing has taken its slot since.
+DeferredEntry* Canvas::Parked() {
+  if (entries_.size() != 1 || free_slots_.size() != 1 || entries_[0].seq != 0) return nullptr;
+  return std::get_if<DeferredEntry>(&entries_[0].call);
 }
 
 void Canvas::Fill(const PixelRect& rect, Rgb colour) {
@@ -254,11 +271,33 @@ PixelRect Canvas::RowsOf(double top, double bottom) const {
 void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
                       const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   if (!painter || RowsOf(top, bottom).Empty()) return;
+  if (keeping_ == ImageKeeping::Record && !bounds_.Empty()) {
+    if (DeferredEntry* parked = Parked()) {
+      ReuseParked(*parked, std::move(painter), font, colour);
+      return;
+    }
+  }
   CanvasEntry entry;
   entry.box = bounds_;
-  std::shared_ptr<const FontSpec> held = spare_font_ == font ? std::move(spare_font_) : font;
-  entry.call = DeferredEntry{std::move(painter), std::move(held), colour, std::nullopt};
+  entry.call = DeferredEntry{std::move(painter), font, colour, std::nullopt};
   Add(std::move(entry), nullptr);
+}
+
+// The parked entry takes the new painter in its slot, as Add would record a new entry there: the
+// redraw of a list, which clears and records its rows again, then builds no entry.
+void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter> painter,
+                         const std::shared_ptr<const FontSpec>& font, Rgb colour) {
+  NoteChanged(bounds_);
+  growing_grid_ = kNoSlot;
+  CanvasEntry& entry = entries_[0];
+  entry.box = bounds_;
+  entry.seq = next_seq_++;
+  parked.painter = std::move(painter);
+  if (parked.font != font) parked.font = font;
+  parked.colour = colour;
+  free_slots_.pop_back();
+  ++reused_;
+  if (IndexStored(0)) CompactBucketsOf(bounds_);
 }
 
 bool Canvas::IsNewest(Slot slot) const {
@@ -277,40 +316,50 @@ Canvas::Slot Canvas::Add(CanvasEntry&& entry, const PixelRect* cover) {
   // is as it was; when it runs out while the hidden ones are dropped, they stay, hidden.
   entry.seq = next_seq_++;
   const PixelRect box = entry.box;
-  bool bucketed = false;
-  const Slot slot = StoreAndIndex(std::move(entry), bucketed);
+  const bool bucketed = StoreAndIndex(std::move(entry));
+  const Slot slot = last_stored_;
   if (cover) DropCovered(*cover, slot);
-  if (!bucketed) return slot;
+  if (bucketed) CompactBucketsOf(box);
+  return slot;
+}
+
+// Each bucket that the rows of `box` reach is folded when it has grown crowded.
+void Canvas::CompactBucketsOf(const PixelRect& box) {
   for (std::int64_t b = BucketIndex::BucketOf(box.y0); b <= BucketIndex::BucketOf(box.y1 - 1);
        ++b) {
     CompactIfCrowded(b);
   }
-  return slot;
 }
 
 void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
   if (raster_) entry.Draw(*raster_->Draw(), bounds_);
 }
 
-// Stores and indexes the entry, or raises error 7 with the record as it was: the room for the
-// slot is taken first, and an index that could not take the entry in full forgets it again.
-Canvas::Slot Canvas::StoreAndIndex(CanvasEntry&& entry, bool& bucketed) {
+// Stores and indexes the entry (its slot in last_stored_), or raises error 7 with the record as
+// it was: the room for the slot is taken first, and an index that could not take the entry in
+// full forgets it again. Says whether the entry went on the buckets' lists.
+bool Canvas::StoreAndIndex(CanvasEntry&& entry) {
   try {
     if (free_slots_.empty()) RoomForOneMore(entries_);
     RoomFor(free_slots_, 1);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("room for one more drawing in the canvas record");
   }
-  const Slot slot = Store(std::move(entry));
+  last_stored_ = Store(std::move(entry));
+  return IndexStored(last_stored_);
+}
+
+// Indexes the entry just stored in `slot`; when memory runs out, the slot is freed again (within
+// the room the slot list has) and error 7 is raised. Says whether it went on the buckets' lists.
+bool Canvas::IndexStored(Slot slot) {
   try {
-    bucketed = index_.Insert(slot);
+    return index_.Insert(slot);
   } catch (const std::bad_alloc&) {
     index_.Erase(slot);
     entries_[slot] = CanvasEntry{};
-    free_slots_.push_back(slot);  // within the room taken above
+    free_slots_.push_back(slot);
     RaiseOutOfMemory("room for one more drawing in the canvas index");
   }
-  return slot;
 }
 
 // Puts the entry in a free slot, or a new one. The record grows by half again when it is full,

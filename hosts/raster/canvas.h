@@ -6,7 +6,9 @@
 // draws, so that leaving out an entry outside the rows asked for, or one that a later opaque entry
 // hides entirely, can never change a pixel. Clearing drops every entry. An opaque fill, or an
 // opaque picture copied at its own size to whole pixels, drops the earlier entries whose boxes it
-// covers. A picture copied at its own size to whole pixels, followed at once by more copies of it
+// covers. A redraw clears and then records its rows again as one deferred entry, so a clearing
+// keeps a sole deferred entry's slot and font (letting go of its painter) for the next one to
+// take. A picture copied at its own size to whole pixels, followed at once by more copies of it
 // that continue a grid (the next one directly below in the same column, or the top of the next
 // column of a run as long as the first), becomes one tile-grid entry that grows with each copy:
 // a tiled background of tens of thousands of tiles costs one entry, and drawing it draws only
@@ -83,6 +85,9 @@ class Canvas {
   // over whatever it holds there.
   void RenderInto(Drawing& drawing, const PixelRect& strip) const;
   std::size_t RecordCount() const { return entries_.size() - free_slots_.size(); }
+  // How many deferred entries so far took the slot of the one the clearing before them let go
+  // of: a redraw that clears and records its rows again in one entry builds none.
+  std::uint64_t ReusedDeferred() const { return reused_; }
   // The bytes the record holds: its entries and their index, their texts, and the pixels of the
   // pictures they hold (each picture once).
   std::size_t Bytes() const;
@@ -103,7 +108,13 @@ class Canvas {
   Slot Add(CanvasEntry&& entry, const PixelRect* cover);
   void DrawIntoRaster(const CanvasEntry& entry);
   std::size_t FirstShown(const std::vector<Slot>& slots, const PixelRect& area) const;
-  Slot StoreAndIndex(CanvasEntry&& entry, bool& bucketed);
+  bool StoreAndIndex(CanvasEntry&& entry);
+  bool IndexStored(Slot slot);
+  void CompactBucketsOf(const PixelRect& box);
+  bool ParkSoleDeferred();
+  DeferredEntry* Parked();
+  void ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter> painter,
+                   const std::shared_ptr<const FontSpec>& font, Rgb colour);
   Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
@@ -129,9 +140,10 @@ class Canvas {
   // The last entry recorded, when it is a picture copied at its own size that a next copy may
   // extend to a grid.
   Slot growing_grid_ = kNoSlot;
-  // The font of the one deferred entry that the last clearing dropped: a redraw clears and then
-  // records its rows again in the same font, which then is handed over without a count taken.
-  std::shared_ptr<const FontSpec> spare_font_;
+  // The slot the last entry was stored in.
+  Slot last_stored_ = kNoSlot;
+  // How many deferred entries took the slot of the one a clearing parked.
+  std::uint64_t reused_ = 0;
   std::unique_ptr<KeptRaster> raster_;  // the full raster, when keeping one
   ChangedRows changed_;
 };
