@@ -79,7 +79,8 @@ bool Canvas::ParkSoleDeferred() {
   deferred->painter.reset();
   deferred->far_texts.reset();
   entries_[0].seq = 0;
-  free_slots_.assign(1, 0);  // within the room the slot list has
+  free_slots_.clear();
+  free_slots_.push_back(0);  // within the room the slot list has
   return true;
 }
 
