@@ -216,6 +216,24 @@ TEST_F(CanvasRecord, CopiesContinuingAColumnRunBecomeOneGridDrawnTileByTile) {
   EXPECT_EQ(canvas_.RecordCount(), 2u);
 }
 
+// Setting the size ends a grid laid copy by copy, also when the size stays as it was (as a box
+// sets it again at every measuring of the rows): the next copy starts an entry of its own.
+TEST_F(CanvasRecord, SettingTheSizeEndsAGrowingGridEvenWhenItStays) {
+  const PictureRef tile = Solid(8, 4, 0x80102030);
+  const std::function<void(Canvas&)> settings[] = {[](Canvas& c) { c.SetSize(40, 3000); },
+                                                   [](Canvas& c) { c.SetSize(40, 2000); },
+                                                   [](Canvas& c) { c.KeepSize(); }};
+  for (const auto& set : settings) {
+    canvas_.SetSize(40, 2000);
+    canvas_.Clear(Rgb{});
+    canvas_.PaintPicture(tile, OwnSize(*tile, 0, 0));
+    canvas_.PaintPicture(tile, OwnSize(*tile, 0, 4));
+    set(canvas_);
+    canvas_.PaintPicture(tile, OwnSize(*tile, 0, 8));
+    EXPECT_EQ(canvas_.RecordCount(), 2u);
+  }
+}
+
 // A cleared canvas whose bucket fills with entries that no later one covers folds them into one
 // raster of the bucket's rows, drawn by the record itself, and keeps one picture in their place.
 TEST_F(CanvasRecord, CrowdedBucketOfAClearedCanvasIsFoldedIntoARasterOfItsRows) {

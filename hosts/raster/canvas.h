@@ -64,6 +64,8 @@ class Canvas {
 
   // The box's size in pixels: later drawing is clipped to it; what was drawn stays as it was.
   void SetSize(std::int64_t width, std::int64_t height);
+  // The size set again as it is: only what any setting of the size does besides.
+  void KeepSize() { growing_grid_ = kNoSlot; }
 
   void Clear(Rgb colour);
   void Fill(const PixelRect& rect, Rgb colour);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "clb/core/errors.h"
@@ -123,14 +124,26 @@ std::int64_t RasterPictureBoxImpl::PixelHeight() const {
   return WholePixels(height_);
 }
 
+// The control sets the canvas height at every measuring of its rows, nearly always to what it
+// was: a value equal to the one there keeps the pixel size, which is then not worked out again.
 void RasterPictureBoxImpl::SetWidth(Single value) {
+  const bool same = value == width_;
   width_ = value;
-  canvas_.SetSize(PixelWidth(), PixelHeight());
+  KeepOrSetSize(same);
 }
 
 void RasterPictureBoxImpl::SetHeight(Single value) {
+  const bool same = value == height_;
   height_ = value;
-  canvas_.SetSize(PixelWidth(), PixelHeight());
+  KeepOrSetSize(same);
+}
+
+void RasterPictureBoxImpl::KeepOrSetSize(bool same) {
+  if (same) {
+    canvas_.KeepSize();
+  } else {
+    canvas_.SetSize(PixelWidth(), PixelHeight());
+  }
 }
 
 // An auto-sizing box takes the size of a picture with an image; an empty picture (or none)
@@ -180,7 +193,7 @@ PictureRef RasterPictureBoxImpl::Image() {
 // The font is asked at every redraw and row measured; it seldom changes, so it is compared with
 // the font spec last made before a new one is made.
 const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
-  if (font_ && last_spec_ && IsSpecOf(*last_spec_, *font_)) return last_spec_;
+  if (font_ && last_spec_ && IsSameFontAsLast(*font_)) return last_spec_;
   FontSpec spec;
   if (font_) {
     spec = SpecOf(*font_);
@@ -189,7 +202,20 @@ const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
     spec.Size = kDefaultFontSize;
   }
   if (!last_spec_ || !(*last_spec_ == spec)) last_spec_ = std::make_shared<FontSpec>(spec);
+  last_asked_size_ = font_ ? font_->Size : std::numeric_limits<double>::quiet_NaN();
   return last_spec_;
+}
+
+// Whether the font would give the last spec: the size it was asked at, found without working
+// out the drawn size again, and the same attributes and name.
+bool RasterPictureBoxImpl::IsSameFontAsLast(const clb::Font& font) const {
+  const FontSpec& spec = *last_spec_;
+  if (font.Size == last_asked_size_) {
+    return spec.Bold == font.Bold && spec.Italic == font.Italic &&
+           spec.Underline == font.Underline && spec.Strikethrough == font.Strikethrough &&
+           spec.Name == font.Name;
+  }
+  return IsSpecOf(spec, font);
 }
 
 void RasterPictureBoxImpl::Cls() {

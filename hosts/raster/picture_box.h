@@ -142,7 +142,10 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
  private:
   // The spec the box draws its font in; the same object for as long as the font draws the same.
   const std::shared_ptr<const FontSpec>& CurrentFontSpec();
+  bool IsSameFontAsLast(const clb::Font& font) const;
   void TakePictureSize();
+  // The canvas told of the box's size: the same pixel size when `same`, else worked out anew.
+  void KeepOrSetSize(bool same);
   // Draws the part `rect` into `out` at the device scale, rows `stride` device pixels apart.
   void RenderRect(const PixelRect& rect, int scale, std::uint32_t* out, std::size_t stride);
   void RenderTile(const PixelRect& tile, int scale, std::uint32_t* corner, std::size_t stride);
@@ -181,6 +184,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   Canvas canvas_;
   BoxDevice device_;
   std::shared_ptr<const FontSpec> last_spec_;  // shared by the entries recorded in one font
+  double last_asked_size_ = 0;                 // the font size last_spec_ was made for
   Kept kept_;
   // The last text measured and its height in that font: the control measures "M" at every
   // redraw, and laying a text out costs far more than comparing the font.
