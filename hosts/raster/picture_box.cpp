@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "clb/core/errors.h"
@@ -237,7 +238,9 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
 Single RasterPictureBoxImpl::TextHeight(const std::u16string& text) {
   const auto& current = CurrentFontSpec();
   const FontSpec& spec = *current;
-  if (measured_height_ < 0 || measured_spec_ != current || measured_text_ != text) {
+  // Compared as views: the text is short ("M"), and the compare then stays inline.
+  if (measured_height_ < 0 || measured_spec_ != current ||
+      std::u16string_view(measured_text_) != std::u16string_view(text)) {
     measured_height_ = ThePlatform().Layout(spec, DrawableUtf8FromUtf16(text))->LogicalHeight();
     measured_spec_ = current;
     measured_text_ = text;
