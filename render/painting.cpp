@@ -127,10 +127,12 @@ class RowsPainter final : public DeferredPainter {
         last_(last) {}
 
   // Holds another redraw's rows instead, as a painter made for them would; only while no canvas
-  // holds it.
-  void Retake(const ControlState& s, TextSnapshot items, TallTextCounts::Shared tall,
+  // holds it. Each field is taken on its own, so that no copy waits to be destroyed meanwhile.
+  void Retake(const ControlState& s, TextSnapshot&& items, TallTextCounts::Shared&& tall,
               Integer last) {
-    rows_ = {std::move(items), s.ItemImages.Snap(), s.Images.Snap()};
+    rows_.items = std::move(items);
+    rows_.item_images = s.ItemImages.Snap();
+    rows_.images = s.Images.Snap();
     tall_ = std::move(tall);
     row_height_ = s.RowHeight;
     last_ = last;
@@ -196,8 +198,8 @@ bool RowsCannotFail(const ControlState& s, Integer last) {
 // The painter of rows 0 to last: the one `kept` from the last redraw when nothing else holds it
 // any more (the canvas let go of it at the clearing), else a new one, kept from now on.
 std::shared_ptr<const DeferredPainter> PainterOfRows(std::shared_ptr<DeferredPainter>& kept,
-                                                     const ControlState& s, TextSnapshot texts,
-                                                     TallTextCounts::Shared tall, Integer last) {
+                                                     const ControlState& s, TextSnapshot&& texts,
+                                                     TallTextCounts::Shared&& tall, Integer last) {
   if (kept && kept.use_count() == 1) {
     static_cast<RowsPainter&>(*kept).Retake(s, std::move(texts), std::move(tall), last);
   } else {
@@ -211,12 +213,15 @@ std::shared_ptr<const DeferredPainter> PainterOfRows(std::shared_ptr<DeferredPai
 // is kept in `kept`; without one, `kept` holds none, so that it keeps no rows alive.
 void PaintEveryRow(PictureBox& canvas, const ControlState& s, TallTextCounts& tall_texts,
                    std::shared_ptr<DeferredPainter>& kept, Integer last) {
+  // Whether the canvas draws later; asked first, while nothing is held that a failure would have
+  // to let go of.
+  DeferredCanvas* deferred = canvas.Deferred();
+
   // Count the tall texts where the texts changed, so that the counts follow the list as it is.
   TextSnapshot texts = s.Items.Snap();
   TallTextCounts::Shared tall = tall_texts.Update(texts);
 
   // All rows as one entry, drawn when the canvas is rasterized.
-  DeferredCanvas* deferred = canvas.Deferred();
   if (deferred && RowsCannotFail(s, last)) {
     if (last < 0) {
       kept.reset();

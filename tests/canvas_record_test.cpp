@@ -273,15 +273,18 @@ class NotePainter final : public DeferredPainter {
 TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
   Notes painted;
   const auto font = std::make_shared<FontSpec>();
+  const auto record = [&](const std::shared_ptr<NotePainter>& painter) {
+    canvas_.Deferred(0, 100, std::shared_ptr<const DeferredPainter>(painter), font, Rgb{});
+  };
   auto first = std::make_shared<NotePainter>("first", painted);
   canvas_.Clear(Rgb{});
-  canvas_.Deferred(0, 100, first, font, Rgb{});
+  record(first);
   EXPECT_EQ(canvas_.ReusedDeferred(), 0u);  // nothing parked yet
   for (int redraw = 1; redraw <= 3; ++redraw) {
     canvas_.Clear(Rgb{});
     EXPECT_EQ(canvas_.RecordCount(), 0u);
     EXPECT_EQ(first.use_count(), 1) << "the clearing still holds the painter";
-    canvas_.Deferred(0, 100, first, font, Rgb{});
+    record(first);
     EXPECT_EQ(canvas_.ReusedDeferred(), std::uint64_t(redraw));
     EXPECT_EQ(canvas_.RecordCount(), 1u);
   }
@@ -293,7 +296,7 @@ TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
   canvas_.Clear(Rgb{});
   canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
   auto second = std::make_shared<NotePainter>("second", painted);
-  canvas_.Deferred(0, 100, second, font, Rgb{});
+  record(second);
   EXPECT_EQ(canvas_.ReusedDeferred(), 3u);
   EXPECT_EQ(canvas_.RecordCount(), 2u);
   painted.clear();
@@ -302,7 +305,7 @@ TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
   EXPECT_EQ(painted, Notes{"second 0-5"});
   // Two entries are not parked: the next clearing drops both.
   canvas_.Clear(Rgb{});
-  canvas_.Deferred(0, 100, second, font, Rgb{});
+  record(second);
   EXPECT_EQ(canvas_.ReusedDeferred(), 3u);
 }
 

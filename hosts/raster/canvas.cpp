@@ -269,7 +269,7 @@ PixelRect Canvas::RowsOf(double top, double bottom) const {
 
 // Its texts may ink any row of the canvas, which is found out only when it is first drawn: its
 // box is the whole canvas.
-void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter> painter,
+void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter>&& painter,
                       const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   if (!painter || RowsOf(top, bottom).Empty()) return;
   if (keeping_ == ImageKeeping::Record && !bounds_.Empty()) {
@@ -286,7 +286,7 @@ void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredP
 
 // The parked entry takes the new painter in its slot, as Add would record a new entry there: the
 // redraw of a list, which clears and records its rows again, then builds no entry.
-void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter> painter,
+void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter>&& painter,
                          const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   NoteChanged(bounds_);
   growing_grid_ = kNoSlot;
@@ -378,8 +378,7 @@ Canvas::Slot Canvas::Store(CanvasEntry&& entry) {
   return slot;
 }
 
-void Canvas::NoteChanged(const PixelRect& box) {
-  if (changed_.all) return;
+void Canvas::NoteChangedBand(const PixelRect& box) {
   auto& bands = changed_.bands;
   if (!bands.empty() && bands.back().first <= box.y0 && box.y1 <= bands.back().second) return;
   bands.emplace_back(box.y0, box.y1);
