@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+#include "clb/core/errors.h"
 
 /// The control, the interfaces it needs of a host, and the number rules they share.
 namespace clb {
@@ -33,24 +36,75 @@ constexpr Boolean ToBoolean(bool value) {
   return value ? kTrue : kFalse;
 }
 
+namespace detail {
+/// The value as T, or error 6 when it leaves T's range; NaN fails both comparisons and so
+/// reaches the overflow as well.
+template <typename T>
+T FitOrOverflow(double value) {
+  if (!(value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max())) {
+    RaiseOverflow();
+  }
+  return static_cast<T>(value);
+}
+/// An exact 64-bit result as T, or error 6 when it leaves T's range.
+template <typename T>
+T Checked(std::int64_t exact) {
+  if (exact < std::numeric_limits<T>::min() || exact > std::numeric_limits<T>::max()) {
+    RaiseOverflow();
+  }
+  return static_cast<T>(exact);
+}
+/// Rounds a value that has a fraction, halves to even.
+double RoundFractionHalfEven(double value);
+}  // namespace detail
+
+// The helpers every routine calls are written here, so that they cost no call: the rare paths (an
+// overflow, a fraction) are the only ones out of line.
+
 /// 16-bit integer arithmetic; error 6 when the result leaves -32768..32767.
 ///@{
-Integer CheckedAdd16(Integer a, Integer b);
-Integer CheckedSub16(Integer a, Integer b);
-Integer CheckedMul16(Integer a, Integer b);
+inline Integer CheckedAdd16(Integer a, Integer b) {
+  return detail::Checked<Integer>(std::int64_t{a} + b);
+}
+inline Integer CheckedSub16(Integer a, Integer b) {
+  return detail::Checked<Integer>(std::int64_t{a} - b);
+}
+inline Integer CheckedMul16(Integer a, Integer b) {
+  return detail::Checked<Integer>(std::int64_t{a} * b);
+}
 ///@}
 
 /// 32-bit long arithmetic; error 6 when the result leaves the 32-bit range.
 ///@{
-Long CheckedAdd32(Long a, Long b);
-Long CheckedSub32(Long a, Long b);
-Long CheckedMul32(Long a, Long b);
+inline Long CheckedAdd32(Long a, Long b) {
+  return detail::Checked<Long>(std::int64_t{a} + b);
+}
+inline Long CheckedSub32(Long a, Long b) {
+  return detail::Checked<Long>(std::int64_t{a} - b);
+}
+inline Long CheckedMul32(Long a, Long b) {
+  return detail::Checked<Long>(std::int64_t{a} * b);
+}
 ///@}
+
+/// Rounds to nearest, halves to even, without a range check (the caller checks the range).
+inline double RoundHalfEven(double value) {
+  // Whole numbers, which most pixel values are, stay as they are (-0 included).
+  constexpr double kWholeFrom = 4503599627370496.0;  // 2^52: every double beyond is whole
+  if (value > -kWholeFrom && value < kWholeFrom && double(std::int64_t(value)) == value) {
+    return value;
+  }
+  return detail::RoundFractionHalfEven(value);
+}
 
 /// Rounds to nearest, halves to even; error 6 when the result does not fit or the value is NaN.
 ///@{
-Integer ToInteger(double value);
-Long ToLong(double value);
+inline Integer ToInteger(double value) {
+  return detail::FitOrOverflow<Integer>(RoundHalfEven(value));
+}
+inline Long ToLong(double value) {
+  return detail::FitOrOverflow<Long>(RoundHalfEven(value));
+}
 ///@}
 
 /// The largest whole number not above the value, as an integer; error 6 when it does not fit.
@@ -58,8 +112,5 @@ Integer FloorToInteger(double value);
 
 /// A double stored as a single (nearest representable); error 6 when it exceeds the single range.
 Single ToSingle(double value);
-
-/// Rounds to nearest, halves to even, without a range check (the caller checks the range).
-double RoundHalfEven(double value);
 
 }  // namespace clb
