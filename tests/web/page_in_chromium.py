@@ -504,7 +504,8 @@ def rows_told_on_change(page, failures):
         page.move(30, y)
     settle_down(page)
     wait_frames(page, 3)
-    check(failures, rows_told(page) == 0, f"moves that change nothing tell nothing: {rows_told(page)}")
+    check(failures, rows_told(page) == 0,
+          f"moves that change nothing tell nothing: {rows_told(page)}")
     # Step: a sort changes only the texts in view, which are told once.
     page.call("SortTheList")
     settle_down(page)
