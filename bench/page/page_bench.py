@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Runs the page's benchmark in headless Chromium and prints the driver's RESULT lines.
 
-usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--program NAME] [--profile FOLDER]
+usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--only WORKLOAD] [--program NAME]
+                      [--profile FOLDER]
 
 BUILD_DIR is a web build folder that holds bench-page/NAME.js (default clb-bench-page) and the
 page's fonts in web/fonts/. Each run is one workload in a browser of its own, as the native driver
 runs each in a process of its own: the page loads the module and the fonts, then runs main with
 the workload's arguments. The workloads are the fill of N items with its first frame and the
-moves with their frames (N 32767 by default), each REPS times (default 5). Exits 1 when a run
+moves with their frames (N 32767 by default), each REPS times (default 5); --only runs one of
+them, as when two builds are compared run by run. Exits 1 when a run
 fails, prints no RESULT line within the time limit, or fills another count than asked.
 
 A frame here is what the live page composes at each animation frame: the form's frame in the
@@ -160,11 +162,13 @@ def main():
     parser.add_argument("build_dir", type=pathlib.Path)
     parser.add_argument("--reps", type=int, default=5)
     parser.add_argument("--items", type=int, default=32767)
+    parser.add_argument("--only", choices=["fill", "moves"])
     parser.add_argument("--program", default="clb-bench-page")
     parser.add_argument("--profile", type=pathlib.Path, metavar="FOLDER")
     args = parser.parse_args()
     folder = args.build_dir.resolve()
-    workloads = [["fill", str(args.items)], ["moves", str(args.items)]]
+    workloads = [[name, str(args.items)] for name in ("fill", "moves")
+                 if args.only in (None, name)]
     failures = 0
     for _ in range(1 if args.profile else args.reps):
         for workload in workloads:

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ EM_JS(int, clb_page_put_frame, (int control, int width, int height, int scale,
   }
   canvas.style.width = (width / scale) + 'px';
   canvas.style.height = (height / scale) + 'px';
-  const pixels = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + w * h * 4).buffer);
+  // The canvas copies the pixels as it puts them, so a view of the module's memory will do.
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
   canvas.getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
   return 1;
 });
@@ -98,9 +100,12 @@ class FormSite final : public ControlSite {
   desktop::DesktopSite site;
   Subscription events;
   raster::Image shown;
-  int shown_scale = 0;     // 0 until the first frame is shown
-  long seen_entries = -1;  // the host's deliveries at the last frame shown
-  std::string told_rows;   // the rows in view as the page was last told them
+  int shown_scale = 0;              // 0 until the first frame is shown
+  long seen_entries = -1;           // the host's deliveries at the last frame shown
+  std::vector<unsigned char> rgba;  // the pixels last put, kept so a frame allocates nothing
+  // The rows in view as the page was last told them, with their texts; nothing until told.
+  std::optional<RowsInView> told_rows;
+  std::vector<std::u16string> told_texts;
 };
 
 class FormInput final : public PageInput {
@@ -132,9 +137,10 @@ class FormInput final : public PageInput {
   desktop::Conveniences conveniences_;
 };
 
-// The frame's pixels in `rect` as the canvas takes them: R, G, B, A bytes, opaque.
-std::vector<unsigned char> RgbaOf(const raster::Image& frame, const desktop::PixelRect& rect) {
-  std::vector<unsigned char> rgba(std::size_t(rect.width) * std::size_t(rect.height) * 4);
+// The frame's pixels in `rect` as the canvas takes them into `rgba`: R, G, B, A bytes, opaque.
+void RgbaOf(const raster::Image& frame, const desktop::PixelRect& rect,
+            std::vector<unsigned char>& rgba) {
+  rgba.resize(std::size_t(rect.width) * std::size_t(rect.height) * 4);
   std::size_t out = 0;
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
@@ -145,7 +151,19 @@ std::vector<unsigned char> RgbaOf(const raster::Image& frame, const desktop::Pix
       rgba[out++] = 0xFF;
     }
   }
-  return rgba;
+}
+
+// The rows of `rect` copied from one frame into another of the same size.
+void CopyRect(const raster::Image& from, const desktop::PixelRect& rect, raster::Image& to) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const std::size_t at = std::size_t(y) * std::size_t(from.Width) + std::size_t(rect.x);
+    std::copy_n(from.Pixels.begin() + std::ptrdiff_t(at), rect.width,
+                to.Pixels.begin() + std::ptrdiff_t(at));
+  }
+}
+
+bool SameRows(const RowsInView& a, const RowsInView& b) {
+  return a.first == b.first && a.count == b.count && a.total == b.total && a.selected == b.selected;
 }
 
 // Whether anything may have changed the form since it was last shown.
@@ -165,25 +183,29 @@ void TellRowsInView(FormSite& site, const CustomListBox& control) {
   const RowsInView rows =
       RowsShown(list->Top(), site.form.Surface().ScaleHeight(), control.State().RowHeight,
                 control.LCount(), control.Listindex());
-  json texts = json::array();
-  for (Integer i = rows.first; i < rows.first + rows.count; ++i) {
-    texts.push_back(DrawableUtf8FromUtf16(control.List(i)));
-  }
+  // Step: the rows and their texts compared with those told, so a frame that changes none of
+  // them builds and tells nothing.
+  std::vector<std::u16string> texts;
+  texts.reserve(std::size_t(rows.count));
+  for (Integer i = rows.first; i < rows.first + rows.count; ++i) texts.push_back(control.List(i));
+  if (site.told_rows && SameRows(*site.told_rows, rows) && texts == site.told_texts) return;
+  json told_texts = json::array();
+  for (const auto& text : texts) told_texts.push_back(DrawableUtf8FromUtf16(text));
   const json told = {{"first", rows.first},
                      {"count", rows.count},
                      {"total", rows.total},
                      {"selected", rows.selected},
-                     {"texts", texts}};
-  std::string text = told.dump();
-  if (text == site.told_rows) return;
-  clb_page_rows_in_view(int(site.id), text.c_str());
-  site.told_rows = std::move(text);
+                     {"texts", told_texts}};
+  clb_page_rows_in_view(int(site.id), told.dump().c_str());
+  site.told_rows = rows;
+  site.told_texts = std::move(texts);
 }
 
 // Composes the frame at the page's scale when it may have changed, and puts what changed on the
-// canvas.
+// canvas. The frame shown is kept as a copy, of which a frame of the same size changes only the
+// rectangle it puts.
 void ShowFrame(FormSite& site, int scale) {
-  raster::Image next = site.form.Composite(scale);
+  const raster::Image& next = site.form.Composite(scale);
   desktop::PixelRect rect{0, 0, next.Width, next.Height};
   const bool same_size = scale == site.shown_scale && next.Width == site.shown.Width &&
                          next.Height == site.shown.Height;
@@ -193,12 +215,16 @@ void ShowFrame(FormSite& site, int scale) {
     rect = *changed;
   }
   if (rect.width <= 0 || rect.height <= 0) return;
-  const std::vector<unsigned char> rgba = RgbaOf(next, rect);
-  if (clb_page_put_frame(int(site.id), next.Width, next.Height, scale, rgba.data(), rect.x, rect.y,
-                         rect.width, rect.height) == 0) {
+  RgbaOf(next, rect, site.rgba);
+  if (clb_page_put_frame(int(site.id), next.Width, next.Height, scale, site.rgba.data(), rect.x,
+                         rect.y, rect.width, rect.height) == 0) {
     return;  // nothing shown: the next frame puts the whole of it
   }
-  site.shown = std::move(next);
+  if (same_size) {
+    CopyRect(next, rect, site.shown);
+  } else {
+    site.shown = next;
+  }
   site.shown_scale = scale;
 }
 

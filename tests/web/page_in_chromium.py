@@ -10,7 +10,8 @@ input       replays the desktop hosts' shared table of input and expected events
             loaded page; every case's events and selection equal the table's
 robustness  drag pauses nested as deep as the control lets them, an error thrown inside them, a
             page button pressed during a pause, a drag held below the list for a second, a press
-            let go outside the page, a Fill of 32,767 items and the item past them
+            let go outside the page, the rows in view told once per change, a Fill of 32,767
+            items and the item past them
 
 FOLDER is the playground's folder (build-web/web), served on 127.0.0.1 only.
 
@@ -471,9 +472,63 @@ def press_leaving_the_page(page, failures):
     check(failures, page.call("Listindex") == 2, "the press's row stays selected")
 
 
+def rows_told(page):
+    """How often the listbox's options were made again since the count began."""
+    return page.js("return clbTest.rowsTold")
+
+
+def options(page):
+    """The listbox's options: each one's text and whether it says it is selected."""
+    return page.js("return [...document.querySelectorAll('#control [role=option]')]"
+                   ".map((o) => [o.textContent, o.getAttribute('aria-selected') === 'true'])")
+
+
+def wait_frames(page, count):
+    start = page.js("return clbTest.frames")
+    WebDriverWait(page.driver, 10).until(lambda d: frames_since(page, start) >= count)
+
+
+def rows_told_on_change(page, failures):
+    """The page hears the rows in view once for each change of them, their texts or the
+    selection, and not at the frames of input that changes none of them."""
+    for i in range(20):
+        page.call("AddItem", f"Row {19 - i:02d}")
+    settle_down(page)
+    wait_frames(page, 2)
+    page.js("""
+      clbTest.rowsTold = 0;
+      new MutationObserver((records) => { clbTest.rowsTold += records.length; })
+          .observe(document.getElementById('control'), { childList: true });""")
+    # Step: moves of the pointer over the list change nothing in view.
+    for y in (20, 30, 40):
+        page.move(30, y)
+    settle_down(page)
+    wait_frames(page, 3)
+    check(failures, rows_told(page) == 0,
+          f"moves that change nothing tell nothing: {rows_told(page)}")
+    # Step: a sort changes only the texts in view, which are told once.
+    page.call("SortTheList")
+    settle_down(page)
+    wait_frames(page, 3)
+    shown = options(page)
+    check(failures, rows_told(page) == 1 and [text for text, _ in shown[:2]] == ["Row 00", "Row 01"]
+          and not any(marked for _, marked in shown),
+          f"a sort tells the sorted texts once: {rows_told(page)} times, {shown}")
+    # Step: a press selects a row, told once, and that row's option says so.
+    page.press(30, 20)
+    page.release(30, 20)
+    settle_down(page)
+    wait_frames(page, 3)
+    selected = page.call("Listindex")
+    marked = [marked for _, marked in options(page)]
+    check(failures, rows_told(page) == 2 and selected >= 0 and marked.count(True) == 1
+          and marked.index(True) == selected,
+          f"a press tells the selection once: {rows_told(page) - 1} times, {marked}, {selected}")
+
+
 def robustness(page, failures):
     for part in (nested_pauses, button_during_pause, drag_held_outside, press_leaving_the_page,
-                 fill_all):
+                 rows_told_on_change, fill_all):
         page.open()
         part(page, failures)
 
