@@ -76,22 +76,36 @@ TilePaints PaintsOn(PictureBox& box, const PictureRef& picture) {
 }
 
 // The copies the tiling paints: the steps of its loops and, for each column it reaches, how many
-// copies its row loop paints.
+// copies its row loop paints. The columns are nearly always alike, so those as long as the first
+// are only counted, and a column's copies are listed only from the first one that differs: the
+// plan of an ordinary grid takes no memory of its own.
 struct TilingPlan {
   Integer columnStep = 0;
   Integer rowStep = 0;
-  std::vector<Long> copies;
+  Long evenColumns = 0;
+  Long firstCopies = 0;
+  std::vector<Long> laterCopies;
 
-  // Every column as tall as the first: one grid.
-  bool IsGrid() const {
-    return std::all_of(copies.begin(), copies.end(), [&](Long n) { return n == copies.front(); });
+  void AddColumn(Long copies) {
+    if (laterCopies.empty() && (evenColumns == 0 || copies == firstCopies)) {
+      firstCopies = copies;
+      ++evenColumns;
+    } else {
+      laterCopies.push_back(copies);
+    }
   }
+  Long Columns() const { return evenColumns + Long(laterCopies.size()); }
+  Long CopiesOf(Long column) const {
+    return column < evenColumns ? firstCopies : laterCopies[std::size_t(column - evenColumns)];
+  }
+  // Every column as tall as the first: one grid.
+  bool IsGrid() const { return laterCopies.empty(); }
   TileRun Run() const {
     TileRun run;
     run.StepX = columnStep;
     run.StepY = rowStep;
-    run.Columns = Long(copies.size());
-    run.Rows = copies.front();
+    run.Columns = Columns();
+    run.Rows = firstCopies;
     return run;
   }
 };
@@ -131,7 +145,7 @@ TilingPlan PlanTiling(PictureBox& list, const ControlState& state) {
     plan.rowStep = state.TileHeight;
     if (plan.rowStep <= 0) return plan;
     // The column's copies; the row counter's overflow drops the rest of the column.
-    plan.copies.push_back(CopiesWithin(rowBound, plan.rowStep));
+    plan.AddColumn(CopiesWithin(rowBound, plan.rowStep));
 
     // Next column; an overflow ends the tiling.
     if (!StepSucceeded([&] { X = CheckedAdd16(X, plan.columnStep); })) return plan;
@@ -142,9 +156,9 @@ TilingPlan PlanTiling(PictureBox& list, const ControlState& state) {
 // The plan's copies one call each, column by column and down each column; a paint that fails is
 // skipped.
 void PaintTileByTile(PictureBox& list, const PictureRef& picture, const TilingPlan& plan) {
-  for (std::size_t column = 0; column < plan.copies.size(); ++column) {
+  for (Long column = 0; column < plan.Columns(); ++column) {
     const Single X = ToSingle(double(column) * plan.columnStep);
-    for (Long row = 0; row < plan.copies[column]; ++row) {
+    for (Long row = 0; row < plan.CopiesOf(column); ++row) {
       StepSucceeded([&] { list.PaintPicture(picture, X, ToSingle(double(row) * plan.rowStep)); });
     }
   }
@@ -225,7 +239,7 @@ void CustomListBox::TileBackground() {
 
   // Where the loops go, then the copies they paint.
   const TilingPlan plan = PlanTiling(TheList, state_);
-  if (plan.copies.empty()) return;
+  if (plan.Columns() == 0) return;
   const TilePaints paints = PaintsOn(TheList, state_.Picture);
   // Each paint would fail, and its failure be dropped.
   if (paints == TilePaints::Fail) return;

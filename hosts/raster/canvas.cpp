@@ -319,7 +319,8 @@ Canvas::Slot Canvas::Add(CanvasEntry&& entry, const PixelRect* cover) {
   const PixelRect box = entry.box;
   const bool bucketed = StoreAndIndex(std::move(entry));
   const Slot slot = last_stored_;
-  if (cover) DropCovered(*cover, slot);
+  // With nothing else recorded, as for the first drawing after a clearing, nothing is hidden.
+  if (cover && RecordCount() > 1) DropCovered(*cover, slot);
   if (bucketed) CompactBucketsOf(box);
   return slot;
 }
