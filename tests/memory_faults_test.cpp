@@ -16,6 +16,7 @@
 #include "clb/core/failure.h"
 #include "clb/hosts/raster/picture_io.h"
 #include "control_fixture.h"
+#include "painting_support.h"
 
 namespace {
 
@@ -182,6 +183,27 @@ TEST(AllocationCounts, AnUnsortedAdditionTakesMemoryOnlyForItsTextAndNewChunks) 
   EXPECT_LE(taken, kItems + 8 * chunks + 40) << "blocks for " << kItems << " additions";
   EXPECT_GE(taken, kItems) << "each text longer than a short string takes a block";
   EXPECT_EQ(fixture.TheList().RecordCount(), 1u);
+}
+
+// In graphical mode the redraw after each addition lays the tile grid again. Its plan of the
+// grid and its one grid entry on the canvas take no block per column: a list 58 tiles wide takes
+// as many blocks as one 15 tiles wide, and a few an addition in all.
+TEST(AllocationCounts, AGraphicalAdditionTakesNoMemoryPerTileColumn) {
+  constexpr int kItems = 500;
+  std::vector<long> taken;
+  for (const int width : {4, 16}) {
+    ControlFixture fixture;
+    CustomListBox& control = fixture.control();
+    control.InitProperties();
+    control.SetPicture(DistinctTile(width, 16));
+    control.SetGraphical(kTrue);
+    Fill(control, 300);
+    const long before = allocations_made;
+    Fill(control, kItems);
+    taken.push_back(allocations_made - before);
+  }
+  EXPECT_EQ(taken[0], taken[1]) << "blocks for 58 and for 15 columns";
+  EXPECT_LE(taken[1], 4 * kItems) << "blocks for " << kItems << " additions";
 }
 
 TEST(MemoryFaults, APictureThatCannotBeAddedLeavesThePicturesAsTheyWere) {
