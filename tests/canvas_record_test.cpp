@@ -303,10 +303,30 @@ TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
   EXPECT_EQ(Render({0, 0, 40, 5}), (Notes{"base 0,0-40,5", "clip 0,0-10,5", "fill 0,0-10,5 1",
                                           "end", "clip 0,0-40,5", "end"}));
   EXPECT_EQ(painted, Notes{"second 0-5"});
-  // Two entries are not parked: the next clearing drops both.
+  // A deferred entry after one drawing is parked too, and the drawing's slot is taken first, as a
+  // redraw over a tiled background records them.
+  canvas_.Clear(Rgb{});
+  EXPECT_EQ(canvas_.RecordCount(), 0u);
+  EXPECT_EQ(second.use_count(), 1) << "the clearing still holds the painter";
+  canvas_.Fill({0, 0, 10, 10}, Rgb{2, 0, 0});
+  record(second);
+  EXPECT_EQ(canvas_.ReusedDeferred(), 4u);
+  EXPECT_EQ(canvas_.RecordCount(), 2u);
+  painted.clear();
+  EXPECT_EQ(Render({0, 0, 40, 5}), (Notes{"base 0,0-40,5", "clip 0,0-10,5", "fill 0,0-10,5 2",
+                                          "end", "clip 0,0-40,5", "end"}));
+  EXPECT_EQ(painted, Notes{"second 0-5"});
+  // A second drawing takes the parked slot, and three entries are not parked: the next clearing
+  // drops them all.
+  canvas_.Clear(Rgb{});
+  canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+  canvas_.Fill({20, 0, 30, 10}, Rgb{1, 0, 0});
+  record(second);
+  EXPECT_EQ(canvas_.ReusedDeferred(), 4u);
   canvas_.Clear(Rgb{});
   record(second);
-  EXPECT_EQ(canvas_.ReusedDeferred(), 3u);
+  EXPECT_EQ(canvas_.ReusedDeferred(), 4u);
+  EXPECT_EQ(canvas_.RecordCount(), 1u);
 }
 
 TEST_F(CanvasRecord, FullRasterDrawsEachEntryAtOnceAndCopiesStripsFromIt) {

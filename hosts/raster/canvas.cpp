@@ -70,24 +70,37 @@ void Canvas::Clear(Rgb colour) {
   if (raster_) raster_->Draw()->Replace(bounds_, colour);
 }
 
-// When the record is one deferred entry (or one parked already), that entry is let go of its
-// painter and left in slot 0 as a free slot, its font kept: says whether it was.
+// When the record is one deferred entry (or one parked already), alone or after one drawing laid
+// before it (the tiled background under the rows), that entry is let go of its painter and left
+// in the last slot as a free slot, its font kept; the slot before it is freed, to be taken first.
+// Says whether it was.
 bool Canvas::ParkSoleDeferred() {
-  if (entries_.size() != 1 || free_slots_.capacity() == 0) return false;
-  auto* deferred = std::get_if<DeferredEntry>(&entries_[0].call);
+  if (entries_.empty() || entries_.size() > 2 || free_slots_.capacity() < entries_.size()) {
+    return false;
+  }
+  const Slot last = Slot(entries_.size() - 1);
+  auto* deferred = std::get_if<DeferredEntry>(&entries_[last].call);
   if (!deferred) return false;
   deferred->painter.reset();
   deferred->far_texts.reset();
-  entries_[0].seq = 0;
+  entries_[last].seq = 0;
   free_slots_.clear();
-  free_slots_.push_back(0);  // within the room the slot list has
+  // Within the room the slot list has; the slot before the parked one is the next taken.
+  free_slots_.push_back(last);
+  if (last == 1) {
+    entries_[0] = CanvasEntry{};
+    free_slots_.push_back(0);
+  }
   return true;
 }
 
-// The entry that the last clearing parked, while nothing has taken its slot since.
+// The entry that the last clearing parked, while nothing has taken its slot since (the slot
+// before it may have been taken).
 DeferredEntry* Canvas::Parked() {
-  if (entries_.size() != 1 || free_slots_.size() != 1 || entries_[0].seq != 0) return nullptr;
-  return std::get_if<DeferredEntry>(&entries_[0].call);
+  if (entries_.empty() || entries_.size() > 2 || free_slots_.size() != 1) return nullptr;
+  const Slot last = Slot(entries_.size() - 1);
+  if (free_slots_[0] != last || entries_[last].seq != 0) return nullptr;
+  return std::get_if<DeferredEntry>(&entries_[last].call);
 }
 
 void Canvas::Fill(const PixelRect& rect, Rgb colour) {
@@ -290,7 +303,8 @@ void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPa
                          const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   NoteChanged(bounds_);
   growing_grid_ = kNoSlot;
-  CanvasEntry& entry = entries_[0];
+  const Slot slot = free_slots_.back();
+  CanvasEntry& entry = entries_[slot];
   entry.box = bounds_;
   entry.seq = next_seq_++;
   parked.painter = std::move(painter);
@@ -298,7 +312,7 @@ void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPa
   parked.colour = colour;
   free_slots_.pop_back();
   ++reused_;
-  if (IndexStored(0)) CompactBucketsOf(bounds_);
+  if (IndexStored(slot)) CompactBucketsOf(bounds_);
 }
 
 bool Canvas::IsNewest(Slot slot) const {
@@ -343,7 +357,9 @@ void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
 bool Canvas::StoreAndIndex(CanvasEntry&& entry) {
   try {
     if (free_slots_.empty()) RoomForOneMore(entries_);
+    // Room to free this slot again, and at least for the two slots a clearing may park.
     RoomFor(free_slots_, 1);
+    if (free_slots_.capacity() < 2) free_slots_.reserve(2);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("room for one more drawing in the canvas record");
   }
