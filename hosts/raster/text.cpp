@@ -592,6 +592,7 @@ namespace {
 std::uint64_t layouts_made = 0;
 std::uint64_t texts_shaped = 0;
 std::uint64_t texts_in_pieces = 0;
+std::uint64_t runs_shown_directly = 0;
 
 // A row's text is far shorter; a longer one is laid out.
 constexpr std::size_t kLongestPlainRun = 256;
@@ -706,6 +707,10 @@ std::uint64_t TextsShapedInPieces() {
   return texts_in_pieces;
 }
 
+std::uint64_t RunsShownDirectly() {
+  return runs_shown_directly;
+}
+
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath path) {
   ++layouts_made;
   if (path == TextPath::kAny) run_ = ShapePlainRun(font, utf8);
@@ -787,6 +792,7 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
   cairo_restore(cr);
+  ++runs_shown_directly;
   return true;
 }
 
