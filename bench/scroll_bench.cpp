@@ -137,6 +137,7 @@ void ThumbSteps(benchmark::State& state, bool presses) {
   FilledList list(count);
   if (!presses) list.GrabThumb();
   const std::uint64_t layouts = raster::LayoutsMade();
+  const std::uint64_t direct = raster::RunsShownDirectly();
   int k = 0;
   for (auto _ : state) {
     ++k;
@@ -150,6 +151,8 @@ void ThumbSteps(benchmark::State& state, bool presses) {
   state.counters["items"] = double(count);
   state.counters["layouts_per_step"] =
       double(raster::LayoutsMade() - layouts) / double(state.iterations());
+  state.counters["direct_runs_per_step"] =
+      double(raster::RunsShownDirectly() - direct) / double(state.iterations());
 }
 
 // The thousand steps from a fresh list again and again: the median run is reported.

@@ -158,8 +158,13 @@ TEST(PlainRun, PlainLatinIsShapedDirectlyAndTheRestIsLaidOut) {
       {usual, std::string(300, 'x'), false},  // longer than a row's text
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TextLayout(c.font, c.text).Shaped(), c.shaped) << c.text;
+    const TextLayout layout(c.font, c.text);
+    EXPECT_EQ(layout.Shaped(), c.shaped) << c.text;
     EXPECT_EQ(SharedLayout(c.font, c.text)->Shaped(), c.shaped) << c.text;
+    // A shaped text hands its glyphs straight to cairo; the others are drawn by Pango.
+    const std::uint64_t direct = RunsShownDirectly();
+    DrawnBytes(layout, 2, 1);
+    EXPECT_EQ(RunsShownDirectly() - direct, c.shaped ? 1u : 0u) << c.text;
   }
 }
 

@@ -592,6 +592,7 @@ namespace {
 std::uint64_t layouts_made = 0;
 std::uint64_t texts_shaped = 0;
 std::uint64_t texts_in_pieces = 0;
+std::uint64_t runs_shown_directly = 0;
 
 // A row's text is far shorter; a longer one is laid out.
 constexpr std::size_t kLongestPlainRun = 256;
@@ -706,6 +707,10 @@ std::uint64_t TextsShapedInPieces() {
   return texts_in_pieces;
 }
 
+std::uint64_t RunsShownDirectly() {
+  return runs_shown_directly;
+}
+
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath path) {
   ++layouts_made;
   if (path == TextPath::kAny) run_ = ShapePlainRun(font, utf8);
@@ -753,12 +758,57 @@ TextBox TextLayout::Logical() const {
   return logical_;
 }
 
-// A plain run's baseline is a whole number of pixels below the top, so moving there first puts
-// the glyphs where a layout drawn from (x, y) puts them, to the last bit of cairo's fixed point.
+namespace {
+
+// A run this long is handed to Pango rather than placed on the stack.
+constexpr int kMostGlyphsPlaced = 2 * int(kLongestPlainRun);
+
+// Shows a plain run's glyphs from the pen at (x, y) straight through cairo, placed as Pango's own
+// renderer places them: each at the sum of the advances before it plus its offset, in the font's
+// scaled font, in the source already set. That skips the renderer's set-up, which costs more than
+// the glyphs of a short row. False, having drawn nothing, for a run with a glyph that the renderer
+// treats apart (empty, missing, in colour) or one too long, which Pango then draws.
+bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& glyphs, double x,
+                        double y) {
+  if (glyphs.num_glyphs > kMostGlyphsPlaced) return false;
+  std::array<cairo_glyph_t, kMostGlyphsPlaced> placed;
+  int advance = 0;
+  for (int i = 0; i < glyphs.num_glyphs; ++i) {
+    const PangoGlyphInfo& info = glyphs.glyphs[i];
+    if (info.glyph == PANGO_GLYPH_EMPTY || (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ||
+        info.attr.is_color) {
+      return false;
+    }
+    placed[std::size_t(i)].index = info.glyph;
+    placed[std::size_t(i)].x = x + double(advance + info.geometry.x_offset) / PANGO_SCALE;
+    placed[std::size_t(i)].y =
+        info.geometry.y_offset == 0 ? y : y + double(info.geometry.y_offset) / PANGO_SCALE;
+    advance += info.geometry.width;
+  }
+  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+  if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
+  // Step: the font is set for these glyphs only, as the renderer sets it.
+  cairo_save(cr);
+  cairo_set_scaled_font(cr, scaled);
+  cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
+  cairo_restore(cr);
+  ++runs_shown_directly;
+  return true;
+}
+
+}  // namespace
+
+// A plain run's baseline is a whole number of pixels below the top, so the pen there puts the
+// glyphs where a layout drawn from (x, y) puts them, to the last bit of cairo's fixed point.
 void TextLayout::Draw(cairo_t* cr, double x, double y) const {
   if (run_) {
+    // Step: the pen goes where the renderer would start, cairo's fixed point rounding it.
     cairo_move_to(cr, x, y + double(run_->style->Baseline() / PANGO_SCALE));
-    pango_cairo_show_glyph_string(cr, run_->style->Font(), run_->glyphs.get());
+    double pen_x = 0, pen_y = 0;
+    cairo_get_current_point(cr, &pen_x, &pen_y);
+    if (!ShowGlyphsDirectly(cr, run_->style->Font(), *run_->glyphs, pen_x, pen_y)) {
+      pango_cairo_show_glyph_string(cr, run_->style->Font(), run_->glyphs.get());
+    }
   } else {
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout_);

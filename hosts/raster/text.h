@@ -83,6 +83,8 @@ class TextLayout final : public TextMetrics {
 std::uint64_t TextsShaped();
 // How many of those were put together from characters and words shaped alone.
 std::uint64_t TextsShapedInPieces();
+// How many shaped texts have been drawn with their glyphs handed straight to cairo.
+std::uint64_t RunsShownDirectly();
 
 // The layout of `utf8` in `font`, made at the first call and kept among the kKeptLayouts most
 // recently used (kept_layouts.h).
