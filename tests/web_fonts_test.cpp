@@ -162,6 +162,11 @@ TEST(WebFonts, BrokenFontFilesAreRefusedWithTheirFault) {
 // A Pango context set up as the built-in host's, with the machine's fonts or with those of a
 // fontconfig set-up of its own.
 class HostLikeContext {
+  static std::vector<PangoFontMap*>& KeptMaps() {
+    static std::vector<PangoFontMap*> maps;
+    return maps;
+  }
+
  public:
   explicit HostLikeContext(FcConfig* fonts = nullptr) {
     map_ = fonts ? pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT)
@@ -178,7 +183,10 @@ class HostLikeContext {
   }
   ~HostLikeContext() {
     g_object_unref(context_);
-    g_object_unref(map_);
+    // The font map is kept for the rest of the run: Pango reads the fonts in a thread of its own,
+    // which may still be using the map after the test is done with it, and freeing it then
+    // crashes that thread.
+    KeptMaps().push_back(map_);
   }
 
   // The baseline of a line of "M", and the font's underline and strikethrough, in Pango units.
