@@ -9,15 +9,21 @@
 // the invoke needs none of it: these call the table's function directly and keep the generated
 // catch as it is. The invokes whose signature has a 64-bit argument (a j) keep the generated
 // form, which splits and joins those arguments.
+//
+// Each invoke is counted, whichever form it takes, and Module.clbInvokes() reads the count: the
+// round trips a call costs are then a number a test can hold to a bound.
 (function () {
   'use strict';
   const entries = [];
+  let invokes = 0;
+  Module['clbInvokes'] = () => invokes;
   function tableEntry(index) {
     let entry = entries[index];
     if (entry === undefined) entries[index] = entry = wasmTable.get(index);
     return entry;
   }
   function leanInvoke(index, ...args) {
+    ++invokes;
     const sp = stackSave();
     try {
       return tableEntry(index)(...args);
@@ -30,7 +36,13 @@
   for (const key of Object.keys(asmLibraryArg)) {
     const generated = asmLibraryArg[key];
     if (typeof generated !== 'function' || !generated.name.startsWith('invoke_')) continue;
-    if (generated.name.slice('invoke_'.length).includes('j')) continue;
+    if (generated.name.slice('invoke_'.length).includes('j')) {
+      asmLibraryArg[key] = function (...args) {
+        ++invokes;
+        return generated(...args);
+      };
+      continue;
+    }
     asmLibraryArg[key] = leanInvoke;
   }
 })();
