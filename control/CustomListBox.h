@@ -277,6 +277,10 @@ class CustomListBox {
   class SelectionWatch;
   void NotifySelection();
 
+  // AddItem's steps after its guard, in a call of their own (control/items.cpp); `step` says how
+  // far they got, so that running out of memory is told as the step that ran out.
+  enum class AddStep { TakeRoom, CopyText, Show };
+  void AppendItem(const std::u16string& NewItem, Integer PictureIndex, AddStep& step);
   // After a removal or clearing: the list offset follows the thumb while the list scrolls, and
   // otherwise thumb and list go back to the top.
   void FollowTheThumb();
@@ -308,7 +312,7 @@ class CustomListBox {
   // The painter of the rows that the last full redraw handed to a canvas with deferred drawing;
   // once the canvas has let go of it, the next redraw hands it over again with its own rows
   // rather than making one (render/painting.cpp).
-  std::shared_ptr<DeferredPainter> rows_painter_;
+  std::shared_ptr<const DeferredPainter> rows_painter_;
   ControlSite& site_;
   UserControlSurface& UserControl;
   HostServices& Host;

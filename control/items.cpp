@@ -39,18 +39,37 @@ void MakeRoomForLast(Integer last, Arrays&... arrays) {
 
 void CustomListBox::AddItem(const std::u16string& NewItem, Integer PictureIndex) {
   const SelectionWatch watch(*this);
-  if (state_.LastItem == kLastPossibleItem) RaiseOverflow();
-  std::u16string text;
-  MakeRoomForLast(CheckedAdd16(state_.LastItem, 1), state_.Items, state_.ItemImages);
+  AddStep step = AddStep::TakeRoom;
   try {
-    text = NewItem;
+    AppendItem(NewItem, PictureIndex, step);
   } catch (const std::bad_alloc&) {
-    RaiseOutOfMemory("a copy of a text of " + std::to_string(NewItem.size()) + " units");
+    // The storage steps ran out of memory: error 7, with the list as it was.
+    if (step == AddStep::TakeRoom) {
+      RaiseOutOfMemory("room for item " + std::to_string(CheckedAdd16(state_.LastItem, 1)));
+    }
+    if (step == AddStep::CopyText) {
+      RaiseOutOfMemory("a copy of a text of " + std::to_string(NewItem.size()) + " units");
+    }
+    throw;
   }
+}
+
+// Apart from AddItem, whose guard waits to be destroyed at every call it makes, and holding
+// nothing that waits to be destroyed itself: where exceptions are caught in the page's
+// JavaScript, a call made while something waits to be destroyed is a round trip through it.
+// The text is copied once, straight into its slot.
+[[gnu::noinline]] void CustomListBox::AppendItem(const std::u16string& NewItem,
+                                                 Integer PictureIndex, AddStep& step) {
+  if (state_.LastItem == kLastPossibleItem) RaiseOverflow();
+  const Integer last = CheckedAdd16(state_.LastItem, 1);
+  state_.Items.MakeRoomFor(last);
+  state_.ItemImages.MakeRoomFor(last);
+  step = AddStep::CopyText;
+  state_.Items.RoomAt(last) = NewItem;
+  step = AddStep::Show;
   // From here the storage steps take no memory.
-  state_.LastItem = CheckedAdd16(state_.LastItem, 1);
+  state_.LastItem = last;
   state_.Items.RedimPreserve(state_.LastItem);
-  state_.Items.Set(state_.LastItem, std::move(text));
   state_.ItemImages.RedimPreserve(state_.LastItem);
   // A picture that has not been added yet gives no picture, also once it is added later.
   state_.ItemImages.Set(state_.LastItem,

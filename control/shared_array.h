@@ -177,6 +177,10 @@ class SharedArray {
     while (table_->size() <= slot / kChunk) table_->push_back(LocalShared<Chunk>::Make());
     Writable(slot);  // a chunk and a table of the array's own where a snapshot shares them
   }
+  /// The slot `index` that MakeRoomFor made ready, for its value to be stored before the bounds
+  /// reach it: storing a value that takes memory then leaves the array reading as it did when
+  /// that memory is not there. A slot past the bounds must hold T() again before it is left.
+  T& RoomAt(Long index) { return Writable(std::size_t(index)); }
   /// Replaces the storage by fresh slots 0 to `upper`, all holding T().
   void Redim(Long upper) {
     table_ = LocalShared<Table>::Make();
@@ -208,10 +212,10 @@ class SharedArray {
     seen_below_ = 0;
   }
 
-  /// A read-only view of the array as it is now, unchanged by later writes.
-  Snapshot Snap() const {
+  /// A read-only view of the array as it is now, unchanged by later writes. Takes no memory, so
+  /// that a redraw can take its snapshots where nothing may fail.
+  Snapshot Snap() const noexcept {
     Snapshot snapshot;
-    if (!table_) table_ = LocalShared<Table>::Make();
     snapshot.table_ = table_;
     snapshot.arrangement_ = arrangement_;
     snapshot.size_ = size_;
@@ -244,9 +248,9 @@ class SharedArray {
     return (*chunk)[slot % kChunk];
   }
 
-  // Shared with the snapshots taken; mutable so that a snapshot of an array without storage has
-  // a table to point at.
-  mutable LocalShared<Table> table_;
+  // Shared with the snapshots taken; none before the first Redim or MakeRoomFor, when a snapshot
+  // holds none either (it reads no slot, having none).
+  LocalShared<Table> table_;
   std::shared_ptr<const Arrangement> arrangement_;
   std::size_t size_ = 0;
   bool has_storage_ = false;

@@ -65,9 +65,10 @@ class DeferredCanvas {
  public:
   virtual ~DeferredCanvas() = default;
   /// Records a band of rows top <= y < bottom that the painter draws into when that part of the
-  /// canvas is rasterized.
+  /// canvas is rasterized; the canvas keeps its own reference to the painter. The caller's stays
+  /// the caller's, so that the call leaves no copy behind to destroy.
   virtual void PaintDeferred(Single top, Single bottom,
-                             std::shared_ptr<const DeferredPainter> painter) = 0;
+                             const std::shared_ptr<const DeferredPainter>& painter) = 0;
 };
 
 }  // namespace clb

@@ -195,44 +195,54 @@ bool RowsCannotFail(const ControlState& s, Integer last) {
   return last <= stored && TextBesideAPictureFits(s.RowHeight);
 }
 
-// The painter of rows 0 to last: the one `kept` from the last redraw when nothing else holds it
-// any more (the canvas let go of it at the clearing), else a new one, kept from now on.
-std::shared_ptr<const DeferredPainter> PainterOfRows(std::shared_ptr<DeferredPainter>& kept,
-                                                     const ControlState& s, TextSnapshot&& texts,
-                                                     TallTextCounts::Shared&& tall, Integer last) {
+// The painter of rows 0 to last, kept in `kept`: the one kept from the last redraw when nothing
+// else holds it any more (the canvas let go of it at the clearing), else a new one. It is kept as
+// the canvas takes it, read-only, so that handing it over makes no converted copy; made here as a
+// RowsPainter that may change, it is changed only while nobody else holds it.
+void KeepPainterOfRows(std::shared_ptr<const DeferredPainter>& kept, const ControlState& s,
+                       TextSnapshot&& texts, TallTextCounts::Shared&& tall, Integer last) {
   if (kept && kept.use_count() == 1) {
-    static_cast<RowsPainter&>(*kept).Retake(s, std::move(texts), std::move(tall), last);
+    auto& painter = const_cast<RowsPainter&>(static_cast<const RowsPainter&>(*kept));
+    painter.Retake(s, std::move(texts), std::move(tall), last);
   } else {
     kept = std::make_shared<RowsPainter>(s, std::move(texts), std::move(tall), last);
   }
-  return kept;
+}
+
+// Counts the tall texts where the texts changed, so that the counts follow the list as it is,
+// and keeps in `kept` the painter of rows 0 to last when they go into one entry, else none, so
+// that it keeps no rows alive. A call of its own, so that the snapshots it takes are gone before
+// the canvas is called: where exceptions are caught in the page's JavaScript, a call made while
+// something waits to be destroyed is a round trip through it.
+[[gnu::noinline]] void CountAndKeepRows(std::shared_ptr<const DeferredPainter>& kept,
+                                        const ControlState& s, TallTextCounts& tall_texts,
+                                        Integer last, bool one_entry) {
+  TextSnapshot texts = s.Items.Snap();
+  TallTextCounts::Shared tall = tall_texts.Update(texts);
+  if (one_entry && last >= 0) {
+    KeepPainterOfRows(kept, s, std::move(texts), std::move(tall), last);
+  } else {
+    kept.reset();
+  }
 }
 
 // Rows 0 to last: as one deferred entry when the canvas offers that and no row can fail, else
 // row by row with the canvas's own calls, where an error stops at its row. A painter handed over
-// is kept in `kept`; without one, `kept` holds none, so that it keeps no rows alive.
+// is kept in `kept`; without one, `kept` holds none.
 void PaintEveryRow(PictureBox& canvas, const ControlState& s, TallTextCounts& tall_texts,
-                   std::shared_ptr<DeferredPainter>& kept, Integer last) {
+                   std::shared_ptr<const DeferredPainter>& kept, Integer last) {
   // Whether the canvas draws later; asked first, while nothing is held that a failure would have
   // to let go of.
   DeferredCanvas* deferred = canvas.Deferred();
-
-  // Count the tall texts where the texts changed, so that the counts follow the list as it is.
-  TextSnapshot texts = s.Items.Snap();
-  TallTextCounts::Shared tall = tall_texts.Update(texts);
+  const bool one_entry = deferred && RowsCannotFail(s, last);
+  const Single bottom = one_entry ? ToSingle(RowTop(Long(last) + 1, s.RowHeight)) : Single(0);
+  CountAndKeepRows(kept, s, tall_texts, last, one_entry);
 
   // All rows as one entry, drawn when the canvas is rasterized.
-  if (deferred && RowsCannotFail(s, last)) {
-    if (last < 0) {
-      kept.reset();
-      return;
-    }
-    const Single bottom = ToSingle(RowTop(Long(last) + 1, s.RowHeight));
-    deferred->PaintDeferred(0, bottom,
-                            PainterOfRows(kept, s, std::move(texts), std::move(tall), last));
+  if (one_entry) {
+    if (kept) deferred->PaintDeferred(0, bottom, kept);
     return;
   }
-  kept.reset();
 
   // Or each row with the canvas's own calls.
   CanvasTarget target{canvas};

@@ -142,10 +142,10 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
     return offers_deferred && inner_.Deferred() ? this : nullptr;
   }
   void PaintDeferred(Single top, Single bottom,
-                     std::shared_ptr<const DeferredPainter> painter) override {
+                     const std::shared_ptr<const DeferredPainter>& painter) override {
     Noted("PaintDeferred", {top, bottom});
     held_painters.push_back(painter);
-    inner_.Deferred()->PaintDeferred(top, bottom, std::move(painter));
+    inner_.Deferred()->PaintDeferred(top, bottom, painter);
   }
   TiledCanvas* Tiled() override { return offers_tiles && inner_.Tiled() ? this : nullptr; }
   TilePaints PaintsOf(const PictureRef& picture) const override {

@@ -282,24 +282,26 @@ PixelRect Canvas::RowsOf(double top, double bottom) const {
 
 // Its texts may ink any row of the canvas, which is found out only when it is first drawn: its
 // box is the whole canvas.
-void Canvas::Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter>&& painter,
+void Canvas::Deferred(double top, double bottom,
+                      const std::shared_ptr<const DeferredPainter>& painter,
                       const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   if (!painter || RowsOf(top, bottom).Empty()) return;
   if (keeping_ == ImageKeeping::Record && !bounds_.Empty()) {
     if (DeferredEntry* parked = Parked()) {
-      ReuseParked(*parked, std::move(painter), font, colour);
+      ReuseParked(*parked, painter, font, colour);
       return;
     }
   }
   CanvasEntry entry;
   entry.box = bounds_;
-  entry.call = DeferredEntry{std::move(painter), font, colour, std::nullopt};
+  entry.call = DeferredEntry{painter, font, colour, std::nullopt};
   Add(std::move(entry), nullptr);
 }
 
 // The parked entry takes the new painter in its slot, as Add would record a new entry there: the
 // redraw of a list, which clears and records its rows again, then builds no entry.
-void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter>&& painter,
+void Canvas::ReuseParked(DeferredEntry& parked,
+                         const std::shared_ptr<const DeferredPainter>& painter,
                          const std::shared_ptr<const FontSpec>& font, Rgb colour) {
   NoteChanged(bounds_);
   growing_grid_ = kNoSlot;
@@ -307,7 +309,7 @@ void Canvas::ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPa
   CanvasEntry& entry = entries_[slot];
   entry.box = bounds_;
   entry.seq = next_seq_++;
-  parked.painter = std::move(painter);
+  parked.painter = painter;
   if (parked.font != font) parked.font = font;
   parked.colour = colour;
   free_slots_.pop_back();

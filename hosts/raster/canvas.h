@@ -73,10 +73,10 @@ class Canvas {
             const TextMetrics& layout, Rgb colour);
   // The picture is held only when the call is recorded as an entry of its own.
   void PaintPicture(const PictureRef& picture, const PictureArea& area);
-  // The painter is taken over (it is moved from only when recorded): the redraw of a list makes
-  // this call after every change, and a call that leaves no copy to destroy on the way out is
-  // cheaper, most of all where exceptions are caught in the page's JavaScript.
-  void Deferred(double top, double bottom, std::shared_ptr<const DeferredPainter>&& painter,
+  // The painter is copied only where it is recorded: the redraw of a list makes this call after
+  // every change, and a call that leaves no copy to destroy on the way out is cheaper, most of
+  // all where exceptions are caught in the page's JavaScript.
+  void Deferred(double top, double bottom, const std::shared_ptr<const DeferredPainter>& painter,
                 const std::shared_ptr<const FontSpec>& font, Rgb colour);
   // The run's copies of the picture at its own size, each cut to the run's rows.
   void PaintTiles(const PictureRef& picture, const TileRun& run);
@@ -118,7 +118,7 @@ class Canvas {
   void CompactBucketsOf(const PixelRect& box);
   bool ParkSoleDeferred();
   DeferredEntry* Parked();
-  void ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter>&& painter,
+  void ReuseParked(DeferredEntry& parked, const std::shared_ptr<const DeferredPainter>& painter,
                    const std::shared_ptr<const FontSpec>& font, Rgb colour);
   Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;

@@ -282,8 +282,8 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 }
 
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
-                                         std::shared_ptr<const DeferredPainter> painter) {
-  canvas_.Deferred(top, bottom, std::move(painter), CurrentFontSpec(), ResolveColour(fore_colour_));
+                                         const std::shared_ptr<const DeferredPainter>& painter) {
+  canvas_.Deferred(top, bottom, painter, CurrentFontSpec(), ResolveColour(fore_colour_));
 }
 
 // A paint fails for no picture, a picture without an image, or one another host made, and then

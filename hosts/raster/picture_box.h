@@ -109,7 +109,7 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   DeviceContext& hDC() override { return device_; }
   DeferredCanvas* Deferred() override { return this; }
   void PaintDeferred(Single top, Single bottom,
-                     std::shared_ptr<const DeferredPainter> painter) override;
+                     const std::shared_ptr<const DeferredPainter>& painter) override;
   TiledCanvas* Tiled() override { return this; }
   TilePaints PaintsOf(const PictureRef& picture) const override;
   void PaintTiles(const PictureRef& picture, const TileRun& run) override;
