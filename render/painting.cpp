@@ -129,7 +129,7 @@ class RowsPainter final : public DeferredPainter {
   // Holds another redraw's rows instead, as a painter made for them would; only while no canvas
   // holds it. Each field is taken on its own, so that no copy waits to be destroyed meanwhile.
   void Retake(const ControlState& s, TextSnapshot&& items, TallTextCounts::Shared&& tall,
-              Integer last) {
+              Integer last) noexcept {
     rows_.items = std::move(items);
     rows_.item_images = s.ItemImages.Snap();
     rows_.images = s.Images.Snap();
@@ -195,34 +195,28 @@ bool RowsCannotFail(const ControlState& s, Integer last) {
   return last <= stored && TextBesideAPictureFits(s.RowHeight);
 }
 
-// The painter of rows 0 to last, kept in `kept`: the one kept from the last redraw when nothing
-// else holds it any more (the canvas let go of it at the clearing), else a new one. It is kept as
-// the canvas takes it, read-only, so that handing it over makes no converted copy; made here as a
-// RowsPainter that may change, it is changed only while nobody else holds it.
-void KeepPainterOfRows(std::shared_ptr<const DeferredPainter>& kept, const ControlState& s,
-                       TextSnapshot&& texts, TallTextCounts::Shared&& tall, Integer last) {
-  if (kept && kept.use_count() == 1) {
-    auto& painter = const_cast<RowsPainter&>(static_cast<const RowsPainter&>(*kept));
-    painter.Retake(s, std::move(texts), std::move(tall), last);
-  } else {
-    kept = std::make_shared<RowsPainter>(s, std::move(texts), std::move(tall), last);
-  }
-}
-
 // Counts the tall texts where the texts changed, so that the counts follow the list as it is,
 // and keeps in `kept` the painter of rows 0 to last when they go into one entry, else none, so
-// that it keeps no rows alive. A call of its own, so that the snapshots it takes are gone before
-// the canvas is called: where exceptions are caught in the page's JavaScript, a call made while
-// something waits to be destroyed is a round trip through it.
+// that it keeps no rows alive. The painter is the one kept from the last redraw when nothing
+// else holds it any more (the canvas let go of it at the clearing), else a new one; it is kept
+// as the canvas takes it, read-only, so that handing it over makes no converted copy, and, made
+// here as a RowsPainter that may change, it is changed only while nobody else holds it.
+//
+// A call of its own, whose snapshots are gone before the canvas is called, and whose usual way
+// holds them only over calls that cannot fail: where exceptions are caught in the page's
+// JavaScript, a call that may fail made while something waits to be destroyed is a round trip
+// through it.
 [[gnu::noinline]] void CountAndKeepRows(std::shared_ptr<const DeferredPainter>& kept,
                                         const ControlState& s, TallTextCounts& tall_texts,
                                         Integer last, bool one_entry) {
-  TextSnapshot texts = s.Items.Snap();
-  TallTextCounts::Shared tall = tall_texts.Update(texts);
-  if (one_entry && last >= 0) {
-    KeepPainterOfRows(kept, s, std::move(texts), std::move(tall), last);
-  } else {
+  TallTextCounts::Shared tall = tall_texts.Update(s.Items);
+  if (!one_entry || last < 0) {
     kept.reset();
+  } else if (kept && kept.use_count() == 1) {
+    auto& painter = const_cast<RowsPainter&>(static_cast<const RowsPainter&>(*kept));
+    painter.Retake(s, s.Items.Snap(), std::move(tall), last);
+  } else {
+    kept = std::make_shared<RowsPainter>(s, s.Items.Snap(), std::move(tall), last);
   }
 }
 

@@ -17,7 +17,8 @@ TallTextCounts::PerChunk& TallTextCounts::Writable() {
   return *tall_;
 }
 
-TallTextCounts::Shared TallTextCounts::Update(const TextSnapshot& texts) {
+TallTextCounts::Shared TallTextCounts::Update(const SharedArray<std::u16string>& items) {
+  const TextSnapshot texts = items.Snap();
   const std::size_t same = texts.SameSlots(seen_);
   const std::size_t first = same / kChunk;
   // The chunk that `same` falls in keeps its count when everything seen is the same.

@@ -26,9 +26,10 @@ class TallTextCounts {
   // a redraw that finds them as they were hands them over for a count's increment.
   using Shared = LocalShared<const PerChunk>;
 
-  // The counts for `texts`, brought up to date from the texts last seen. The texts seen are
-  // always those of the list now, so that no text the list has dropped is kept alive.
-  Shared Update(const TextSnapshot& texts);
+  // The counts for the texts of `items` as they are now, brought up to date from the texts last
+  // seen. The texts seen are always those of the list now, so that no text the list has dropped
+  // is kept alive. Its caller need hold no snapshot of its own while the counts are made.
+  Shared Update(const SharedArray<std::u16string>& items);
 
  private:
   // The counts, of this object's own before they are written.

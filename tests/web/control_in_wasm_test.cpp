@@ -1,9 +1,11 @@
 // The control inside the WebAssembly module, on the recording host: what a script in the page
 // would first ask of it. A thrown error must come back as the error it is (the build catches
 // C++ exceptions; without them the first throw would abort the module).
+#include <emscripten.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
@@ -69,6 +71,35 @@ TEST(ControlInWasm, AnErrorComesBackAsItsNumber) {
   // The control goes on as before.
   placed.control->AddItem(u"four");
   EXPECT_EQ(placed.control->LCount(), 4);
+}
+
+// The round trips through JavaScript that the module has made: with exceptions caught there, each
+// call that may throw made while something waits to be destroyed is one.
+int RoundTrips() {
+  return EM_ASM_INT({ return Module['clbInvokes'](); });
+}
+
+// Adds the texts from a call that holds nothing to destroy, so that its own calls are direct.
+[[gnu::noinline]] void AddAll(CustomListBox& control, const std::vector<std::u16string>& texts) {
+  for (const auto& text : texts) control.AddItem(text);
+}
+
+// An addition, on a canvas that draws later as the page's does, goes out through JavaScript once,
+// however long the list: with its guard alive over every step, it went out at each of a dozen
+// calls.
+TEST(ControlInWasm, AnAdditionGoesOutThroughJavaScriptOnce) {
+  PlacedControl placed;
+  placed.site.Box("TheList").offers_deferred = true;
+  placed.Fill(300);
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 200; ++i) texts.push_back(u"added text " + std::u16string(1, u'a' + i % 26));
+
+  const int before = RoundTrips();
+  AddAll(*placed.control, texts);
+  // Once per addition, and once for each chunk the arrays take (the 512th item starts one).
+  EXPECT_LE(RoundTrips() - before, int(texts.size()) + 1);
+  EXPECT_EQ(placed.control->LCount(), 500);
+  EXPECT_EQ(placed.site.Box("TheList").deferred_paints, 500) << "the rows drawn later";
 }
 
 }  // namespace

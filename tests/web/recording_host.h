@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,10 +56,11 @@ class RecordingDevice : public DeviceContext {
   Long DeleteObject(Long object) override { return Note("DeleteObject", {double(object)}), 1; }
 
  private:
-  // Writes the call down; a made object's handle is its place in the log.
-  Long Note(const char* name, std::vector<double> args) {
+  // Writes the call down; a made object's handle is its place in the log. The numbers come as a
+  // list that owns nothing, so that a call written down leaves nothing to destroy in its caller.
+  Long Note(const char* name, std::initializer_list<double> args) {
     if (!log_.keep) return 1;
-    log_.push_back({surface_, name, std::move(args)});
+    log_.push_back({surface_, name, std::vector<double>(args)});
     return Long(log_.size());
   }
 
@@ -83,9 +85,15 @@ class Placed : public Base {
   Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
-class RecordingPictureBox : public Placed<PictureBox> {
+// Offers deferred drawing when asked to, as the page's canvas does: the painter is held, and
+// nothing of it is drawn.
+class RecordingPictureBox : public Placed<PictureBox>, public DeferredCanvas {
  public:
   RecordingPictureBox(std::string name, DrawLog& log) : name_(name), log_(log), dc_(name, log) {}
+
+  bool offers_deferred = false;
+  std::shared_ptr<const DeferredPainter> held_painter;
+  int deferred_paints = 0;
 
   Single ScaleWidth() const override { return Width(); }
   Single ScaleHeight() const override { return Height(); }
@@ -106,7 +114,8 @@ class RecordingPictureBox : public Placed<PictureBox> {
   void SetCurrentX(Single v) override { x_ = v; }
   Single CurrentY() const override { return y_; }
   void SetCurrentY(Single v) override { y_ = v; }
-  void Cls() override { Note("Cls", {}), x_ = 0, y_ = 0; }
+  // The clearing lets go of the painter, as the page's canvas does.
+  void Cls() override { Note("Cls", {}), x_ = 0, y_ = 0, held_painter.reset(); }
   // A printed text moves the next line below it, as a line of text does.
   void Print(const std::u16string& text) override {
     Note("Print", {x_, y_});
@@ -129,10 +138,16 @@ class RecordingPictureBox : public Placed<PictureBox> {
     Note("PaintPicture", {x1, y1, w1, h1, x2, y2, w2, h2});
   }
   DeviceContext& hDC() override { return dc_; }
+  DeferredCanvas* Deferred() override { return offers_deferred ? this : nullptr; }
+  void PaintDeferred(Single top, Single bottom,
+                     const std::shared_ptr<const DeferredPainter>& painter) override {
+    ++deferred_paints;
+    held_painter = painter;
+  }
 
  private:
-  void Note(const char* name, std::vector<double> args) {
-    if (log_.keep) log_.push_back({name_, name, std::move(args)});
+  void Note(const char* name, std::initializer_list<double> args) {
+    if (log_.keep) log_.push_back({name_, name, std::vector<double>(args)});
   }
 
   std::string name_;
