@@ -64,22 +64,22 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   RasterPictureBoxImpl(FontRef font, ImageKeeping keeping);
   ~RasterPictureBoxImpl() override;
 
-  Single Left() const override { return left_; }
+  Single Left() const noexcept override { return left_; }
   void SetLeft(Single value) override { left_ = value; }
-  Single Top() const override { return top_; }
+  Single Top() const noexcept override { return top_; }
   void SetTop(Single value) override { top_ = value; }
-  Single Width() const override { return width_; }
+  Single Width() const noexcept override { return width_; }
   void SetWidth(Single value) override;
-  Single Height() const override { return height_; }
+  Single Height() const noexcept override { return height_; }
   void SetHeight(Single value) override;
   Single ScaleWidth() const override { return width_; }
   Single ScaleHeight() const override { return height_; }
   void SetScaleMode(Integer mode) override { scale_mode_ = mode; }
   void SetBorderStyle(Integer style) override { border_style_ = style; }
 
-  Colour BackColor() const override { return back_colour_; }
+  Colour BackColor() const noexcept override { return back_colour_; }
   void SetBackColor(Colour colour) override { back_colour_ = colour; }
-  Colour ForeColor() const override { return fore_colour_; }
+  Colour ForeColor() const noexcept override { return fore_colour_; }
   void SetForeColor(Colour colour) override { fore_colour_ = colour; }
   FontRef Font() const override { return font_; }
   void SetFont(FontRef font) override { font_ = std::move(font); }
@@ -94,9 +94,9 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void SetPicture(PictureRef picture) override;
   PictureRef Image() override;
 
-  Single CurrentX() const override { return current_x_; }
+  Single CurrentX() const noexcept override { return current_x_; }
   void SetCurrentX(Single value) override { current_x_ = value; }
-  Single CurrentY() const override { return current_y_; }
+  Single CurrentY() const noexcept override { return current_y_; }
   void SetCurrentY(Single value) override { current_y_ = value; }
 
   void Cls() override;
@@ -107,10 +107,10 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void PaintPicture(const PictureRef& picture, Single x1, Single y1, Single w1, Single h1,
                     Single x2, Single y2, Single w2, Single h2) override;
   DeviceContext& hDC() override { return device_; }
-  DeferredCanvas* Deferred() override { return this; }
+  DeferredCanvas* Deferred() noexcept override { return this; }
   void PaintDeferred(Single top, Single bottom,
                      const std::shared_ptr<const DeferredPainter>& painter) override;
-  TiledCanvas* Tiled() override { return this; }
+  TiledCanvas* Tiled() noexcept override { return this; }
   TilePaints PaintsOf(const PictureRef& picture) const override;
   void PaintTiles(const PictureRef& picture, const TileRun& run) override;
 

@@ -62,19 +62,19 @@ void FillImage(Image& image, const PixelRect& rect, std::uint32_t pixel) {
 
 class ShapeImpl final : public RasterShape {
  public:
-  Single Left() const override { return left_; }
+  Single Left() const noexcept override { return left_; }
   void SetLeft(Single value) override { left_ = value; }
-  Single Top() const override { return top_; }
+  Single Top() const noexcept override { return top_; }
   void SetTop(Single value) override { top_ = value; }
-  Single Width() const override { return width_; }
+  Single Width() const noexcept override { return width_; }
   void SetWidth(Single value) override { width_ = value; }
-  Single Height() const override { return height_; }
+  Single Height() const noexcept override { return height_; }
   void SetHeight(Single value) override { height_ = value; }
   Integer BackStyle() const override { return back_style_; }
   void SetBackStyle(Integer style) override { back_style_ = style; }
-  Colour BackColor() const override { return back_colour_; }
+  Colour BackColor() const noexcept override { return back_colour_; }
   void SetBackColor(Colour colour) override { back_colour_ = colour; }
-  Colour BorderColor() const override { return border_colour_; }
+  Colour BorderColor() const noexcept override { return border_colour_; }
   void SetBorderColor(Colour colour) override { border_colour_ = colour; }
 
   // What the shape draws: where, filled or not, in which colours (resolved).
@@ -325,10 +325,10 @@ class UserControlImpl final : public RasterUserControl {
   explicit UserControlImpl(Owner& owner) : owner_(owner) {}
 
   void SetScaleMode(Integer mode) override { scale_mode_ = mode; }
-  Single ScaleWidth() const override { return owner_.width; }
-  Single ScaleHeight() const override { return owner_.height; }
-  Single Height() const override { return Single(double(owner_.height) * 15.0); }
-  Long hWnd() const override { return owner_.window; }
+  Single ScaleWidth() const noexcept override { return owner_.width; }
+  Single ScaleHeight() const noexcept override { return owner_.height; }
+  Single Height() const noexcept override { return Single(double(owner_.height) * 15.0); }
+  Long hWnd() const noexcept override { return owner_.window; }
   FontRef Font() const override { return owner_.font; }
   PictureRef Picture() const override { return owner_.picture; }
   void PropertyChanged(const std::string& name) override { owner_.notice_sinks.Call(name); }
