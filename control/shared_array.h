@@ -217,7 +217,8 @@ class SharedArray {
   Snapshot Snap() const noexcept {
     Snapshot snapshot;
     snapshot.table_ = table_;
-    snapshot.arrangement_ = arrangement_;
+    // Most arrays have no arrangement, and copying none is still a call.
+    if (arrangement_) snapshot.arrangement_ = arrangement_;
     snapshot.size_ = size_;
     seen_below_ = std::max(seen_below_, size_);
     return snapshot;

@@ -35,12 +35,10 @@ Integer FloorToInteger(double value) {
   return detail::FitOrOverflow<Integer>(std::floor(value));
 }
 
-Single ToSingle(double value) {
+Single detail::NotFiniteSingle(double value) {
   if (std::isnan(value)) return std::numeric_limits<Single>::quiet_NaN();
   if (std::isinf(value)) return static_cast<Single>(value);
-  const auto single = static_cast<Single>(value);
-  if (std::isinf(single)) RaiseOverflow();
-  return single;
+  RaiseOverflow();
 }
 
 }  // namespace clb

@@ -9,6 +9,7 @@
 /// the steps it implements and check one against the other.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -40,7 +41,7 @@ namespace detail {
 /// The value as T, or error 6 when it leaves T's range; NaN fails both comparisons and so
 /// reaches the overflow as well.
 template <typename T>
-T FitOrOverflow(double value) {
+[[gnu::always_inline]] inline T FitOrOverflow(double value) {
   if (!(value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max())) {
     RaiseOverflow();
   }
@@ -48,7 +49,7 @@ T FitOrOverflow(double value) {
 }
 /// An exact 64-bit result as T, or error 6 when it leaves T's range.
 template <typename T>
-T Checked(std::int64_t exact) {
+[[gnu::always_inline]] inline T Checked(std::int64_t exact) {
   if (exact < std::numeric_limits<T>::min() || exact > std::numeric_limits<T>::max()) {
     RaiseOverflow();
   }
@@ -56,39 +57,43 @@ T Checked(std::int64_t exact) {
 }
 /// Rounds a value that has a fraction, halves to even.
 double RoundFractionHalfEven(double value);
+/// A double that is no finite single: NaN and the infinities as singles, error 6 for a finite
+/// value beyond the single range.
+Single NotFiniteSingle(double value);
 }  // namespace detail
 
 // The helpers every routine calls are written here, so that they cost no call: the rare paths (an
-// overflow, a fraction) are the only ones out of line.
+// overflow, a fraction) are the only ones out of line. They are always inlined: called from
+// everywhere, they would otherwise be left as calls by the optimizer's limits on growth.
 
 /// 16-bit integer arithmetic; error 6 when the result leaves -32768..32767.
 ///@{
-inline Integer CheckedAdd16(Integer a, Integer b) {
+[[gnu::always_inline]] inline Integer CheckedAdd16(Integer a, Integer b) {
   return detail::Checked<Integer>(std::int64_t{a} + b);
 }
-inline Integer CheckedSub16(Integer a, Integer b) {
+[[gnu::always_inline]] inline Integer CheckedSub16(Integer a, Integer b) {
   return detail::Checked<Integer>(std::int64_t{a} - b);
 }
-inline Integer CheckedMul16(Integer a, Integer b) {
+[[gnu::always_inline]] inline Integer CheckedMul16(Integer a, Integer b) {
   return detail::Checked<Integer>(std::int64_t{a} * b);
 }
 ///@}
 
 /// 32-bit long arithmetic; error 6 when the result leaves the 32-bit range.
 ///@{
-inline Long CheckedAdd32(Long a, Long b) {
+[[gnu::always_inline]] inline Long CheckedAdd32(Long a, Long b) {
   return detail::Checked<Long>(std::int64_t{a} + b);
 }
-inline Long CheckedSub32(Long a, Long b) {
+[[gnu::always_inline]] inline Long CheckedSub32(Long a, Long b) {
   return detail::Checked<Long>(std::int64_t{a} - b);
 }
-inline Long CheckedMul32(Long a, Long b) {
+[[gnu::always_inline]] inline Long CheckedMul32(Long a, Long b) {
   return detail::Checked<Long>(std::int64_t{a} * b);
 }
 ///@}
 
 /// Rounds to nearest, halves to even, without a range check (the caller checks the range).
-inline double RoundHalfEven(double value) {
+[[gnu::always_inline]] inline double RoundHalfEven(double value) {
   // Whole numbers, which most pixel values are, stay as they are (-0 included).
   constexpr double kWholeFrom = 4503599627370496.0;  // 2^52: every double beyond is whole
   if (value > -kWholeFrom && value < kWholeFrom && double(std::int64_t(value)) == value) {
@@ -99,10 +104,10 @@ inline double RoundHalfEven(double value) {
 
 /// Rounds to nearest, halves to even; error 6 when the result does not fit or the value is NaN.
 ///@{
-inline Integer ToInteger(double value) {
+[[gnu::always_inline]] inline Integer ToInteger(double value) {
   return detail::FitOrOverflow<Integer>(RoundHalfEven(value));
 }
-inline Long ToLong(double value) {
+[[gnu::always_inline]] inline Long ToLong(double value) {
   return detail::FitOrOverflow<Long>(RoundHalfEven(value));
 }
 ///@}
@@ -111,6 +116,11 @@ inline Long ToLong(double value) {
 Integer FloorToInteger(double value);
 
 /// A double stored as a single (nearest representable); error 6 when it exceeds the single range.
-Single ToSingle(double value);
+[[gnu::always_inline]] inline Single ToSingle(double value) {
+  // A finite single, as every pixel value is, goes straight through.
+  const auto single = static_cast<Single>(value);
+  if (std::isfinite(single)) return single;
+  return detail::NotFiniteSingle(value);
+}
 
 }  // namespace clb

@@ -2,6 +2,7 @@
 #include "tall_texts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "clb/host/deferred_drawing.h"
 
@@ -18,7 +19,7 @@ TallTextCounts::PerChunk& TallTextCounts::Writable() {
 }
 
 TallTextCounts::Shared TallTextCounts::Update(const SharedArray<std::u16string>& items) {
-  const TextSnapshot texts = items.Snap();
+  TextSnapshot texts = items.Snap();
   const std::size_t same = texts.SameSlots(seen_);
   const std::size_t first = same / kChunk;
   // The chunk that `same` falls in keeps its count when everything seen is the same.
@@ -31,7 +32,7 @@ TallTextCounts::Shared TallTextCounts::Update(const SharedArray<std::u16string>&
     for (std::size_t k = from; k < stored.size(); ++k) count += MayInkBeyondItsLine(stored[k]);
     if ((*tall_)[c] != count) Writable()[c] = count;
   }
-  seen_ = texts;
+  seen_ = std::move(texts);
   return tall_;
 }
 
