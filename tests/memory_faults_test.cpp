@@ -160,6 +160,39 @@ TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
   }
 }
 
+// Memory that runs out in the storage steps says which step ran out: first the room for the new
+// slot (a chunk of each array, here), then the copy of the text; later failures are the redraw's.
+TEST(MemoryFaults, AnAdditionThatRunsOutSaysWhichStorageStepDid) {
+  const std::u16string added = u"a new item with a text long enough to take memory of its own";
+  const std::string room = "Out of memory: room for item 256 could not be made";
+  const std::string copy = "Out of memory: a copy of a text of " + std::to_string(added.size()) +
+                           " units could not be made";
+  std::vector<std::string> told;
+  for (long n = 1; n < 1000; ++n) {
+    ControlFixture fixture;
+    fixture.control().InitProperties();
+    Fill(fixture.control(), 256);  // the next item opens a new chunk
+    std::optional<Failure> failure;
+    {
+      FailingAllocation failing(n);
+      try {
+        fixture.control().AddItem(added);
+      } catch (...) {
+        failure = DescribeFailure(std::current_exception());
+      }
+    }
+    if (!failure) break;
+    EXPECT_EQ(failure->ErrorNumber, kOutOfMemory) << "allocation " << n;
+    told.push_back(failure->Message);
+  }
+  const auto first_copy = std::find(told.begin(), told.end(), copy);
+  ASSERT_NE(first_copy, told.end()) << "no failure of the text's copy";
+  EXPECT_EQ(std::count(told.begin(), told.end(), copy), 1);
+  EXPECT_GE(first_copy - told.begin(), 2) << "a chunk of each array comes first";
+  EXPECT_TRUE(std::all_of(told.begin(), first_copy, [&](const auto& m) { return m == room; }));
+  EXPECT_EQ(std::count(first_copy, told.end(), room), 0);
+}
+
 // A long unsorted fill takes a block for each text and, every 256 items, the chunks that hold
 // them, and nothing more per addition: the redraw after each one makes no painter, no copy of the
 // tall-text counts and no record entry of its own on the built-in host's canvas.
