@@ -139,7 +139,7 @@ class RecordingPictureBox : public Placed<PictureBox>, public DeferredCanvas {
   }
   DeviceContext& hDC() override { return dc_; }
   DeferredCanvas* Deferred() noexcept override { return offers_deferred ? this : nullptr; }
-  void PaintDeferred(Single top, Single bottom,
+  void PaintDeferred(Single, Single,
                      const std::shared_ptr<const DeferredPainter>& painter) override {
     ++deferred_paints;
     held_painter = painter;
