@@ -110,17 +110,17 @@ class Canvas {
   using Slot = BucketIndex::Slot;
   static constexpr Slot kNoSlot = UINT32_MAX;
 
-  Slot Add(CanvasEntry&& entry, const PixelRect* cover);
-  void DrawIntoRaster(const CanvasEntry& entry);
+  template <typename Entry, typename Set>
+  Slot Add(const PixelRect& box, const PixelRect* cover, Set set);
   std::size_t FirstShown(const std::vector<Slot>& slots, const PixelRect& area) const;
-  bool StoreAndIndex(CanvasEntry&& entry);
+  Slot TakeSlot();
+  void Release(Slot slot);
   bool IndexStored(Slot slot);
   void CompactBucketsOf(const PixelRect& box);
   bool ParkSoleDeferred();
   DeferredEntry* Parked();
   void ReuseParked(DeferredEntry& parked, std::shared_ptr<const DeferredPainter>&& painter,
                    const std::shared_ptr<const FontSpec>& font, Rgb colour);
-  Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
@@ -146,6 +146,9 @@ class Canvas {
   std::vector<CanvasEntry> entries_;
   std::vector<Slot> free_slots_;
   BucketIndex index_{entries_};
+  // The entries a covering drawing meets, kept between drawings so that finding them allocates
+  // nothing once it has room.
+  std::vector<Slot> meeting_;
   // The last entry recorded, when it is a picture copied at its own size that a next copy may
   // extend to a grid.
   Slot growing_grid_ = kNoSlot;
