@@ -9,8 +9,13 @@
 // the invoke needs none of it: these call the table's function directly and keep the generated
 // catch as it is. The invokes whose signature has a 64-bit argument (a j) keep the generated
 // form, which splits and joins those arguments.
+//
+// Every invoke is counted, since each is a round trip out of the module and back:
+// Module.clbInvokes() tells how many there were so far, for the tests that bound them per input.
 (function () {
   'use strict';
+  let invokes = 0;
+  Module['clbInvokes'] = () => invokes;
   const entries = [];
   function tableEntry(index) {
     let entry = entries[index];
@@ -18,6 +23,7 @@
     return entry;
   }
   function leanInvoke(index, ...args) {
+    ++invokes;
     const sp = stackSave();
     try {
       return tableEntry(index)(...args);
@@ -30,7 +36,13 @@
   for (const key of Object.keys(asmLibraryArg)) {
     const generated = asmLibraryArg[key];
     if (typeof generated !== 'function' || !generated.name.startsWith('invoke_')) continue;
-    if (generated.name.slice('invoke_'.length).includes('j')) continue;
+    if (generated.name.slice('invoke_'.length).includes('j')) {
+      asmLibraryArg[key] = function (...args) {
+        ++invokes;
+        return generated(...args);
+      };
+      continue;
+    }
     asmLibraryArg[key] = leanInvoke;
   }
 })();
