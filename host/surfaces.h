@@ -26,19 +26,19 @@ class PlacedSurface {
  public:
   virtual ~PlacedSurface() = default;
   /// The left edge in the parent's pixels.
-  virtual Single Left() const = 0;
+  virtual Single Left() const noexcept = 0;
   /// Moves the left edge.
   virtual void SetLeft(Single value) = 0;
   /// The top edge in the parent's pixels.
-  virtual Single Top() const = 0;
+  virtual Single Top() const noexcept = 0;
   /// Moves the top edge.
   virtual void SetTop(Single value) = 0;
   /// The outer width in pixels.
-  virtual Single Width() const = 0;
+  virtual Single Width() const noexcept = 0;
   /// Gives the surface a new outer width.
   virtual void SetWidth(Single value) = 0;
   /// The outer height in pixels.
-  virtual Single Height() const = 0;
+  virtual Single Height() const noexcept = 0;
   /// Gives the surface a new outer height.
   virtual void SetHeight(Single value) = 0;
 };
@@ -57,11 +57,11 @@ class PictureBox : public PlacedSurface {
   virtual void SetBorderStyle(Integer style) = 0;
 
   /// The colour that Cls clears to.
-  virtual Colour BackColor() const = 0;
+  virtual Colour BackColor() const noexcept = 0;
   /// Sets the colour that Cls clears to.
   virtual void SetBackColor(Colour colour) = 0;
   /// The colour of printed text.
-  virtual Colour ForeColor() const = 0;
+  virtual Colour ForeColor() const noexcept = 0;
   /// Sets the colour of printed text.
   virtual void SetForeColor(Colour colour) = 0;
   /// Sets the font of printed and measured text, shared with the caller.
@@ -81,11 +81,11 @@ class PictureBox : public PlacedSurface {
   virtual PictureRef Image() = 0;
 
   /// The current drawing position's x.
-  virtual Single CurrentX() const = 0;
+  virtual Single CurrentX() const noexcept = 0;
   /// Moves the current drawing position across.
   virtual void SetCurrentX(Single value) = 0;
   /// The current drawing position's y.
-  virtual Single CurrentY() const = 0;
+  virtual Single CurrentY() const noexcept = 0;
   /// Moves the current drawing position down or up.
   virtual void SetCurrentY(Single value) = 0;
 
@@ -122,11 +122,11 @@ class Shape : public PlacedSurface {
   /// Sets whether the rectangle is filled (1, opaque) or not (0, transparent).
   virtual void SetBackStyle(Integer style) = 0;
   /// The fill colour.
-  virtual Colour BackColor() const = 0;
+  virtual Colour BackColor() const noexcept = 0;
   /// Sets the fill colour.
   virtual void SetBackColor(Colour colour) = 0;
   /// The border colour.
-  virtual Colour BorderColor() const = 0;
+  virtual Colour BorderColor() const noexcept = 0;
   /// Sets the border colour.
   virtual void SetBorderColor(Colour colour) = 0;
 };
@@ -165,13 +165,13 @@ class UserControlSurface {
   virtual void SetScaleMode(Integer mode) = 0;
   /// Inner size in pixels.
   ///@{
-  virtual Single ScaleWidth() const = 0;
-  virtual Single ScaleHeight() const = 0;
+  virtual Single ScaleWidth() const noexcept = 0;
+  virtual Single ScaleHeight() const noexcept = 0;
   ///@}
   /// Outer height in twips, 15 to the pixel.
-  virtual Single Height() const = 0;
+  virtual Single Height() const noexcept = 0;
   /// The handle of the control's window, for the host's GetWindowRect.
-  virtual Long hWnd() const = 0;
+  virtual Long hWnd() const noexcept = 0;
   /// The host's own font and (empty) picture for the surface.
   ///@{
   virtual FontRef Font() const = 0;

@@ -81,13 +81,13 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
   // Every painter handed over, held on to as a host may hold one after its canvas let it go.
   std::vector<std::shared_ptr<const DeferredPainter>> held_painters;
 
-  Single Left() const override { return Noted("Left"), inner_.Left(); }
+  Single Left() const noexcept override { return Noted("Left"), inner_.Left(); }
   void SetLeft(Single v) override { Noted("SetLeft", {v}), inner_.SetLeft(v); }
-  Single Top() const override { return Noted("Top"), inner_.Top(); }
+  Single Top() const noexcept override { return Noted("Top"), inner_.Top(); }
   void SetTop(Single v) override { Noted("SetTop", {v}), inner_.SetTop(v); }
-  Single Width() const override { return Noted("Width"), inner_.Width(); }
+  Single Width() const noexcept override { return Noted("Width"), inner_.Width(); }
   void SetWidth(Single v) override { Noted("SetWidth", {v}), inner_.SetWidth(v); }
-  Single Height() const override { return Noted("Height"), inner_.Height(); }
+  Single Height() const noexcept override { return Noted("Height"), inner_.Height(); }
   void SetHeight(Single v) override { Noted("SetHeight", {v}), inner_.SetHeight(v); }
   Single ScaleWidth() const override { return Noted("ScaleWidth"), inner_.ScaleWidth(); }
   Single ScaleHeight() const override { return Noted("ScaleHeight"), inner_.ScaleHeight(); }
@@ -97,11 +97,11 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
   void SetBorderStyle(Integer s) override {
     Noted("SetBorderStyle", {double(s)}), inner_.SetBorderStyle(s);
   }
-  Colour BackColor() const override { return Noted("BackColor"), inner_.BackColor(); }
+  Colour BackColor() const noexcept override { return Noted("BackColor"), inner_.BackColor(); }
   void SetBackColor(Colour c) override {
     Noted("SetBackColor", {double(c)}), inner_.SetBackColor(c);
   }
-  Colour ForeColor() const override { return Noted("ForeColor"), inner_.ForeColor(); }
+  Colour ForeColor() const noexcept override { return Noted("ForeColor"), inner_.ForeColor(); }
   void SetForeColor(Colour c) override {
     Noted("SetForeColor", {double(c)}), inner_.SetForeColor(c);
   }
@@ -114,9 +114,9 @@ class RecordingPictureBox : public PictureBox, public DeferredCanvas, public Til
   PictureRef Picture() const override { return Noted("Picture"), inner_.Picture(); }
   void SetPicture(PictureRef p) override { Noted("SetPicture"), inner_.SetPicture(std::move(p)); }
   PictureRef Image() override { return Noted("Image"), inner_.Image(); }
-  Single CurrentX() const override { return Noted("CurrentX"), inner_.CurrentX(); }
+  Single CurrentX() const noexcept override { return Noted("CurrentX"), inner_.CurrentX(); }
   void SetCurrentX(Single v) override { Noted("SetCurrentX", {v}), inner_.SetCurrentX(v); }
-  Single CurrentY() const override { return Noted("CurrentY"), inner_.CurrentY(); }
+  Single CurrentY() const noexcept override { return Noted("CurrentY"), inner_.CurrentY(); }
   void SetCurrentY(Single v) override { Noted("SetCurrentY", {v}), inner_.SetCurrentY(v); }
   void Cls() override { Noted("Cls"), inner_.Cls(); }
   void Print(const std::u16string& text) override {

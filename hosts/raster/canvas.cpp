@@ -425,10 +425,6 @@ void Canvas::NoteChangedBand(const PixelRect& box) {
   bands.assign(1, all);
 }
 
-Canvas::ChangedRows Canvas::TakeChangedRows() {
-  return std::exchange(changed_, ChangedRows{});
-}
-
 // The room for the dropped slots is taken before the first goes, so that running out of memory
 // here drops nothing.
 void Canvas::DropCovered(const PixelRect& cover, Slot kept) {

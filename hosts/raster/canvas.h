@@ -97,13 +97,18 @@ class Canvas {
   // pictures they hold (each picture once).
   std::size_t Bytes() const;
 
-  // The rows whose pixels may have changed since the last call: every row, or some bands of rows
-  // y0 <= y < y1 (possibly overlapping). Taking them starts a new, empty list.
+  // The rows whose pixels may have changed since they were last forgotten: every row, or some
+  // bands of rows y0 <= y < y1 (possibly overlapping).
   struct ChangedRows {
     bool all = false;
     std::vector<std::pair<std::int64_t, std::int64_t>> bands;
   };
-  ChangedRows TakeChangedRows();
+  const ChangedRows& Changed() const { return changed_; }
+  // Starts a new, empty list of changed rows, which keeps its room for the next.
+  void ForgetChanged() {
+    changed_.all = false;
+    changed_.bands.clear();
+  }
 
  private:
   // Where an entry is kept in entries_.

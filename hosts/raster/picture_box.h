@@ -46,10 +46,15 @@ class BoxDevice : public DeviceContext {
     Colour colour = 0;
     bool stock = false;
   };
+  // The objects by handle, in the order made (so by handle): the control makes a pen and a brush
+  // for each row it draws and deletes them at once, which a list keeps without allocating.
+  using Objects = std::vector<std::pair<Long, Object>>;
   Long Make(Object object);
+  // The object of a handle, or the end.
+  Objects::iterator Find(Long handle);
 
   RasterPictureBoxImpl& box_;
-  std::map<Long, Object> objects_;
+  Objects objects_;
   Long next_handle_ = 0x2000;
   Long pen_ = 0;
   Long brush_ = 0;
@@ -64,22 +69,22 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   RasterPictureBoxImpl(FontRef font, ImageKeeping keeping);
   ~RasterPictureBoxImpl() override;
 
-  Single Left() const override { return left_; }
+  Single Left() const noexcept override { return left_; }
   void SetLeft(Single value) override { left_ = value; }
-  Single Top() const override { return top_; }
+  Single Top() const noexcept override { return top_; }
   void SetTop(Single value) override { top_ = value; }
-  Single Width() const override { return width_; }
+  Single Width() const noexcept override { return width_; }
   void SetWidth(Single value) override;
-  Single Height() const override { return height_; }
+  Single Height() const noexcept override { return height_; }
   void SetHeight(Single value) override;
   Single ScaleWidth() const override { return width_; }
   Single ScaleHeight() const override { return height_; }
   void SetScaleMode(Integer mode) override { scale_mode_ = mode; }
   void SetBorderStyle(Integer style) override { border_style_ = style; }
 
-  Colour BackColor() const override { return back_colour_; }
+  Colour BackColor() const noexcept override { return back_colour_; }
   void SetBackColor(Colour colour) override { back_colour_ = colour; }
-  Colour ForeColor() const override { return fore_colour_; }
+  Colour ForeColor() const noexcept override { return fore_colour_; }
   void SetForeColor(Colour colour) override { fore_colour_ = colour; }
   FontRef Font() const override { return font_; }
   void SetFont(FontRef font) override { font_ = std::move(font); }
@@ -94,9 +99,9 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void SetPicture(PictureRef picture) override;
   PictureRef Image() override;
 
-  Single CurrentX() const override { return current_x_; }
+  Single CurrentX() const noexcept override { return current_x_; }
   void SetCurrentX(Single value) override { current_x_ = value; }
-  Single CurrentY() const override { return current_y_; }
+  Single CurrentY() const noexcept override { return current_y_; }
   void SetCurrentY(Single value) override { current_y_ = value; }
 
   void Cls() override;
@@ -136,6 +141,10 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
     std::vector<std::pair<std::size_t, std::size_t>> bands;
   };
   ShownChanges TakeShownChanges();
+  // Whether ShownRect(rect, scale) would give the kept pixels with no row drawn or moved, its
+  // changes taken already; if so, the canvas's changes since (all outside the part) are
+  // forgotten, as ShownRect would forget them.
+  bool ShowsKept(const PixelRect& rect, int scale);
   // A one-colour fill of the persistent image, as the device draws it.
   void FillRect(const PixelRect& rect, Colour colour);
 

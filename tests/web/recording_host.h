@@ -70,13 +70,13 @@ class RecordingDevice : public DeviceContext {
 template <typename Base>
 class Placed : public Base {
  public:
-  Single Left() const override { return left_; }
+  Single Left() const noexcept override { return left_; }
   void SetLeft(Single v) override { left_ = v; }
-  Single Top() const override { return top_; }
+  Single Top() const noexcept override { return top_; }
   void SetTop(Single v) override { top_ = v; }
-  Single Width() const override { return width_; }
+  Single Width() const noexcept override { return width_; }
   void SetWidth(Single v) override { width_ = v; }
-  Single Height() const override { return height_; }
+  Single Height() const noexcept override { return height_; }
   void SetHeight(Single v) override { height_ = v; }
 
  private:
@@ -91,9 +91,9 @@ class RecordingPictureBox : public Placed<PictureBox> {
   Single ScaleHeight() const override { return Height(); }
   void SetScaleMode(Integer) override {}
   void SetBorderStyle(Integer) override {}
-  Colour BackColor() const override { return back_; }
+  Colour BackColor() const noexcept override { return back_; }
   void SetBackColor(Colour c) override { back_ = c; }
-  Colour ForeColor() const override { return fore_; }
+  Colour ForeColor() const noexcept override { return fore_; }
   void SetForeColor(Colour c) override { fore_ = c; }
   void SetFont(FontRef f) override { font_ = std::move(f); }
   void SetVisible(Boolean) override {}
@@ -102,9 +102,9 @@ class RecordingPictureBox : public Placed<PictureBox> {
   PictureRef Picture() const override { return picture_; }
   void SetPicture(PictureRef p) override { picture_ = std::move(p); }
   PictureRef Image() override { return Picture::Empty(); }
-  Single CurrentX() const override { return x_; }
+  Single CurrentX() const noexcept override { return x_; }
   void SetCurrentX(Single v) override { x_ = v; }
-  Single CurrentY() const override { return y_; }
+  Single CurrentY() const noexcept override { return y_; }
   void SetCurrentY(Single v) override { y_ = v; }
   void Cls() override { Note("Cls", {}), x_ = 0, y_ = 0; }
   // A printed text moves the next line below it, as a line of text does.
@@ -147,9 +147,9 @@ class RecordingPictureBox : public Placed<PictureBox> {
 class RecordedShape : public Placed<Shape> {
  public:
   void SetBackStyle(Integer) override {}
-  Colour BackColor() const override { return back_; }
+  Colour BackColor() const noexcept override { return back_; }
   void SetBackColor(Colour c) override { back_ = c; }
-  Colour BorderColor() const override { return border_; }
+  Colour BorderColor() const noexcept override { return border_; }
   void SetBorderColor(Colour c) override { border_ = c; }
 
  private:
@@ -161,10 +161,10 @@ class RecordingUserControl : public UserControlSurface {
  public:
   RecordingUserControl(Single width, Single height) : width_(width), height_(height) {}
   void SetScaleMode(Integer) override {}
-  Single ScaleWidth() const override { return width_; }
-  Single ScaleHeight() const override { return height_; }
-  Single Height() const override { return height_ * 15; }
-  Long hWnd() const override { return handle; }
+  Single ScaleWidth() const noexcept override { return width_; }
+  Single ScaleHeight() const noexcept override { return height_; }
+  Single Height() const noexcept override { return height_ * 15; }
+  Long hWnd() const noexcept override { return handle; }
   FontRef Font() const override { return std::make_shared<clb::Font>(clb::Font{"DejaVu Sans"}); }
   PictureRef Picture() const override { return Picture::Empty(); }
   void PropertyChanged(const std::string&) override {}
