@@ -357,11 +357,16 @@ Canvas::Slot Canvas::Add(const PixelRect& box, const PixelRect* cover, Set set) 
   return slot;
 }
 
-// Each bucket that the rows of `box` reach is folded when it has grown crowded.
+// Each bucket that the rows of `box` reach is folded when it has grown crowded. The bucket is
+// looked at here, so that the fold is called only for one that may be folded: most drawings
+// leave their buckets as they were, and a call that may fail with a 64-bit argument is one of the
+// dearest a page makes.
 void Canvas::CompactBucketsOf(const PixelRect& box) {
+  if (!cleared_) return;
   for (std::int64_t b = BucketIndex::BucketOf(box.y0); b <= BucketIndex::BucketOf(box.y1 - 1);
        ++b) {
-    CompactIfCrowded(b);
+    const std::vector<Slot>* listed = index_.Bucket(b);
+    if (listed && listed->size() > kCrowdedBucket) CompactIfCrowded(b);
   }
 }
 
