@@ -119,12 +119,12 @@ void Canvas::Fill(const PixelRect& rect, Rgb colour) {
   Add<FillEntry>(box, &box, [&](FillEntry& fill) { fill.colour = colour; });
 }
 
-void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
-                  const TextMetrics& layout, Rgb colour) {
+void Canvas::Text(double x, double y, const std::shared_ptr<const FontSpec>& font,
+                  std::string&& utf8, const TextMetrics& layout, Rgb colour) {
   Add<TextEntry>(TextBoxAt(layout, x, y).Intersect(bounds_), nullptr, [&](TextEntry& text) {
     text.x = x;
     text.y = y;
-    text.font = std::move(font);
+    text.font = font;
     text.text = std::move(utf8);
     text.colour = colour;
   });

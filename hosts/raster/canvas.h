@@ -69,7 +69,8 @@ class Canvas {
 
   void Clear(Rgb colour);
   void Fill(const PixelRect& rect, Rgb colour);
-  void Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
+  // The text is taken over; the font is shared, not copied.
+  void Text(double x, double y, const std::shared_ptr<const FontSpec>& font, std::string&& utf8,
             const TextMetrics& layout, Rgb colour);
   // The picture is held only when the call is recorded as an entry of its own.
   void PaintPicture(const PictureRef& picture, const PictureArea& area);

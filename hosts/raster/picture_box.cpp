@@ -231,12 +231,17 @@ void RasterPictureBoxImpl::Cls() {
   current_y_ = 0;
 }
 
+// The text's bytes and layout are held in the box, not in locals: with no local that has a
+// destructor alive across them, the calls that may fail here are plain calls, where a page would
+// make each a round trip through JavaScript to catch what they throw.
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
-  const auto font = CurrentFontSpec();
-  std::string utf8 = DrawableUtf8FromUtf16(text);
-  const auto layout = ThePlatform().Layout(*font, utf8);
-  const double height = layout->LogicalHeight();
-  canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
+  const std::shared_ptr<const FontSpec>& font = CurrentFontSpec();
+  printed_utf8_ = DrawableUtf8FromUtf16(text);
+  printed_layout_ = ThePlatform().Layout(*font, printed_utf8_);
+  const double height = printed_layout_->LogicalHeight();
+  canvas_.Text(current_x_, current_y_, font, std::move(printed_utf8_), *printed_layout_,
+               ResolveColour(fore_colour_));
+  printed_layout_.reset();
   current_x_ = 0;
   current_y_ = Single(double(current_y_) + height);
 }

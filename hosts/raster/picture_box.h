@@ -200,6 +200,9 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   std::shared_ptr<const FontSpec> measured_spec_;
   std::u16string measured_text_;
   double measured_height_ = -1;
+  // The text being printed, as bytes and laid out, while Print records it.
+  std::string printed_utf8_;
+  std::shared_ptr<const TextMetrics> printed_layout_;
 };
 
 }  // namespace clb::raster
