@@ -16,6 +16,7 @@
 #include <malloc.h>
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/heap.h>
 #endif
 
@@ -100,6 +101,15 @@ double StatusMb(const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024;
   }
   return -1;
+}
+
+// In a page, the calls out of the module through an invoke so far (each a round trip through
+// JavaScript, see hosts/web/lean_invokes.js); natively none are made.
+double InvokesSoFar() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_DOUBLE({ return Module.clbInvokes ? Module.clbInvokes() : 0; });
+#endif
+  return 0;
 }
 
 // Makes the peak resident size the current one, so that VmHWM tells the timed part's own peak and
@@ -302,10 +312,14 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   heap_peak = heap_now;
   const std::size_t heap_before = heap_now;
   const int frames_before = list.frames;
+  [[maybe_unused]] const double invokes_before = InvokesSoFar();
   run.start = Clock::now();
   found->second.timed(run);
   const double ms = MsSince(run.start);
   const double since_main_ms = MsSince(main_start);
+#ifdef __EMSCRIPTEN__
+  run.counters["invokes"] = InvokesSoFar() - invokes_before;
+#endif
 
   const double rss = StatusMb("VmHWM");
   std::printf(

@@ -77,6 +77,50 @@ CodePoint NextCodePoint(std::u16string_view text, std::size_t& i) {
   return {unit, IsSurrogate(unit)};
 }
 
+// How many bytes a code point takes in UTF-8; a surrogate's own value takes three.
+std::size_t Utf8Length(char32_t code_point) {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
+// Writes a code point's UTF-8 bytes at `out`, giving the end of what it wrote.
+char* WriteUtf8(char* out, char32_t code_point) {
+  const auto put = [&](char32_t byte) { *out++ = static_cast<char>(byte); };
+  if (code_point < 0x80) {
+    put(code_point);
+  } else if (code_point < 0x800) {
+    put(0xC0 | (code_point >> 6));
+    put(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    put(0xE0 | (code_point >> 12));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  } else {
+    put(0xF0 | (code_point >> 18));
+    put(0x80 | ((code_point >> 12) & 0x3F));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
+
+// The text's code points in UTF-8, each as `pick` gives it; nothing when `pick` gives nothing for
+// one. The length is counted first and the bytes written into the string made at that size: one
+// call into the string for the whole text, not one for each byte (each such call is a round trip
+// through JavaScript where exceptions are caught there).
+template <typename Pick>
+std::optional<std::string> EncodeUtf8(std::u16string_view text, Pick pick) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> c = pick(NextCodePoint(text, i));
+    if (!c) return std::nullopt;
+    length += Utf8Length(*c);
+  }
+  std::string out(length, '\0');
+  char* end = out.data();
+  for (std::size_t i = 0; i < text.size();) end = WriteUtf8(end, *pick(NextCodePoint(text, i)));
+  return out;
+}
+
 }  // namespace
 
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& pos) {
@@ -105,22 +149,8 @@ void AppendUtf16(std::u16string& out, char32_t code_point) {
 }
 
 void AppendUtf8(std::string& out, char32_t code_point) {
-  const auto push = [&](char32_t byte) { out.push_back(static_cast<char>(byte)); };
-  if (code_point < 0x80) {
-    push(code_point);
-  } else if (code_point < 0x800) {
-    push(0xC0 | (code_point >> 6));
-    push(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    push(0xE0 | (code_point >> 12));
-    push(0x80 | ((code_point >> 6) & 0x3F));
-    push(0x80 | (code_point & 0x3F));
-  } else {
-    push(0xF0 | (code_point >> 18));
-    push(0x80 | ((code_point >> 12) & 0x3F));
-    push(0x80 | ((code_point >> 6) & 0x3F));
-    push(0x80 | (code_point & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, std::size_t(WriteUtf8(bytes, code_point) - bytes));
 }
 
 std::optional<std::u16string> Utf16FromUtf8(std::string_view bytes) {
@@ -148,29 +178,20 @@ std::u16string Utf16FromWtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> Utf8FromUtf16(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const CodePoint c = NextCodePoint(text, i);
+  return EncodeUtf8(text, [](CodePoint c) -> std::optional<char32_t> {
     if (c.unpaired) return std::nullopt;
-    AppendUtf8(out, c.value);
-  }
-  return out;
+    return c.value;
+  });
 }
 
 std::string Wtf8FromUtf16(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i).value);
-  return out;
+  return *EncodeUtf8(text, [](CodePoint c) -> std::optional<char32_t> { return c.value; });
 }
 
 std::string DrawableUtf8FromUtf16(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const CodePoint c = NextCodePoint(text, i);
-    AppendUtf8(out, c.unpaired || c.value == 0 ? kReplacementCharacter : c.value);
-  }
-  return out;
+  return *EncodeUtf8(text, [](CodePoint c) -> std::optional<char32_t> {
+    return c.unpaired || c.value == 0 ? kReplacementCharacter : c.value;
+  });
 }
 
 }  // namespace clb

@@ -15,9 +15,9 @@ namespace {
 class FakeLayout final : public TextMetrics {
  public:
   explicit FakeLayout(double width) : width_(width) {}
-  double LogicalHeight() const override { return 1; }
-  TextBox Ink() const override { return {}; }
-  TextBox Logical() const override { return TextBox{0, 0, width_, 1}; }
+  double LogicalHeight() const noexcept override { return 1; }
+  TextBox Ink() const noexcept override { return {}; }
+  TextBox Logical() const noexcept override { return TextBox{0, 0, width_, 1}; }
 
  private:
   double width_;

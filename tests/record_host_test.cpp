@@ -90,9 +90,9 @@ class PlainBackEnd final : public DrawingBackEnd {
 class OneLine final : public TextMetrics {
  public:
   explicit OneLine(std::size_t characters) : width_(double(characters) * 6) {}
-  double LogicalHeight() const override { return kLineHeight; }
-  TextBox Ink() const override { return {0, 2, width_, kLineHeight - 2}; }
-  TextBox Logical() const override { return {0, 0, width_, kLineHeight}; }
+  double LogicalHeight() const noexcept override { return kLineHeight; }
+  TextBox Ink() const noexcept override { return {0, 2, width_, kLineHeight - 2}; }
+  TextBox Logical() const noexcept override { return {0, 0, width_, kLineHeight}; }
 
  private:
   double width_;

@@ -76,7 +76,13 @@ void BucketIndex::Clear() {
 
 std::vector<BucketIndex::Slot> BucketIndex::Meeting(const PixelRect& rect) const {
   std::vector<Slot> found;
-  if (rect.Empty()) return found;
+  Meeting(rect, found);
+  return found;
+}
+
+void BucketIndex::Meeting(const PixelRect& rect, std::vector<Slot>& found) const {
+  found.clear();
+  if (rect.Empty()) return;
   // Gather from the buckets of the rows and from the wide list.
   for (auto it = buckets_.lower_bound(BucketOf(rect.y0));
        it != buckets_.end() && it->first <= BucketOf(rect.y1 - 1); ++it) {
@@ -91,7 +97,6 @@ std::vector<BucketIndex::Slot> BucketIndex::Meeting(const PixelRect& rect) const
   std::sort(found.begin(), found.end(),
             [&](Slot a, Slot b) { return entries_[a].seq < entries_[b].seq; });
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
 }
 
 const std::vector<BucketIndex::Slot>* BucketIndex::Bucket(std::int64_t bucket) const {

@@ -32,6 +32,8 @@ class BucketIndex {
   void Clear();
   // The slots of the entries whose boxes meet `rect`, in recording order.
   std::vector<Slot> Meeting(const PixelRect& rect) const;
+  // The same into `found`, whose room is kept.
+  void Meeting(const PixelRect& rect, std::vector<Slot>& found) const;
   // The bytes the lists hold, roughly: their slots and a map node for each bucket.
   std::size_t Bytes() const;
   // The slots listed in a bucket, or null for an empty one.

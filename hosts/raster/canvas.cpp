@@ -31,6 +31,17 @@ void RoomForOneMore(std::vector<T>& list) {
   if (list.size() < list.capacity()) return;
   list.reserve(list.capacity() + list.capacity() / 2 + 16);
 }
+
+// The call of a slot as an entry of kind Entry: kept when it is one already (a freed slot keeps
+// the kind it held, without what it held), made anew otherwise. Setting an entry's fields where
+// it lies, rather than moving a whole entry in and destroying the one it came from, keeps each
+// drawing recorded free of the variant's generic copies and destructions, which are indirect
+// calls (each a round trip through JavaScript where exceptions are caught there).
+template <typename Entry>
+Entry& KindIn(EntryCall& call) {
+  if (Entry* same = std::get_if<Entry>(&call)) return *same;
+  return call.emplace<Entry>();
+}
 }  // namespace
 
 Canvas::Canvas(ImageKeeping keeping, const DrawingBackEnd& back_end)
@@ -88,7 +99,7 @@ bool Canvas::ParkSoleDeferred() {
   // Within the room the slot list has; the slot before the parked one is the next taken.
   free_slots_.push_back(last);
   if (last == 1) {
-    entries_[0] = CanvasEntry{};
+    Release(0);
     free_slots_.push_back(0);
   }
   return true;
@@ -104,19 +115,19 @@ DeferredEntry* Canvas::Parked() {
 }
 
 void Canvas::Fill(const PixelRect& rect, Rgb colour) {
-  CanvasEntry entry;
-  entry.box = rect.Intersect(bounds_);
-  entry.call = FillEntry{colour};
-  const PixelRect cover = entry.box;
-  Add(std::move(entry), &cover);
+  const PixelRect box = rect.Intersect(bounds_);
+  Add<FillEntry>(box, &box, [&](FillEntry& fill) { fill.colour = colour; });
 }
 
-void Canvas::Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
-                  const TextMetrics& layout, Rgb colour) {
-  CanvasEntry entry;
-  entry.box = TextBoxAt(layout, x, y).Intersect(bounds_);
-  entry.call = TextEntry{x, y, std::move(font), std::move(utf8), colour};
-  Add(std::move(entry), nullptr);
+void Canvas::Text(double x, double y, const std::shared_ptr<const FontSpec>& font,
+                  std::string&& utf8, const TextMetrics& layout, Rgb colour) {
+  Add<TextEntry>(TextBoxAt(layout, x, y).Intersect(bounds_), nullptr, [&](TextEntry& text) {
+    text.x = x;
+    text.y = y;
+    text.font = font;
+    text.text = std::move(utf8);
+    text.colour = colour;
+  });
 }
 
 // A copy at its own size is recorded as a grid of one copy, which the next copies may extend.
@@ -136,18 +147,17 @@ void Canvas::PaintPicture(const PictureRef& picture, const PictureArea& area) {
     PaintCut(*cut, area, box);
     return;
   }
-  CanvasEntry entry;
-  entry.box = box;
-  if (own_size) {
-    TileGrid grid;
-    grid.picture = picture;
-    grid.left = std::int64_t(area.x1);
-    grid.top = std::int64_t(area.y1);
-    entry.call = std::move(grid);
-  } else {
-    entry.call = PictureEntry{std::move(placement)};
-  }
-  const Slot slot = Add(std::move(entry), cover.Empty() ? nullptr : &cover);
+  const PixelRect* hidden = cover.Empty() ? nullptr : &cover;
+  const Slot slot = own_size ? Add<TileGrid>(box, hidden,
+                                             [&](TileGrid& grid) {
+                                               grid = TileGrid{};
+                                               grid.picture = picture;
+                                               grid.left = std::int64_t(area.x1);
+                                               grid.top = std::int64_t(area.y1);
+                                             })
+                             : Add<PictureEntry>(box, hidden, [&](PictureEntry& entry) {
+                                 entry.placement = std::move(placement);
+                               });
   // Folding a crowded bucket may have recorded a snapshot after it, or dropped it.
   growing_grid_ = own_size && IsNewest(slot) ? slot : kNoSlot;
 }
@@ -203,13 +213,11 @@ bool Canvas::ExtendGrid(const PictureRef& picture, const PictureArea& p) {
 // picture's place, cut to the picture's rectangle, over the picture's background colour. It is
 // opaque, so it drops what it covers, as the picture would.
 void Canvas::PaintCut(const TileCut& cut, const PictureArea& area, const PixelRect& box) {
-  TileGrid grid = cut.grid;
-  grid.left += std::int64_t(area.x1);
-  grid.top += std::int64_t(area.y1);
-  CanvasEntry entry;
-  entry.box = box;
-  entry.call = std::move(grid);
-  Add(std::move(entry), &box);
+  Add<TileGrid>(box, &box, [&](TileGrid& grid) {
+    grid = cut.grid;
+    grid.left += std::int64_t(area.x1);
+    grid.top += std::int64_t(area.y1);
+  });
 }
 
 void Canvas::PaintTiles(const PictureRef& picture, const TileRun& run) {
@@ -227,12 +235,10 @@ void Canvas::PaintTiles(const PictureRef& picture, const TileRun& run) {
   grid.column_rows = grid.last_rows = run.Rows;
   const PixelRect whole = grid.GridRect().Intersect(bounds_);
   const PixelRect rows{whole.x0, run.ClipTop, whole.x1, run.ClipBottom};
-  CanvasEntry entry;
-  entry.box = whole.Intersect(rows);
-  entry.call = std::move(grid);
-  const PixelRect cover = entry.box;
+  const PixelRect cover = whole.Intersect(rows);
   const bool uncut = cover == whole;
-  const Slot slot = Add(std::move(entry), PixelsOf(*picture).IsOpaque() ? &cover : nullptr);
+  const Slot slot = Add<TileGrid>(cover, PixelsOf(*picture).IsOpaque() ? &cover : nullptr,
+                                  [&](TileGrid& kept) { kept = std::move(grid); });
   // Copies that continue a grid handed over whole may join it, as they join one laid copy by copy.
   growing_grid_ = uncut && IsNewest(slot) ? slot : kNoSlot;
 }
@@ -292,10 +298,12 @@ void Canvas::Deferred(double top, double bottom,
       return;
     }
   }
-  CanvasEntry entry;
-  entry.box = bounds_;
-  entry.call = DeferredEntry{painter, font, colour, std::nullopt};
-  Add(std::move(entry), nullptr);
+  Add<DeferredEntry>(bounds_, nullptr, [&](DeferredEntry& deferred) {
+    deferred.painter = painter;
+    deferred.font = font;
+    deferred.colour = colour;
+    deferred.far_texts.reset();
+  });
 }
 
 // The parked entry takes the new painter in its slot, as Add would record a new entry there: the
@@ -321,52 +329,84 @@ bool Canvas::IsNewest(Slot slot) const {
   return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
 }
 
-Canvas::Slot Canvas::Add(CanvasEntry&& entry, const PixelRect* cover) {
-  if (entry.box.Empty()) return kNoSlot;
-  NoteChanged(entry.box);
+// The entry's fields are set in its slot by `set`, given the slot's call as an Entry.
+template <typename Entry, typename Set>
+Canvas::Slot Canvas::Add(const PixelRect& box, const PixelRect* cover, Set set) {
+  if (box.Empty()) return kNoSlot;
+  NoteChanged(box);
   if (keeping_ == ImageKeeping::FullRaster) {
-    DrawIntoRaster(entry);
+    if (raster_) {
+      CanvasEntry entry;
+      entry.box = box;
+      set(entry.call.template emplace<Entry>());
+      entry.Draw(*raster_->Draw(), bounds_);
+    }
     return kNoSlot;
   }
   growing_grid_ = kNoSlot;
   // List the entry, then drop what it hides: when memory runs out while it is listed, the record
   // is as it was; when it runs out while the hidden ones are dropped, they stay, hidden.
+  const Slot slot = TakeSlot();
+  CanvasEntry& entry = entries_[slot];
   entry.seq = next_seq_++;
-  const PixelRect box = entry.box;
-  const bool bucketed = StoreAndIndex(std::move(entry));
-  const Slot slot = last_stored_;
+  entry.box = box;
+  set(KindIn<Entry>(entry.call));
+  last_stored_ = slot;
+  const bool bucketed = IndexStored(slot);
   // With nothing else recorded, as for the first drawing after a clearing, nothing is hidden.
   if (cover && RecordCount() > 1) DropCovered(*cover, slot);
   if (bucketed) CompactBucketsOf(box);
   return slot;
 }
 
-// Each bucket that the rows of `box` reach is folded when it has grown crowded.
+// Each bucket that the rows of `box` reach is folded when it has grown crowded. The bucket is
+// looked at here, so that the fold is called only for one that may be folded: most drawings
+// leave their buckets as they were, and a call that may fail with a 64-bit argument is one of the
+// dearest a page makes.
 void Canvas::CompactBucketsOf(const PixelRect& box) {
+  if (!cleared_) return;
   for (std::int64_t b = BucketIndex::BucketOf(box.y0); b <= BucketIndex::BucketOf(box.y1 - 1);
        ++b) {
-    CompactIfCrowded(b);
+    const std::vector<Slot>* listed = index_.Bucket(b);
+    if (listed && listed->size() > kCrowdedBucket) CompactIfCrowded(b);
   }
 }
 
-void Canvas::DrawIntoRaster(const CanvasEntry& entry) {
-  if (raster_) entry.Draw(*raster_->Draw(), bounds_);
-}
-
-// Stores and indexes the entry (its slot in last_stored_), or raises error 7 with the record as
-// it was: the room for the slot is taken first, and an index that could not take the entry in
-// full forgets it again. Says whether the entry went on the buckets' lists.
-bool Canvas::StoreAndIndex(CanvasEntry&& entry) {
+// A slot for one more entry, the room for it taken first (and for the slot list to free it
+// again, and at least for the two slots a clearing may park): when memory runs out, error 7 is
+// raised with the record as it was. The record grows by half again when it is full, not twice
+// over: a list whose rows each keep an entry or two after the selection has passed them wastes
+// less.
+Canvas::Slot Canvas::TakeSlot() {
   try {
     if (free_slots_.empty()) RoomForOneMore(entries_);
-    // Room to free this slot again, and at least for the two slots a clearing may park.
     RoomFor(free_slots_, 1);
     if (free_slots_.capacity() < 2) free_slots_.reserve(2);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("room for one more drawing in the canvas record");
   }
-  last_stored_ = Store(std::move(entry));
-  return IndexStored(last_stored_);
+  if (free_slots_.empty()) {
+    entries_.emplace_back();
+    return Slot(entries_.size() - 1);
+  }
+  const Slot slot = free_slots_.back();
+  free_slots_.pop_back();
+  return slot;
+}
+
+// Empties a slot (the caller lists it as free): what its entry held goes, and a text keeps its
+// kind for the next text set there; an entry of another kind holding something becomes an empty
+// fill.
+void Canvas::Release(Slot slot) {
+  CanvasEntry& entry = entries_[slot];
+  entry.seq = 0;
+  entry.box = {};
+  if (auto* text = std::get_if<TextEntry>(&entry.call)) {
+    text->font.reset();
+    text->text = std::string();
+  } else if (!std::holds_alternative<FillEntry>(entry.call)) {
+    entry.call.emplace<FillEntry>();
+  }
 }
 
 // Indexes the entry just stored in `slot`; when memory runs out, the slot is freed again (within
@@ -376,25 +416,10 @@ bool Canvas::IndexStored(Slot slot) {
     return index_.Insert(slot);
   } catch (const std::bad_alloc&) {
     index_.Erase(slot);
-    entries_[slot] = CanvasEntry{};
+    Release(slot);
     free_slots_.push_back(slot);
     RaiseOutOfMemory("room for one more drawing in the canvas index");
   }
-}
-
-// Puts the entry in a free slot, or a new one. The record grows by half again when it is full,
-// not twice over: a list whose rows each keep an entry or two after the selection has passed
-// them wastes less.
-Canvas::Slot Canvas::Store(CanvasEntry&& entry) {
-  if (free_slots_.empty()) {
-    RoomForOneMore(entries_);
-    entries_.push_back(std::move(entry));
-    return Slot(entries_.size() - 1);
-  }
-  const Slot slot = free_slots_.back();
-  free_slots_.pop_back();
-  entries_[slot] = std::move(entry);
-  return slot;
 }
 
 void Canvas::NoteChangedBand(const PixelRect& box) {
@@ -407,24 +432,19 @@ void Canvas::NoteChangedBand(const PixelRect& box) {
   bands.assign(1, all);
 }
 
-Canvas::ChangedRows Canvas::TakeChangedRows() {
-  return std::exchange(changed_, ChangedRows{});
-}
-
 // The room for the dropped slots is taken before the first goes, so that running out of memory
 // here drops nothing.
 void Canvas::DropCovered(const PixelRect& cover, Slot kept) {
-  std::vector<Slot> dropped;
-  for (Slot slot : index_.Meeting(cover)) {
-    if (slot != kept && cover.Contains(entries_[slot].box)) dropped.push_back(slot);
-  }
-  RoomFor(free_slots_, dropped.size());
-  for (Slot slot : dropped) Remove(slot);
+  index_.Meeting(cover, meeting_);
+  std::erase_if(meeting_,
+                [&](Slot slot) { return slot == kept || !cover.Contains(entries_[slot].box); });
+  RoomFor(free_slots_, meeting_.size());
+  for (Slot slot : meeting_) Remove(slot);
 }
 
 void Canvas::Remove(Slot slot) {
   index_.Erase(slot);
-  entries_[slot] = CanvasEntry{};
+  Release(slot);
   free_slots_.push_back(slot);
   if (slot == growing_grid_) growing_grid_ = kNoSlot;
 }
@@ -465,7 +485,8 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
 
 std::size_t Canvas::Bytes() const {
   std::size_t bytes = entries_.capacity() * sizeof(CanvasEntry) +
-                      free_slots_.capacity() * sizeof(Slot) + index_.Bytes();
+                      (free_slots_.capacity() + meeting_.capacity()) * sizeof(Slot) +
+                      index_.Bytes();
   std::vector<const Picture*> pictures;
   const auto hold = [&](const PictureRef& picture) {
     if (picture) pictures.push_back(picture.get());

@@ -69,7 +69,8 @@ class Canvas {
 
   void Clear(Rgb colour);
   void Fill(const PixelRect& rect, Rgb colour);
-  void Text(double x, double y, std::shared_ptr<const FontSpec> font, std::string utf8,
+  // The text is taken over; the font is shared, not copied.
+  void Text(double x, double y, const std::shared_ptr<const FontSpec>& font, std::string&& utf8,
             const TextMetrics& layout, Rgb colour);
   // The picture is held only when the call is recorded as an entry of its own.
   void PaintPicture(const PictureRef& picture, const PictureArea& area);
@@ -97,30 +98,35 @@ class Canvas {
   // pictures they hold (each picture once).
   std::size_t Bytes() const;
 
-  // The rows whose pixels may have changed since the last call: every row, or some bands of rows
-  // y0 <= y < y1 (possibly overlapping). Taking them starts a new, empty list.
+  // The rows whose pixels may have changed since they were last forgotten: every row, or some
+  // bands of rows y0 <= y < y1 (possibly overlapping).
   struct ChangedRows {
     bool all = false;
     std::vector<std::pair<std::int64_t, std::int64_t>> bands;
   };
-  ChangedRows TakeChangedRows();
+  const ChangedRows& Changed() const { return changed_; }
+  // Starts a new, empty list of changed rows, which keeps its room for the next.
+  void ForgetChanged() {
+    changed_.all = false;
+    changed_.bands.clear();
+  }
 
  private:
   // Where an entry is kept in entries_.
   using Slot = BucketIndex::Slot;
   static constexpr Slot kNoSlot = UINT32_MAX;
 
-  Slot Add(CanvasEntry&& entry, const PixelRect* cover);
-  void DrawIntoRaster(const CanvasEntry& entry);
+  template <typename Entry, typename Set>
+  Slot Add(const PixelRect& box, const PixelRect* cover, Set set);
   std::size_t FirstShown(const std::vector<Slot>& slots, const PixelRect& area) const;
-  bool StoreAndIndex(CanvasEntry&& entry);
+  Slot TakeSlot();
+  void Release(Slot slot);
   bool IndexStored(Slot slot);
   void CompactBucketsOf(const PixelRect& box);
   bool ParkSoleDeferred();
   DeferredEntry* Parked();
   void ReuseParked(DeferredEntry& parked, const std::shared_ptr<const DeferredPainter>& painter,
                    const std::shared_ptr<const FontSpec>& font, Rgb colour);
-  Slot Store(CanvasEntry&& entry);
   bool IsNewest(Slot slot) const;
   PixelRect RowsOf(double top, double bottom) const;
   bool ExtendGrid(const PictureRef& picture, const PictureArea& area);
@@ -146,6 +152,9 @@ class Canvas {
   std::vector<CanvasEntry> entries_;
   std::vector<Slot> free_slots_;
   BucketIndex index_{entries_};
+  // The entries a covering drawing meets, kept between drawings so that finding them allocates
+  // nothing once it has room.
+  std::vector<Slot> meeting_;
   // The last entry recorded, when it is a picture copied at its own size that a next copy may
   // extend to a grid.
   Slot growing_grid_ = kNoSlot;

@@ -17,7 +17,7 @@ bool Finite(std::initializer_list<double> values) {
 
 }  // namespace
 
-PixelRect OutwardRect(double x0, double y0, double x1, double y1) {
+PixelRect OutwardRect(double x0, double y0, double x1, double y1) noexcept {
   static constexpr double kLimit = 4.0e18;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
     return {};
@@ -76,7 +76,7 @@ bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePa
 
 // The ink may land up to a pixel away from where the extents say (glyphs are placed on whole
 // pixels), so the ink box gets a pixel more on every side; the logical box is kept as it is.
-PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) {
+PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) noexcept {
   const TextBox ink = layout.Ink();
   const TextBox logical = layout.Logical();
   double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
@@ -91,7 +91,7 @@ PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) {
 
 // The box holds the logical box, so the ink, dearer to measure, is looked at only when that misses
 // the clip.
-bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip) {
+bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip) noexcept {
   const TextBox logical = layout.Logical();
   if (OutwardRect(x + logical.x0, y + logical.y0, x + logical.x1, y + logical.y1).Meets(clip)) {
     return true;

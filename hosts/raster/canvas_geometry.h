@@ -32,7 +32,7 @@ struct PixelRect {
 };
 
 // The smallest pixel rectangle holding the real rectangle; empty for NaN or an absurd value.
-PixelRect OutwardRect(double x0, double y0, double x1, double y1);
+PixelRect OutwardRect(double x0, double y0, double x1, double y1) noexcept;
 
 // A surface's side in whole pixels: rounded, halves to the even neighbour, and held to 2^30;
 // 0 for a side that is not positive, NaN included.
@@ -74,9 +74,9 @@ PixelRect CoveredByPicture(const Picture& picture, const VisiblePart& part);
 bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePart& part);
 
 // Every pixel a text drawn at (x, y) may touch, and its logical box.
-PixelRect TextBoxAt(const TextMetrics& layout, double x, double y);
+PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) noexcept;
 // Whether a text drawn at (x, y) may change a pixel of the clip.
-bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip);
+bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip) noexcept;
 // Whether a text at (x, y) is near enough the clip to be drawn at all.
 bool NearStrip(double x, double y, const PixelRect& clip);
 

@@ -52,16 +52,22 @@ std::vector<std::uint32_t> DrawnCut(const TileGrid& grid, const PixelRect& rect)
 // --- the device ---
 
 BoxDevice::BoxDevice(RasterPictureBoxImpl& box) : box_(box) {
-  objects_[kStockPen] = Object{true, kPenSolid, 1, 0x000000, true};
-  objects_[kStockBrush] = Object{false, kPenSolid, 1, 0xFFFFFF, true};
+  objects_.emplace_back(kStockPen, Object{true, kPenSolid, 1, 0x000000, true});
+  objects_.emplace_back(kStockBrush, Object{false, kPenSolid, 1, 0xFFFFFF, true});
   pen_ = kStockPen;
   brush_ = kStockBrush;
 }
 
 Long BoxDevice::Make(Object object) {
   const Long handle = next_handle_++;
-  objects_[handle] = object;
+  objects_.emplace_back(handle, object);
   return handle;
+}
+
+BoxDevice::Objects::iterator BoxDevice::Find(Long handle) {
+  const auto found = std::lower_bound(objects_.begin(), objects_.end(), handle,
+                                      [](const auto& object, Long h) { return object.first < h; });
+  return found != objects_.end() && found->first == handle ? found : objects_.end();
 }
 
 Long BoxDevice::CreatePen(Long style, Long width, Colour colour) {
@@ -73,7 +79,7 @@ Long BoxDevice::CreateSolidBrush(Colour colour) {
 }
 
 Long BoxDevice::SelectObject(Long object) {
-  auto found = objects_.find(object);
+  const auto found = Find(object);
   if (found == objects_.end()) return 0;
   Long& slot = found->second.pen ? pen_ : brush_;
   const Long previous = slot;
@@ -86,8 +92,8 @@ Long BoxDevice::SelectObject(Long object) {
 Long BoxDevice::Rectangle(Long left, Long top, Long right, Long bottom) {
   const PixelRect rect{left, top, right, bottom};
   if (rect.Empty()) return 1;
-  const Object& pen = objects_.at(pen_);
-  const Object& brush = objects_.at(brush_);
+  const Object& pen = Find(pen_)->second;
+  const Object& brush = Find(brush_)->second;
   const std::int64_t frame =
       pen.style == kPenNull ? 0 : std::clamp<std::int64_t>(pen.width, 1, 1ll << 31);
   const bool one_colour = ResolveColour(pen.colour) == ResolveColour(brush.colour);
@@ -102,7 +108,7 @@ Long BoxDevice::Rectangle(Long left, Long top, Long right, Long bottom) {
 }
 
 Long BoxDevice::DeleteObject(Long object) {
-  auto found = objects_.find(object);
+  const auto found = Find(object);
   if (found == objects_.end() || found->second.stock) return 0;
   if (object == pen_ || object == brush_) return 0;  // still selected: the device keeps it
   objects_.erase(found);
@@ -225,12 +231,17 @@ void RasterPictureBoxImpl::Cls() {
   current_y_ = 0;
 }
 
+// The text's bytes and layout are held in the box, not in locals: with no local that has a
+// destructor alive across them, the calls that may fail here are plain calls, where a page would
+// make each a round trip through JavaScript to catch what they throw.
 void RasterPictureBoxImpl::Print(const std::u16string& text) {
-  const auto font = CurrentFontSpec();
-  std::string utf8 = DrawableUtf8FromUtf16(text);
-  const auto layout = ThePlatform().Layout(*font, utf8);
-  const double height = layout->LogicalHeight();
-  canvas_.Text(current_x_, current_y_, font, std::move(utf8), *layout, ResolveColour(fore_colour_));
+  const std::shared_ptr<const FontSpec>& font = CurrentFontSpec();
+  printed_utf8_ = DrawableUtf8FromUtf16(text);
+  printed_layout_ = ThePlatform().Layout(*font, printed_utf8_);
+  const double height = printed_layout_->LogicalHeight();
+  canvas_.Text(current_x_, current_y_, font, std::move(printed_utf8_), *printed_layout_,
+               ResolveColour(fore_colour_));
+  printed_layout_.reset();
   current_x_ = 0;
   current_y_ = Single(double(current_y_) + height);
 }
@@ -386,18 +397,39 @@ RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks(int scale) const 
 // The kept rows that the canvas's changes since the last frame may have touched are no longer
 // right; after a clearing, a new size or a new device scale, none is.
 void RasterPictureBoxImpl::ForgetChangedRows(Kept& kept, int scale) {
-  const Canvas::ChangedRows changed = canvas_.TakeChangedRows();
+  const Canvas::ChangedRows& changed = canvas_.Changed();
   const Looks looks = CurrentLooks(scale);
   if (changed.all || !(looks == kept.looks)) {
     kept.right_rows.assign(kept.right_rows.size(), false);
     kept.looks = looks;
-    return;
+  } else {
+    for (const auto& [y0, y1] : changed.bands) {
+      const std::int64_t from = std::max(y0, kept.rect.y0);
+      const std::int64_t to = std::min(y1, kept.rect.y1);
+      for (std::int64_t y = from; y < to; ++y) {
+        kept.right_rows[std::size_t(y - kept.rect.y0)] = false;
+      }
+    }
   }
+  canvas_.ForgetChanged();
+}
+
+bool RasterPictureBoxImpl::ShowsKept(const PixelRect& rect, int scale) {
+  const bool same_part =
+      rect == kept_.rect &&
+      std::size_t(kept_.image.Width) == std::size_t(rect.x1 - rect.x0) * std::size_t(scale);
+  if (!same_part || kept_.changes.all || !kept_.changes.bands.empty()) return false;
+  if (std::find(kept_.right_rows.begin(), kept_.right_rows.end(), false) !=
+      kept_.right_rows.end()) {
+    return false;
+  }
+  const Canvas::ChangedRows& changed = canvas_.Changed();
+  if (changed.all || !(CurrentLooks(scale) == kept_.looks)) return false;
   for (const auto& [y0, y1] : changed.bands) {
-    const std::int64_t from = std::max(y0, kept.rect.y0);
-    const std::int64_t to = std::min(y1, kept.rect.y1);
-    for (std::int64_t y = from; y < to; ++y) kept.right_rows[std::size_t(y - kept.rect.y0)] = false;
+    if (y0 < rect.y1 && rect.y0 < y1) return false;
   }
+  canvas_.ForgetChanged();
+  return true;
 }
 
 // The kept pixels made to cover `rect` at the device scale: the right rows that both parts hold

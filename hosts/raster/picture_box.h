@@ -46,10 +46,15 @@ class BoxDevice : public DeviceContext {
     Colour colour = 0;
     bool stock = false;
   };
+  // The objects by handle, in the order made (so by handle): the control makes a pen and a brush
+  // for each row it draws and deletes them at once, which a list keeps without allocating.
+  using Objects = std::vector<std::pair<Long, Object>>;
   Long Make(Object object);
+  // The object of a handle, or the end.
+  Objects::iterator Find(Long handle);
 
   RasterPictureBoxImpl& box_;
-  std::map<Long, Object> objects_;
+  Objects objects_;
   Long next_handle_ = 0x2000;
   Long pen_ = 0;
   Long brush_ = 0;
@@ -136,6 +141,10 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
     std::vector<std::pair<std::size_t, std::size_t>> bands;
   };
   ShownChanges TakeShownChanges();
+  // Whether ShownRect(rect, scale) would give the kept pixels with no row drawn or moved, its
+  // changes taken already; if so, the canvas's changes since (all outside the part) are
+  // forgotten, as ShownRect would forget them.
+  bool ShowsKept(const PixelRect& rect, int scale);
   // A one-colour fill of the persistent image, as the device draws it.
   void FillRect(const PixelRect& rect, Colour colour);
 
@@ -191,6 +200,9 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   std::shared_ptr<const FontSpec> measured_spec_;
   std::u16string measured_text_;
   double measured_height_ = -1;
+  // The text being printed, as bytes and laid out, while Print records it.
+  std::string printed_utf8_;
+  std::shared_ptr<const TextMetrics> printed_layout_;
 };
 
 }  // namespace clb::raster

@@ -23,9 +23,9 @@ namespace clb::raster {
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
-  virtual double LogicalHeight() const = 0;  // all lines together
-  virtual TextBox Ink() const = 0;           // every pixel the glyphs touch
-  virtual TextBox Logical() const = 0;
+  virtual double LogicalHeight() const noexcept = 0;  // all lines together
+  virtual TextBox Ink() const noexcept = 0;           // every pixel the glyphs touch
+  virtual TextBox Logical() const noexcept = 0;
 };
 
 // What the record host draws, measures and decodes with. One per program: ThePlatform().

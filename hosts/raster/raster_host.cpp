@@ -8,6 +8,7 @@
 // kept rows stay whole rows.
 #include "clb/hosts/raster/raster_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -143,12 +144,15 @@ void CheckComposedSize(std::int64_t width, std::int64_t height, int scale) {
   }
 }
 
-FrameLayout LayoutOf(std::int64_t width, std::int64_t height, const Shapes& shapes,
-                     const Boxes& boxes, int scale) {
-  FrameLayout layout;
+// The layout written into `layout`, whose lists keep their room: a frame lays itself out at every
+// composite, mostly as it was.
+void LayOut(FrameLayout& layout, std::int64_t width, std::int64_t height, const Shapes& shapes,
+            const Boxes& boxes, int scale) {
   layout.width = width;
   layout.height = height;
   layout.scale = scale;
+  layout.shapes.clear();
+  layout.boxes.clear();
   for (const auto& [name, shape] : shapes) layout.shapes.push_back(shape->CurrentLooks());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const RasterPictureBoxImpl& box = *boxes[i].second;
@@ -162,7 +166,6 @@ FrameLayout LayoutOf(std::int64_t width, std::int64_t height, const Shapes& shap
     const PixelRect at = Scaled(PixelRect{x + part.x0, y + part.y0, 0, 0}, scale);
     layout.boxes.push_back(BoxPlace{i, part, at});
   }
-  return layout;
 }
 
 // Device rows [y0, y1) of a box's shown pixels into the frame, the box's corner at `at`.
@@ -353,16 +356,23 @@ struct RasterForm::State {
   std::vector<std::pair<std::string, std::unique_ptr<RasterPictureBoxImpl>>> boxes;
   std::vector<std::pair<std::string, std::unique_ptr<ShapeImpl>>> shapes;
 
-  // The frame last composed from the kept pixels, and what it was laid out with.
+  // The frame last composed from the kept pixels, and what it was laid out with; the layout of
+  // the frame being composed, kept for its room.
   Image composed;
   FrameLayout composed_layout;
+  FrameLayout next_layout;
 
-  // The form's layout at `scale`, after its size is checked.
-  FrameLayout LayoutAt(int scale) const {
+  // The form's layout at `scale` into `layout`, after its size is checked.
+  void LayOutAt(int scale, FrameLayout& layout) const {
     const std::int64_t w = WholePixels(owner.width);
     const std::int64_t h = WholePixels(owner.height);
     CheckComposedSize(w, h, scale);
-    return LayoutOf(w, h, shapes, boxes, scale);
+    LayOut(layout, w, h, shapes, boxes, scale);
+  }
+  FrameLayout LayoutAt(int scale) const {
+    FrameLayout layout;
+    LayOutAt(scale, layout);
+    return layout;
   }
 
   WindowRect Rect() const {
@@ -463,12 +473,21 @@ Subscription RasterForm::OnPropertyChanged(std::function<void(const std::string&
 // x 2); each box is asked only for its part inside the control.
 const Image& RasterForm::Composite(int scale) {
   CheckDeviceScale(scale);
-  FrameLayout layout = state_->LayoutAt(scale);
+  FrameLayout& layout = state_->next_layout;
+  state_->LayOutAt(scale, layout);
   Image& image = state_->composed;
   if (layout != state_->composed_layout) {
     // Something moved, came or went: the whole frame is laid again.
-    state_->composed_layout = std::move(layout);
+    std::swap(state_->composed_layout, layout);
     DrawFrame(image, state_->composed_layout, state_->shapes, state_->boxes, false);
+    return image;
+  }
+  // When no box has a row to draw or move, the frame is the one composed last: most moves of a
+  // long list's selection change only rows out of view.
+  const auto& places = state_->composed_layout.boxes;
+  if (std::all_of(places.begin(), places.end(), [&](const BoxPlace& place) {
+        return state_->boxes[place.index].second->ShowsKept(place.part, scale);
+      })) {
     return image;
   }
   // The same layout: each box copies only the rows it drew or moved since the last frame, and the

@@ -736,11 +736,11 @@ TextLayout::~TextLayout() {
   if (layout_) g_object_unref(layout_);
 }
 
-double TextLayout::LogicalHeight() const {
+double TextLayout::LogicalHeight() const noexcept {
   return logical_height_;
 }
 
-TextBox TextLayout::Ink() const {
+TextBox TextLayout::Ink() const noexcept {
   if (!ink_) {
     PangoRectangle ink;
     if (run_) {
@@ -754,7 +754,7 @@ TextBox TextLayout::Ink() const {
   return *ink_;
 }
 
-TextBox TextLayout::Logical() const {
+TextBox TextLayout::Logical() const noexcept {
   return logical_;
 }
 

@@ -54,10 +54,10 @@ class TextLayout final : public TextMetrics {
   TextLayout& operator=(const TextLayout&) = delete;
 
   // Height of the logical extents, all lines together.
-  double LogicalHeight() const override;
+  double LogicalHeight() const noexcept override;
   // The extents of the ink (every pixel the glyphs touch) and the logical extents.
-  TextBox Ink() const override;
-  TextBox Logical() const override;
+  TextBox Ink() const noexcept override;
+  TextBox Logical() const noexcept override;
   // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr.
   void Draw(cairo_t* cr, double x, double y) const;
   // Whether the text was shaped directly, without a layout.

@@ -14,9 +14,9 @@
 // round trips a call costs are then a number a test can hold to a bound.
 (function () {
   'use strict';
-  const entries = [];
   let invokes = 0;
   Module['clbInvokes'] = () => invokes;
+  const entries = [];
   function tableEntry(index) {
     let entry = entries[index];
     if (entry === undefined) entries[index] = entry = wasmTable.get(index);

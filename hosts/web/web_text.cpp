@@ -287,9 +287,9 @@ class WebTextMetrics final : public raster::TextMetrics {
  public:
   WebTextMetrics(const TextExtents& extents, std::string text, std::vector<DrawnLine> lines)
       : extents_(extents), text_(std::move(text)), lines_(std::move(lines)) {}
-  double LogicalHeight() const override { return extents_.logical_height; }
-  raster::TextBox Ink() const override { return extents_.ink; }
-  raster::TextBox Logical() const override { return extents_.logical; }
+  double LogicalHeight() const noexcept override { return extents_.logical_height; }
+  raster::TextBox Ink() const noexcept override { return extents_.ink; }
+  raster::TextBox Logical() const noexcept override { return extents_.logical; }
 
   const std::string& Text() const { return text_; }
   const std::vector<DrawnLine>& Lines() const { return lines_; }

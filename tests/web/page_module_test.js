@@ -207,3 +207,26 @@ test("a drag's wait lasts a tenth of a second by the page's clock, also across m
     assert.strictEqual(looks, expected, `from ${start}`);
   }
 });
+
+// Each call out of the module through an invoke is a round trip through JavaScript, so a move of
+// the selection by a key, gate and all, is held to a bound (CLB_MOST_INVOKES_PER_MOVE, set for the
+// optimized module only: one built without optimization makes many more by design).
+const mostInvokesPerMove = Number(process.env.CLB_MOST_INVOKES_PER_MOVE);
+test('a move of the selection by a key makes few calls out through an invoke', {
+  skip: !mostInvokesPerMove && 'no bound for this build',
+}, async () => {
+  const { gate, module, control } = await page();
+  await fill(gate, control, 200);
+  await run(gate, pointer(gate, control, 'down', 10, 5, { button: 1, buttons: 1 }));
+  await run(gate, pointer(gate, control, 'up', 10, 5, { button: 1, buttons: 0 }));
+  const moves = 50;
+  const before = module.clbInvokes();
+  for (let i = 0; i < moves; ++i) {
+    gate.post('key', { control, kind: 'down', key: 'ArrowDown', code: 'ArrowDown', shift: 0 });
+    gate.post('key', { control, kind: 'up', key: 'ArrowDown', code: 'ArrowDown', shift: 0 });
+  }
+  await run(gate, gate.post('host'));
+  const perMove = (module.clbInvokes() - before) / moves;
+  assert.strictEqual(await run(gate, call(gate, control, 'Listindex')), moves);
+  assert.ok(perMove <= mostInvokesPerMove, `${perMove} invokes per move`);
+});
