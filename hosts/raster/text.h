@@ -86,6 +86,17 @@ std::uint64_t TextsShapedInPieces();
 // How many shaped texts have been drawn with their glyphs handed straight to cairo.
 std::uint64_t RunsShownDirectly();
 
+// Whether a text printed with its layout's top-left corner at height y may ink a row of the clip,
+// as far as can be told without laying it out: a plain run (one the text is shaped directly as)
+// inks no row beyond those its characters' own glyphs reach, and those of the glyphs that
+// substitution may make of plain text. True for any other text.
+bool MayReachRows(const FontSpec& font, const std::string& utf8, double y, const PixelRect& clip);
+// A font is asked this many times before its tables are read for the rows its runs reach (until
+// then MayReachRows says a text may reach any), so that a list shown once does not pay for it.
+inline constexpr std::uint32_t kAskedBeforeRows = 64;
+// How many texts MayReachRows has passed by, in the whole process.
+std::uint64_t TextsPassedBy();
+
 // The layout of `utf8` in `font`, made at the first call and kept among the kKeptLayouts most
 // recently used (kept_layouts.h).
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8);
