@@ -175,15 +175,27 @@ class HeldFonts {
 
   // The font's plain style in `script`, made at the first call; nothing when it has none.
   PlainStyleRef StyleOf(const FontSpec& font, PlainScript script) {
-    Hold(font);
     // A style is made by layouts of this font, which is held now: nothing is forgotten meanwhile.
-    std::optional<PlainStyleRef>& kept = held_.find(KeyOf(font))->second[std::size_t(script)];
+    std::optional<PlainStyleRef>& kept = StylesOf(font)[std::size_t(script)];
     if (!kept) kept = PlainStyle::Make(KeyOf(font), script);
     return *kept;
   }
 
  private:
   using Styles = std::array<std::optional<PlainStyleRef>, kPlainScripts>;
+
+  // The styles of the font, held first; the font asked for last (a list's rows all have one) is
+  // found again without hashing its name.
+  Styles& StylesOf(const FontSpec& font) {
+    if (last_ && SameKey(last_->first, font)) return last_->second;
+    Hold(font);
+    last_ = &*held_.find(KeyOf(font));
+    return last_->second;
+  }
+  static bool SameKey(const FontSpec& key, const FontSpec& font) {
+    return key.Size == font.Size && key.Bold == font.Bold && key.Italic == font.Italic &&
+           key.Name == font.Name;
+  }
 
   // Underline and strikethrough are drawn as attributes, not fonts of their own.
   static FontSpec KeyOf(const FontSpec& font) {
@@ -196,9 +208,11 @@ class HeldFonts {
     PangoFontMap* map = pango_context_get_font_map(Context());
     if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(map));
     held_.clear();
+    last_ = nullptr;
   }
 
   std::unordered_map<FontSpec, Styles, FontSpecHash> held_;
+  std::pair<const FontSpec, Styles>* last_ = nullptr;  // in held_, or none
 };
 
 HeldFonts& Fonts() {
@@ -627,8 +641,10 @@ PangoGlyphString* PlainStyle::ShapeInPieces(const std::string& utf8) {
   }
   if (!reach_) return nullptr;
 
-  // The characters shaped alone, and the words between them.
+  // The characters shaped alone, and the words between them, with room for a glyph a byte.
   PangoGlyphs glyphs(pango_glyph_string_new());
+  pango_glyph_string_set_size(glyphs.get(), int(utf8.size()));
+  pango_glyph_string_set_size(glyphs.get(), 0);
   bool split = false, whole = false;
   std::size_t word = 0;
   const auto add_word = [&](std::size_t end) {
@@ -779,10 +795,16 @@ bool DecodePlain(const std::string& utf8, PlainChars& chars) {
 // A run's script: Latin when it has a Latin letter; nothing when it has no more than spaces, whose
 // font a layout does not choose by them.
 std::optional<PlainScript> ScriptOf(const PlainChars& chars) {
+  // Each plain character's script, looked up once.
+  static const std::array<GUnicodeScript, kPlainEnd> scripts = [] {
+    std::array<GUnicodeScript, kPlainEnd> found;
+    for (gunichar c = 0; c < kPlainEnd; ++c) found[c] = g_unichar_get_script(c);
+    return found;
+  }();
   bool latin = false, visible = false;
   for (std::size_t i = 0; i < chars.count; ++i) {
     const gunichar c = chars.codes[i];
-    const GUnicodeScript script = g_unichar_get_script(c);
+    const GUnicodeScript script = scripts[c];
     if (script == G_UNICODE_SCRIPT_LATIN) {
       latin = true;
     } else if (script != G_UNICODE_SCRIPT_COMMON) {
@@ -971,11 +993,11 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
   }
   cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
   if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
-  // Step: the font is set for these glyphs only, as the renderer sets it.
-  cairo_save(cr);
+  // Step: the font is set as the renderer sets it, and left set: nothing else drawn takes the
+  // context's font, and the next row in the same font then finds it there (setting it anew would
+  // have cairo look its scaled font up again at every row).
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
-  cairo_restore(cr);
   ++runs_shown_directly;
   return true;
 }
