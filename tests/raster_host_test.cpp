@@ -398,6 +398,32 @@ TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
   EXPECT_EQ(form.Composite().At(5, 5), 0xFFFF00u);
 }
 
+// A frame laid again over the last one (a box moved, shrank, hid or came) is black wherever no box
+// lies now, whatever the last frame showed there: each is the frame drawn afresh, at every scale.
+TEST(RasterForm, AFrameLaidAgainIsBlackWhereNoBoxLiesNow) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  AddLayers(form);
+  PictureBox& list = *form.FindPictureBox("list");
+  PictureBox& thumb = *form.FindPictureBox("thumb");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the list moved right and down", [&] { list.SetLeft(9), list.SetTop(4); }},
+      {"the list narrower", [&] { list.SetWidth(7); }},
+      {"the thumb moved over the list", [&] { thumb.SetLeft(12), thumb.SetTop(6); }},
+      {"the list hidden", [&] { list.SetVisible(kFalse); }},
+      {"the sizer shown", [&] { form.FindPictureBox("sizer")->SetVisible(kTrue); }},
+      {"the list back, moved left", [&] { list.SetVisible(kTrue), list.SetLeft(0); }},
+  };
+  for (const int scale : {1, 2}) {
+    form.Composite(scale);
+    for (const auto& [what, change] : changes) {
+      change();
+      EXPECT_TRUE(SamePixels(form.Composite(scale), form.FreshComposite(scale)))
+          << what << " at scale " << scale;
+    }
+  }
+}
+
 // Places, sizes, clipping and the shapes' one-pixel borders are the control's pixels at every
 // device scale: solid colours show as the scale-1 frame with each pixel a square.
 TEST(RasterForm, AtADeviceScaleEachPixelOfSolidColourIsASquare) {
