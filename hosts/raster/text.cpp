@@ -528,11 +528,16 @@ bool HoldsAny(const PangoGlyphString& shaped, const hb_set_t* glyphs) {
   return false;
 }
 
-// Appends glyphs whose clusters count from `offset` bytes into the run.
+// Appends glyphs whose clusters count from `offset` bytes into the run. Pango reallocates both
+// arrays at every resize, so the string is resized only once its room is used up.
 void AppendGlyphs(PangoGlyphString* to, const PangoGlyphInfo* glyphs, const int* clusters,
                   int count, int offset) {
   const int start = to->num_glyphs;
-  pango_glyph_string_set_size(to, start + count);
+  if (start + count > to->space) {
+    pango_glyph_string_set_size(to, start + count);
+  } else {
+    to->num_glyphs = start + count;
+  }
   for (int i = 0; i < count; ++i) {
     to->glyphs[start + i] = glyphs[i];
     to->log_clusters[start + i] = clusters[i] + offset;
@@ -644,7 +649,7 @@ PangoGlyphString* PlainStyle::ShapeInPieces(const std::string& utf8) {
   // The characters shaped alone, and the words between them, with room for a glyph a byte.
   PangoGlyphs glyphs(pango_glyph_string_new());
   pango_glyph_string_set_size(glyphs.get(), int(utf8.size()));
-  pango_glyph_string_set_size(glyphs.get(), 0);
+  glyphs->num_glyphs = 0;
   bool split = false, whole = false;
   std::size_t word = 0;
   const auto add_word = [&](std::size_t end) {
