@@ -22,6 +22,13 @@
 // read, and a run holding characters that no lookup can reach (text.cpp says how that is told) is
 // joined from those characters' glyphs and the words between them, each shaped once and kept.
 //
+// A list draws the rows just above and below the part it is asked for, as a letter may reach a
+// little past its own row; those rows are nearly always plain runs whose ink reaches none of the
+// part. The rows a plain run may ink are told without shaping it, from its characters' own
+// glyphs and every glyph that the font's substitutions may make of plain text (read once from
+// its tables, with the positioning table telling that nothing moves up or down), so such a row
+// is passed by without a layout. Any other text is laid out to be sure.
+//
 // Pango and fontconfig keep, for every font a layout asks for, what they found for it, for the
 // life of the font map; so the host counts the fonts asked for and empties the font map's caches
 // when one more would pass a fixed bound (a list uses a few fonts, a host that tries thousands of
