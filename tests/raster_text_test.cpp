@@ -257,27 +257,31 @@ TEST(PlainRun, TheRowsToldWithoutALayoutHoldEveryRowItsInkReaches) {
 
 // The rows told without a layout follow the text's own letters: a row of plain letters and digits
 // passes the rows just above and below its line by, while a capital with two accents reaches the
-// row above, and a text on no plain run may reach any row.
+// row above, and a text on no plain run may reach any row until it is kept laid out, when its own
+// box tells. (The texts are this test's own, so that no other test has them kept.)
 TEST(PlainRun, TheRowsToldWithoutALayoutFollowTheTextsOwnLetters) {
   const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
-  const double height = TextLayout(usual, "Item").LogicalHeight();
+  const double height = TextLayout(usual, "Rows").LogicalHeight();
   const PixelRect above{0, 0, 300, 100}, below{0, 100 + std::int64_t(std::ceil(height)), 300, 300};
   // Until the font has been asked enough, every text may reach any row.
-  for (std::uint32_t i = 0; i < kAskedBeforeRows; ++i) MayReachRows(usual, "Item", 100, below);
+  for (std::uint32_t i = 0; i < kAskedBeforeRows; ++i) MayReachRows(usual, "Rows", 100, below);
   struct Case {
     std::string text;
     bool reaches_above, reaches_below;
   };
   const Case cases[] = {
-      {"Item 00001", false, false}, {"Mg jy, 42.", false, false},
-      {"Item \u01fa", true, false}, {"one\ntwo", true, true},
-      {"e\u0301", true, true},      {"\u041f\u0440\u0438", true, true},
-      {"   ", true, true},
+      {"Rows 00001", false, false}, {"Mg jy, 42?", false, false}, {"Rows \u01fa", true, false},
+      {"rows\nbelow", true, true},  {"o\u0301", true, true},      {"\u0414\u0430", true, true},
+      {"    ", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MayReachRows(usual, c.text, 100, above), c.reaches_above) << c.text;
     EXPECT_EQ(MayReachRows(usual, c.text, 100, below), c.reaches_below) << c.text;
   }
+  // Kept laid out, a text of two lines is told by its box, which reaches neither.
+  SharedLayout(usual, "rows\nbelow");
+  EXPECT_FALSE(MayReachRows(usual, "rows\nbelow", 100, above));
+  EXPECT_TRUE(MayReachRows(usual, "rows\nbelow", double(below.y0) - 1.5 * height, below));
 }
 
 // The cache keeps the layouts used most recently: one used again is the same layout, made once;

@@ -897,6 +897,19 @@ std::uint64_t RunsShownDirectly() {
   return runs_shown_directly;
 }
 
+namespace {
+
+// The layouts kept for the whole process; it holds only layouts made here, so each it gives back
+// is a TextLayout.
+KeptLayouts& Kept() {
+  static KeptLayouts kept([](const FontSpec& f, const std::string& text) {
+    return std::make_shared<const TextLayout>(f, text);
+  });
+  return kept;
+}
+
+}  // namespace
+
 std::uint64_t TextsPassedBy() {
   return texts_passed_by;
 }
@@ -905,6 +918,13 @@ std::uint64_t TextsPassedBy() {
 // below them is looked at. Its rows are placed as TextBoxAt places a laid-out text's.
 bool MayReachRows(const FontSpec& font, const std::string& utf8, double y, const PixelRect& clip) {
   if (y >= double(clip.y0) && y < double(clip.y1)) return true;
+  // Step: a text kept laid out is told by its own box, as cheaply.
+  if (const auto kept = Kept().Find(font, utf8)) {
+    const PixelRect box = TextBoxAt(*kept, double(clip.x0), y);
+    if (box.y0 < clip.y1 && box.y1 > clip.y0) return true;
+    ++texts_passed_by;
+    return false;
+  }
   PlainChars chars;
   const PlainStyleRef style = StyleFor(font, utf8, chars);
   if (!style) return true;
@@ -1027,12 +1047,8 @@ void TextLayout::Draw(cairo_t* cr, double x, double y) const {
   cairo_new_path(cr);
 }
 
-// The cache holds only layouts made here, so each it gives back is a TextLayout.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8) {
-  static KeptLayouts kept([](const FontSpec& f, const std::string& text) {
-    return std::make_shared<const TextLayout>(f, text);
-  });
-  return std::static_pointer_cast<const TextLayout>(kept.Get(font, utf8));
+  return std::static_pointer_cast<const TextLayout>(Kept().Get(font, utf8));
 }
 
 }  // namespace clb::raster

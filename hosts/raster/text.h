@@ -94,9 +94,10 @@ std::uint64_t TextsShapedInPieces();
 std::uint64_t RunsShownDirectly();
 
 // Whether a text printed with its layout's top-left corner at height y may ink a row of the clip,
-// as far as can be told without laying it out: a plain run (one the text is shaped directly as)
-// inks no row beyond those its characters' own glyphs reach, and those of the glyphs that
-// substitution may make of plain text. True for any other text.
+// as far as can be told without laying it out: a kept layout tells by its own box; a plain run
+// (one the text is shaped directly as) inks no row beyond those its characters' own glyphs
+// reach, and those of the glyphs that substitution may make of plain text. True for any other
+// text.
 bool MayReachRows(const FontSpec& font, const std::string& utf8, double y, const PixelRect& clip);
 // A font is asked this many times before its tables are read for the rows its runs reach (until
 // then MayReachRows says a text may reach any), so that a list shown once does not pay for it.
