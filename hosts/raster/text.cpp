@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -194,7 +195,7 @@ class HeldFonts {
   }
   static bool SameKey(const FontSpec& key, const FontSpec& font) {
     return key.Size == font.Size && key.Bold == font.Bold && key.Italic == font.Italic &&
-           key.Name == font.Name;
+           std::string_view(key.Name) == std::string_view(font.Name);
   }
 
   // Underline and strikethrough are drawn as attributes, not fonts of their own.
