@@ -138,6 +138,7 @@ void ThumbSteps(benchmark::State& state, bool presses) {
   if (!presses) list.GrabThumb();
   const std::uint64_t layouts = raster::LayoutsMade();
   const std::uint64_t direct = raster::RunsShownDirectly();
+  const std::uint64_t passed = raster::TextsPassedBy();
   int k = 0;
   for (auto _ : state) {
     ++k;
@@ -153,6 +154,9 @@ void ThumbSteps(benchmark::State& state, bool presses) {
       double(raster::LayoutsMade() - layouts) / double(state.iterations());
   state.counters["direct_runs_per_step"] =
       double(raster::RunsShownDirectly() - direct) / double(state.iterations());
+  // The rows just above and below the view, passed by without a layout.
+  state.counters["passed_by_per_step"] =
+      double(raster::TextsPassedBy() - passed) / double(state.iterations());
 }
 
 // The thousand steps from a fresh list again and again: the median run is reported.

@@ -3,6 +3,7 @@
 // record, and that a redraw raises its errors itself, at the failing row.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -268,6 +269,42 @@ TEST(Redraw, FindingFarInkLaysOutOnlyTextsThatMayHaveIt) {
   const Long rh = f.state().RowHeight;
   EXPECT_LT(CountColour(Band(f.TheList(), 20008 * rh, 20009 * rh), kWhite),
             int(f.TheList().Width()) * int(rh));
+}
+
+// A thumb dragged far down a long list shows rows never laid out before at each step; the rows
+// just above and below the view, which the painter also draws, cannot ink into it and are passed
+// by without a layout: each frame lays out no more texts than there are rows meeting the view.
+TEST(Redraw, AThumbDragLaysOutOnlyTheRowsThatMeetTheView) {
+  ControlFixture f;
+  CustomListBox& c = f.control();
+  for (int i = 0; i < 32767; ++i) {
+    const std::string text = "Item " + std::to_string(i);
+    c.AddItem(std::u16string(text.begin(), text.end()));
+  }
+  f.form().Composite();
+  Integer button = 1, shift = 0;
+  Single x = 4, y = 4;
+  f.host().SetCursorPos(0, 300);
+  c.ScrollBox_MouseDown(button, shift, x, y);
+  const double rows = f.form().Surface().ScaleHeight() / double(f.state().RowHeight);
+  const auto meeting_the_view = std::uint64_t(std::ceil(rows)) + 1;
+  const auto drag_to = [&](int pixel) {
+    f.host().SetCursorPos(0, 300 + pixel);
+    c.ScrollBox_MouseMove(button, shift, x, y);
+  };
+  // The font's tables are read for the rows once it has been asked often enough.
+  for (int step = 1; step <= int(raster::kAskedBeforeRows); ++step) {
+    drag_to(step);
+    f.form().Composite();
+  }
+  const std::uint64_t passed = raster::TextsPassedBy();
+  for (int step = 1; step <= 8; ++step) {
+    drag_to(int(raster::kAskedBeforeRows) + 3 * step);
+    const std::uint64_t made = raster::LayoutsMade();
+    f.form().Composite();
+    EXPECT_LE(raster::LayoutsMade() - made, meeting_the_view) << "step " << step;
+  }
+  EXPECT_GE(raster::TextsPassedBy() - passed, 8u);
 }
 
 // Rows of plain Latin text are shaped directly: a frame of them, a scroll far down included, lays

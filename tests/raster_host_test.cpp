@@ -398,6 +398,57 @@ TEST(RasterForm, TheCompositeLayersBackgroundShapesAndVisibleBoxes) {
   EXPECT_EQ(form.Composite().At(5, 5), 0xFFFF00u);
 }
 
+// A frame laid again over the last one (a box moved, shrank, hid or came) is black wherever no box
+// lies now, whatever the last frame showed there: each is the frame drawn afresh, at every scale.
+TEST(RasterForm, AFrameLaidAgainIsBlackWhereNoBoxLiesNow) {
+  RasterHost host;
+  RasterForm form(host, 40, 30);
+  AddLayers(form);
+  PictureBox& list = *form.FindPictureBox("list");
+  PictureBox& thumb = *form.FindPictureBox("thumb");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the list moved right and down", [&] { list.SetLeft(9), list.SetTop(4); }},
+      {"the list narrower", [&] { list.SetWidth(7); }},
+      {"the thumb moved over the list", [&] { thumb.SetLeft(12), thumb.SetTop(6); }},
+      {"the list hidden", [&] { list.SetVisible(kFalse); }},
+      {"the sizer shown", [&] { form.FindPictureBox("sizer")->SetVisible(kTrue); }},
+      {"the list back, moved left", [&] { list.SetVisible(kTrue), list.SetLeft(0); }},
+  };
+  for (const int scale : {1, 2}) {
+    form.Composite(scale);
+    for (const auto& [what, change] : changes) {
+      change();
+      EXPECT_TRUE(SamePixels(form.Composite(scale), form.FreshComposite(scale)))
+          << what << " at scale " << scale;
+    }
+  }
+}
+
+// A box shows its back colour and its picture under its drawing until the drawing is cleared;
+// from then on the clearing colour lies over both, a back colour or picture set later included,
+// and only a new clearing changes it.
+TEST(RasterForm, AClearedDrawingLiesOverTheBoxsBackColourAndPicture) {
+  RasterHost host;
+  RasterForm form(host, 20, 10);
+  PictureBox& box = form.AddPictureBox("box");
+  box.SetWidth(20);
+  box.SetHeight(10);
+  box.SetBackColor(0x0000FF);
+  box.SetPicture(Solid(3, 3, 0xFF00FF00));
+  EXPECT_EQ(form.Composite().At(1, 1), 0x00FF00u) << "the picture, never cleared";
+  EXPECT_EQ(form.Composite().At(10, 5), 0xFF0000u) << "the back colour, never cleared";
+  box.Cls();
+  box.SetBackColor(0xFFFFFF);
+  box.SetPicture(Solid(5, 5, 0xFFFFFF00));
+  for (const int scale : {1, 2}) {
+    EXPECT_EQ(form.Composite(scale).At(1, 1), 0xFF0000u) << "at scale " << scale;
+    EXPECT_EQ(form.Composite(scale).At(19 * scale, 9 * scale), 0xFF0000u) << "at scale " << scale;
+    EXPECT_TRUE(SamePixels(form.Composite(scale), form.FreshComposite(scale)));
+  }
+  box.Cls();
+  EXPECT_EQ(form.Composite().At(10, 5), 0xFFFFFFu);
+}
+
 // Places, sizes, clipping and the shapes' one-pixel borders are the control's pixels at every
 // device scale: solid colours show as the scale-1 frame with each pixel a square.
 TEST(RasterForm, AtADeviceScaleEachPixelOfSolidColourIsASquare) {

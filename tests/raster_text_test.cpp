@@ -217,6 +217,73 @@ TEST(PlainRun, RunsPutTogetherFromPiecesMeasureAndDrawAsALayout) {
   EXPECT_EQ(TextsShapedInPieces(), letters_only);
 }
 
+// Each row a text's box reaches, laid out either way, is one that the rows told without a layout
+// say it may reach: for every plain character alone, ligatures and kerning pairs, the tallest
+// accented letters, and the mixed texts, in every font and size, printed at whole and fractional
+// heights. A row that cannot be told stays one it may reach.
+TEST(PlainRun, TheRowsToldWithoutALayoutHoldEveryRowItsInkReaches) {
+  std::vector<std::string> texts = Texts();
+  for (gunichar c = 0x20; c < 0x250; ++c) {
+    char bytes[6];
+    texts.emplace_back(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  }
+  for (const char* more : {"ffi ffl fj ij IJ st ct Th", "\u01fa\u01fb\u01d7\u01db g\u0122j\u0237",
+                           "Wj Yg _| (\u00c5) [\u0162]", "Item 00001 \u01fa"}) {
+    texts.emplace_back(more);
+  }
+  int told = 0;
+  for (const FontSpec& font : TextFonts()) {
+    for (const std::string& text : texts) {
+      for (const TextPath path : {TextPath::kAny, TextPath::kLayoutOnly}) {
+        const TextLayout layout(font, text, path);
+        for (const double y : {40.0, 40.5, 40.25}) {
+          const PixelRect box = TextBoxAt(layout, 3, y);
+          for (std::int64_t row = box.y0 - 4; row < box.y1 + 4; ++row) {
+            const PixelRect clip{0, row, 4000, row + 1};
+            const bool reaches = box.Meets(clip);
+            const bool may = MayReachRows(font, text, y, clip);
+            told += !may;
+            EXPECT_TRUE(may || !reaches)
+                << font.Name << " " << font.Size << (font.Bold ? " bold" : "")
+                << (font.Italic ? " italic" : "") << ": \"" << text << "\" at " << y << ", row "
+                << row;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 0);
+}
+
+// The rows told without a layout follow the text's own letters: a row of plain letters and digits
+// passes the rows just above and below its line by, while a capital with two accents reaches the
+// row above, and a text on no plain run may reach any row until it is kept laid out, when its own
+// box tells. (The texts are this test's own, so that no other test has them kept.)
+TEST(PlainRun, TheRowsToldWithoutALayoutFollowTheTextsOwnLetters) {
+  const FontSpec usual{.Name = "DejaVu Sans", .Size = 8};
+  const double height = TextLayout(usual, "Rows").LogicalHeight();
+  const PixelRect above{0, 0, 300, 100}, below{0, 100 + std::int64_t(std::ceil(height)), 300, 300};
+  // Until the font has been asked enough, every text may reach any row.
+  for (std::uint32_t i = 0; i < kAskedBeforeRows; ++i) MayReachRows(usual, "Rows", 100, below);
+  struct Case {
+    std::string text;
+    bool reaches_above, reaches_below;
+  };
+  const Case cases[] = {
+      {"Rows 00001", false, false}, {"Mg jy, 42?", false, false}, {"Rows \u01fa", true, false},
+      {"rows\nbelow", true, true},  {"o\u0301", true, true},      {"\u0414\u0430", true, true},
+      {"    ", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayReachRows(usual, c.text, 100, above), c.reaches_above) << c.text;
+    EXPECT_EQ(MayReachRows(usual, c.text, 100, below), c.reaches_below) << c.text;
+  }
+  // Kept laid out, a text of two lines is told by its box, which reaches neither.
+  SharedLayout(usual, "rows\nbelow");
+  EXPECT_FALSE(MayReachRows(usual, "rows\nbelow", 100, above));
+  EXPECT_TRUE(MayReachRows(usual, "rows\nbelow", double(below.y0) - 1.5 * height, below));
+}
+
 // The cache keeps the layouts used most recently: one used again is the same layout, made once;
 // when the cache is full a new text takes the place of the one used least recently, and that one
 // is laid out afresh, measuring as it did. The font is part of what a layout is kept by.

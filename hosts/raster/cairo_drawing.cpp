@@ -27,10 +27,12 @@ void FillRect(cairo_t* cr, const PixelRect& rect, Rgb colour) {
   cairo_fill(cr);
 }
 
-// A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
+// A text whose box misses the clip cannot change a pixel there, and is not drawn at all; one
+// whose rows cannot reach the clip's is not even laid out (the rows just above and below a
+// shown part, which the rows painter draws for letters that reach past their own row).
 void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
               double y, const PixelRect& clip) {
-  if (!NearStrip(x, y, clip)) return;
+  if (!NearStrip(x, y, clip) || !MayReachRows(font, utf8, y, clip)) return;
   const auto layout = SharedLayout(font, utf8);
   if (!MayTouch(*layout, x, y, clip)) return;
   SetColour(cr, colour);

@@ -86,6 +86,11 @@ class Canvas {
   // the canvas shows the grid over its clearing colour (Base()), and nothing more.
   const TileGrid* SoleGrid() const;
   Rgb Base() const { return base_; }
+  // Whether RenderInto leaves every pixel of `area` opaque, whatever lay there: a cleared record
+  // draws its clearing colour, or opaque entries that hide it, over all of its bounds.
+  bool HidesWhatLiesUnder(const PixelRect& area) const {
+    return !raster_ && cleared_ && bounds_.Contains(area);
+  }
 
   // Draws the canvas's part `strip` onto a drawing in canvas coordinates, clipped to the strip,
   // over whatever it holds there.

@@ -77,8 +77,10 @@ bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePa
 // The ink may land up to a pixel away from where the extents say (glyphs are placed on whole
 // pixels), so the ink box gets a pixel more on every side; the logical box is kept as it is.
 PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) noexcept {
-  const TextBox ink = layout.Ink();
-  const TextBox logical = layout.Logical();
+  return TextBoxOf(layout.Ink(), layout.Logical(), x, y);
+}
+
+PixelRect TextBoxOf(const TextBox& ink, const TextBox& logical, double x, double y) noexcept {
   double x0 = x + logical.x0, y0 = y + logical.y0, x1 = x + logical.x1, y1 = y + logical.y1;
   if (ink.x1 > ink.x0 && ink.y1 > ink.y0) {  // a blank text inks nothing
     x0 = std::min(x0, x + ink.x0 - 1);

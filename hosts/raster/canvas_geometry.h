@@ -75,6 +75,8 @@ bool IsOwnSizeCopy(const Picture& picture, const PictureArea& p, const VisiblePa
 
 // Every pixel a text drawn at (x, y) may touch, and its logical box.
 PixelRect TextBoxAt(const TextMetrics& layout, double x, double y) noexcept;
+// The same from a text's ink and logical extents.
+PixelRect TextBoxOf(const TextBox& ink, const TextBox& logical, double x, double y) noexcept;
 // Whether a text drawn at (x, y) may change a pixel of the clip.
 bool MayTouch(const TextMetrics& layout, double x, double y, const PixelRect& clip) noexcept;
 // Whether a text at (x, y) is near enough the clip to be drawn at all.

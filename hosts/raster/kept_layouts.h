@@ -32,6 +32,8 @@ class KeptLayouts {
   // The layout of `utf8` in `font`: the kept one, now the most recently used, or one made now and
   // kept in place of the least recently used.
   Layout Get(const FontSpec& font, const std::string& utf8);
+  // The kept layout of `utf8` in `font`, now the most recently used; none when none is kept.
+  Layout Find(const FontSpec& font, const std::string& utf8);
 
   std::size_t Size() const { return order_.size(); }
 
@@ -58,6 +60,7 @@ class KeptLayouts {
     std::size_t operator()(const KeyRef& key) const { return key.hash; }
   };
   static KeyRef RefOf(const Kept& kept) { return KeyRef{&kept.font, &kept.text, kept.hash}; }
+  const Layout* Found(const FontSpec& font, const std::string& utf8, std::size_t hash);
 
   Maker make_;
   std::size_t capacity_;

@@ -380,12 +380,15 @@ void RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale, std::uin
                                       std::size_t stride) {
   const std::unique_ptr<Drawing> drawing =
       ThePlatform().BackEnd().DrawInto(corner, stride, tile, scale);
-  drawing->Replace(tile, ResolveColour(back_colour_));
-  if (picture_ && picture_->HasImage()) {
-    PictureArea own;
-    own.w1 = own.w2 = picture_->Width();
-    own.h1 = own.h2 = picture_->Height();
-    drawing->PaintPicture(*picture_, own, tile);
+  // Step: BackColor and the Picture, unless the drawing hides all of the tile (once cleared).
+  if (!canvas_.HidesWhatLiesUnder(tile)) {
+    drawing->Replace(tile, ResolveColour(back_colour_));
+    if (picture_ && picture_->HasImage()) {
+      PictureArea own;
+      own.w1 = own.w2 = picture_->Width();
+      own.h1 = own.h2 = picture_->Height();
+      drawing->PaintPicture(*picture_, own, tile);
+    }
   }
   canvas_.RenderInto(*drawing, tile);
 }

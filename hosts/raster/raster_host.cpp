@@ -179,6 +179,37 @@ void CopyRows(const Image& shown, std::size_t y0, std::size_t y1, const PixelRec
   }
 }
 
+// The frame's pixels black where no box lies. A box's part is copied over every pixel under it,
+// so those are not cleared first when the frame keeps its size: a frame whose list scrolled
+// (the box moves) clears only the strips beside and between the boxes.
+void ClearBesideBoxes(Image& image, const FrameLayout& layout) {
+  const std::size_t width = std::size_t(image.Width), height = std::size_t(image.Height);
+  if (image.Pixels.size() != width * height) {
+    image.Pixels.assign(width * height, 0x000000);
+    return;
+  }
+  const std::size_t scale = std::size_t(layout.scale);
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // the boxes' columns on a row
+  for (std::size_t y = 0; y < height; ++y) {
+    spans.clear();
+    for (const BoxPlace& place : layout.boxes) {
+      const auto top = std::size_t(place.at.y0), left = std::size_t(place.at.x0);
+      const std::size_t rows = std::size_t(place.part.y1 - place.part.y0) * scale;
+      if (y < top || y >= top + rows) continue;
+      spans.emplace_back(left, left + std::size_t(place.part.x1 - place.part.x0) * scale);
+    }
+    std::sort(spans.begin(), spans.end());
+    // Step: every column of the row that no box holds goes black.
+    const auto row = image.Pixels.begin() + std::ptrdiff_t(y * width);
+    std::size_t x = 0;
+    for (const auto& [x0, x1] : spans) {
+      if (x0 > x) std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(std::min(x0, width)), 0);
+      x = std::max(x, x1);
+    }
+    if (x < width) std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(width), 0);
+  }
+}
+
 // The control's pixels are laid out as always; at a device scale each becomes a square of device
 // pixels, and the boxes draw their parts afresh at that resolution (`fresh`), or give what they
 // keep.
@@ -187,7 +218,7 @@ void DrawFrame(Image& image, const FrameLayout& layout, const Shapes& shapes, co
   const int scale = layout.scale;
   image.Width = int(layout.width * scale);
   image.Height = int(layout.height * scale);
-  image.Pixels.assign(std::size_t(image.Width) * std::size_t(image.Height), 0x000000);
+  ClearBesideBoxes(image, layout);
   for (const auto& [name, shape] : shapes) shape->DrawOnto(image, scale);
   for (const auto& place : layout.boxes) {
     RasterPictureBoxImpl& box = *boxes[place.index].second;

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <bitset>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +78,23 @@ struct Reach {
   HbSet marks{hb_set_create()};  // glyphs a mark attachment moves
 };
 
+// The rows a run's glyphs ink, in Pango units from its baseline (y grows downward):
+// top <= y < bottom, none when empty.
+struct InkRows {
+  int top = 0, bottom = 0;
+
+  bool Empty() const { return bottom <= top; }
+  void Add(const InkRows& more) {
+    if (more.Empty()) return;
+    if (Empty()) {
+      *this = more;
+      return;
+    }
+    top = std::min(top, more.top);
+    bottom = std::max(bottom, more.bottom);
+  }
+};
+
 // What a layout found for a sample run in one font and script: the run's analysis (its font,
 // script, language, direction), its baseline and its line height; and, for each character as it
 // is met, whether a layout keeps that character in the sample's run, in the same font, with a
@@ -92,6 +112,10 @@ class PlainStyle {
   PangoFont* Font() const { return item_->analysis.font; }
   int Baseline() const { return baseline_; }  // Pango units below the top
   int Height() const { return height_; }      // Pango units
+  // The rows a run of these kept characters may ink, told without shaping it: each character's
+  // own glyph, and every glyph that substitution may make of plain text. Nothing when the font
+  // may move a glyph up or down, or a character's glyph cannot be told so.
+  std::optional<InkRows> InkRowsOf(std::span<const gunichar> chars);
 
  private:
   PlainStyle(const FontSpec& font, PlainScript script, PangoItemHandle item, int baseline,
@@ -105,6 +129,10 @@ class PlainStyle {
   bool Alone(gunichar c);
   bool ShapesAlone(gunichar c);
   const PangoGlyphString* Word(const std::string& utf8, std::size_t from, std::size_t to);
+  bool ReadMadeRows();
+  bool ReadCharRows(gunichar c);
+  InkRows GlyphRows(hb_codepoint_t glyph) const;
+  bool StaysOnItsLine(hb_face_t* face, hb_codepoint_t glyph) const;
 
   FontSpec font_;
   PlainScript script_;
@@ -119,6 +147,15 @@ class PlainStyle {
   std::bitset<kPlainEnd> alone_known_, alone_;
   std::vector<PangoGlyphInfo> alone_glyph_;
   std::unordered_map<std::string, PangoGlyphs> words_;
+  // Rows without shaping: the asks so far, whether the font allows them (told once it has been
+  // asked enough), the rows of the glyphs substitution may make, the glyphs positioning may move up
+  // or down, and each character's own rows as it is met.
+  std::uint32_t rows_asked_ = 0;
+  std::optional<bool> rows_told_;
+  InkRows made_rows_;
+  HbSet moved_{hb_set_create()};
+  std::bitset<kPlainEnd> char_rows_known_, char_rows_told_;
+  std::vector<InkRows> char_rows_;
 };
 
 using PlainStyleRef = std::shared_ptr<PlainStyle>;
@@ -139,15 +176,27 @@ class HeldFonts {
 
   // The font's plain style in `script`, made at the first call; nothing when it has none.
   PlainStyleRef StyleOf(const FontSpec& font, PlainScript script) {
-    Hold(font);
     // A style is made by layouts of this font, which is held now: nothing is forgotten meanwhile.
-    std::optional<PlainStyleRef>& kept = held_.find(KeyOf(font))->second[std::size_t(script)];
+    std::optional<PlainStyleRef>& kept = StylesOf(font)[std::size_t(script)];
     if (!kept) kept = PlainStyle::Make(KeyOf(font), script);
     return *kept;
   }
 
  private:
   using Styles = std::array<std::optional<PlainStyleRef>, kPlainScripts>;
+
+  // The styles of the font, held first; the font asked for last (a list's rows all have one) is
+  // found again without hashing its name.
+  Styles& StylesOf(const FontSpec& font) {
+    if (last_ && SameKey(last_->first, font)) return last_->second;
+    Hold(font);
+    last_ = &*held_.find(KeyOf(font));
+    return last_->second;
+  }
+  static bool SameKey(const FontSpec& key, const FontSpec& font) {
+    return key.Size == font.Size && key.Bold == font.Bold && key.Italic == font.Italic &&
+           std::string_view(key.Name) == std::string_view(font.Name);
+  }
 
   // Underline and strikethrough are drawn as attributes, not fonts of their own.
   static FontSpec KeyOf(const FontSpec& font) {
@@ -160,9 +209,11 @@ class HeldFonts {
     PangoFontMap* map = pango_context_get_font_map(Context());
     if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(map));
     held_.clear();
+    last_ = nullptr;
   }
 
   std::unordered_map<FontSpec, Styles, FontSpecHash> held_;
+  std::pair<const FontSpec, Styles>* last_ = nullptr;  // in held_, or none
 };
 
 HeldFonts& Fonts() {
@@ -385,6 +436,14 @@ bool HasTable(hb_face_t* face, const char* tag) {
   return hb_blob_get_length(blob.get()) > 0;
 }
 
+// Whether HarfBuzz shapes with the tables of Apple's own kind rather than OpenType's.
+bool ShapesWithAppleTables(hb_face_t* face) {
+  for (const char* apple : {"morx", "mort", "kerx", "trak"}) {
+    if (HasTable(face, apple)) return true;
+  }
+  return false;
+}
+
 // Whether HarfBuzz would kern with the legacy table: when there is one and the positioning table
 // has no kerning feature.
 bool KernsWithLegacyTable(hb_face_t* face) {
@@ -406,13 +465,45 @@ bool KernsWithLegacyTable(hb_face_t* face) {
 // so such a font is not read.
 bool ReadReach(hb_font_t* font, Reach& reach) {
   hb_face_t* face = hb_font_get_face(font);
-  for (const char* apple : {"morx", "mort", "kerx", "trak"}) {
-    if (HasTable(face, apple)) return false;
-  }
+  if (ShapesWithAppleTables(face)) return false;
   if (!HasTable(face, "GPOS") || KernsWithLegacyTable(face)) return false;
   return ReadTable(face, HB_OT_TAG_GSUB, reach) && ReadTable(face, HB_OT_TAG_GPOS, reach) &&
          hb_set_allocation_successful(reach.met.get()) &&
          hb_set_allocation_successful(reach.marks.get());
+}
+
+// The parts of a positioning value that move a glyph, or those after it, up or down: the
+// vertical placement and advance, and their device adjustments.
+constexpr unsigned kVerticalValues = 0x0002 | 0x0008 | 0x0020 | 0x0080;
+
+// Adds to `moved` the glyphs the positioning table may move up or down, the marks it attaches to
+// others; false when it may so move any glyph (a single or pair adjustment with a vertical part,
+// a cursive attachment) or cannot be read. Contextual lookups only call others, read in turn.
+bool ReadVerticalMoves(hb_face_t* face, hb_set_t* moved) {
+  const FontTable table(face, HB_OT_TAG_GPOS);
+  if (!table.Present()) return true;
+  constexpr unsigned kExtension = 9;
+  const std::size_t list = table.U16(8);
+  const unsigned lookups = table.U16(list);
+  for (unsigned l = 0; l < lookups && !table.Broken(); ++l) {
+    const std::size_t lookup = list + table.U16(list + 2 + 2 * l);
+    const unsigned subtables = table.U16(lookup + 4);
+    for (unsigned k = 0; k < subtables && !table.Broken(); ++k) {
+      unsigned type = table.U16(lookup);
+      std::size_t sub = lookup + table.U16(lookup + 6 + 2 * k);
+      if (type == kExtension) {
+        type = table.U16(sub + 2);
+        sub += table.U32(sub + 4);
+      }
+      if (type == 1 && (table.U16(sub + 4) & kVerticalValues)) return false;
+      if (type == 2 && ((table.U16(sub + 4) | table.U16(sub + 6)) & kVerticalValues)) return false;
+      if (type >= 4 && type <= 6 && !AddCoverage(table, sub + table.U16(sub + 2), moved)) {
+        return false;
+      }
+      if (type == 0 || type == 3 || type >= kExtension) return false;
+    }
+  }
+  return !table.Broken() && hb_set_allocation_successful(moved);
 }
 
 // A font shapes this many runs whole before its tables are read for shaping in pieces, so that a
@@ -438,11 +529,16 @@ bool HoldsAny(const PangoGlyphString& shaped, const hb_set_t* glyphs) {
   return false;
 }
 
-// Appends glyphs whose clusters count from `offset` bytes into the run.
+// Appends glyphs whose clusters count from `offset` bytes into the run. Pango reallocates both
+// arrays at every resize, so the string is resized only once its room is used up.
 void AppendGlyphs(PangoGlyphString* to, const PangoGlyphInfo* glyphs, const int* clusters,
                   int count, int offset) {
   const int start = to->num_glyphs;
-  pango_glyph_string_set_size(to, start + count);
+  if (start + count > to->space) {
+    pango_glyph_string_set_size(to, start + count);
+  } else {
+    to->num_glyphs = start + count;
+  }
   for (int i = 0; i < count; ++i) {
     to->glyphs[start + i] = glyphs[i];
     to->log_clusters[start + i] = clusters[i] + offset;
@@ -551,8 +647,10 @@ PangoGlyphString* PlainStyle::ShapeInPieces(const std::string& utf8) {
   }
   if (!reach_) return nullptr;
 
-  // The characters shaped alone, and the words between them.
+  // The characters shaped alone, and the words between them, with room for a glyph a byte.
   PangoGlyphs glyphs(pango_glyph_string_new());
+  pango_glyph_string_set_size(glyphs.get(), int(utf8.size()));
+  glyphs->num_glyphs = 0;
   bool split = false, whole = false;
   std::size_t word = 0;
   const auto add_word = [&](std::size_t end) {
@@ -579,6 +677,83 @@ PangoGlyphString* PlainStyle::ShapeInPieces(const std::string& utf8) {
   if (!split) return nullptr;
   add_word(utf8.size());
   return whole ? nullptr : glyphs.release();
+}
+
+std::optional<InkRows> PlainStyle::InkRowsOf(std::span<const gunichar> chars) {
+  if (!rows_told_) {
+    if (++rows_asked_ < kAskedBeforeRows) return std::nullopt;
+    rows_told_ = ReadMadeRows();
+  }
+  if (!*rows_told_) return std::nullopt;
+  InkRows rows = made_rows_;
+  for (const gunichar c : chars) {
+    if (!char_rows_known_[c]) {
+      char_rows_told_[c] = ReadCharRows(c);
+      char_rows_known_[c] = true;
+    }
+    if (!char_rows_told_[c]) return std::nullopt;
+    rows.Add(char_rows_[c]);
+  }
+  return rows;
+}
+
+// The font-wide part: every glyph that the substitution table may make of plain characters
+// (HarfBuzz's closure of their glyphs under every lookup, whatever features are on), each
+// one's rows; false when the font shapes with other tables, may move glyphs up or down, or a set
+// could not hold its glyphs.
+bool PlainStyle::ReadMadeRows() {
+  hb_font_t* font = pango_font_get_hb_font(Font());
+  hb_face_t* face = hb_font_get_face(font);
+  if (ShapesWithAppleTables(face) || KernsWithLegacyTable(face)) return false;
+  if (!ReadVerticalMoves(face, moved_.get())) return false;
+  const HbSet plain(hb_set_create()), lookups(hb_set_create()), made(hb_set_create());
+  for (gunichar c = 0; c < kPlainEnd; ++c) {
+    hb_codepoint_t glyph = 0;
+    if (IsPlain(c) && hb_font_get_nominal_glyph(font, c, &glyph)) hb_set_add(plain.get(), glyph);
+  }
+  const unsigned count = hb_ot_layout_table_get_lookup_count(face, HB_OT_TAG_GSUB);
+  for (unsigned l = 0; l < count; ++l) {
+    hb_set_add(lookups.get(), l);
+    hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, l, nullptr, nullptr, nullptr,
+                                       made.get());
+  }
+  hb_ot_layout_lookups_substitute_closure(face, lookups.get(), plain.get());
+  hb_set_intersect(made.get(), plain.get());
+  for (const hb_set_t* set : {plain.get(), lookups.get(), made.get()}) {
+    if (!hb_set_allocation_successful(set)) return false;
+  }
+  for (hb_codepoint_t glyph = HB_SET_VALUE_INVALID; hb_set_next(made.get(), &glyph);) {
+    if (!StaysOnItsLine(face, glyph)) return false;
+    made_rows_.Add(GlyphRows(glyph));
+  }
+  char_rows_.resize(kPlainEnd);
+  return true;
+}
+
+// A character's rows are those of its own glyph, which HarfBuzz takes as the font maps it.
+bool PlainStyle::ReadCharRows(gunichar c) {
+  hb_font_t* font = pango_font_get_hb_font(Font());
+  hb_codepoint_t glyph = 0;
+  if (!hb_font_get_nominal_glyph(font, c, &glyph)) return false;
+  if (!StaysOnItsLine(hb_font_get_face(font), glyph)) return false;
+  char_rows_[c] = GlyphRows(glyph);
+  return true;
+}
+
+// Whether positioning leaves the glyph on the baseline: no mark that may be attached, or placed
+// as one.
+bool PlainStyle::StaysOnItsLine(hb_face_t* face, hb_codepoint_t glyph) const {
+  return !hb_set_has(moved_.get(), glyph) &&
+         hb_ot_layout_get_glyph_class(face, glyph) != HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+}
+
+// The glyph's ink as a run's ink counts it (the extents the font gives, hinted as drawn); a
+// glyph without height inks no rows.
+InkRows PlainStyle::GlyphRows(hb_codepoint_t glyph) const {
+  PangoRectangle ink;
+  pango_font_get_glyph_extents(Font(), PangoGlyph(glyph), &ink, nullptr);
+  if (ink.height <= 0) return {};
+  return InkRows{ink.y, ink.y + ink.height};
 }
 
 }  // namespace
@@ -626,10 +801,16 @@ bool DecodePlain(const std::string& utf8, PlainChars& chars) {
 // A run's script: Latin when it has a Latin letter; nothing when it has no more than spaces, whose
 // font a layout does not choose by them.
 std::optional<PlainScript> ScriptOf(const PlainChars& chars) {
+  // Each plain character's script, looked up once.
+  static const std::array<GUnicodeScript, kPlainEnd> scripts = [] {
+    std::array<GUnicodeScript, kPlainEnd> found;
+    for (gunichar c = 0; c < kPlainEnd; ++c) found[c] = g_unichar_get_script(c);
+    return found;
+  }();
   bool latin = false, visible = false;
   for (std::size_t i = 0; i < chars.count; ++i) {
     const gunichar c = chars.codes[i];
-    const GUnicodeScript script = g_unichar_get_script(c);
+    const GUnicodeScript script = scripts[c];
     if (script == G_UNICODE_SCRIPT_LATIN) {
       latin = true;
     } else if (script != G_UNICODE_SCRIPT_COMMON) {
@@ -642,10 +823,9 @@ std::optional<PlainScript> ScriptOf(const PlainChars& chars) {
 }
 
 // The plain style that lays out every character of the text in its run; nothing when some
-// character would leave it.
-PlainStyleRef StyleFor(const FontSpec& font, const std::string& utf8) {
+// character would leave it. The characters are left in `chars`.
+PlainStyleRef StyleFor(const FontSpec& font, const std::string& utf8, PlainChars& chars) {
   if (font.Underline || font.Strikethrough) return nullptr;
-  PlainChars chars;
   if (!DecodePlain(utf8, chars)) return nullptr;
   const std::optional<PlainScript> script = ScriptOf(chars);
   if (!script) return nullptr;
@@ -656,6 +836,13 @@ PlainStyleRef StyleFor(const FontSpec& font, const std::string& utf8) {
   }
   return style;
 }
+
+PlainStyleRef StyleFor(const FontSpec& font, const std::string& utf8) {
+  PlainChars chars;
+  return StyleFor(font, utf8, chars);
+}
+
+std::uint64_t texts_passed_by = 0;
 
 // Pango's extents of a run are ints; a run this wide is left to a layout, whose sums in its own
 // extents the host already copes with.
@@ -709,6 +896,51 @@ std::uint64_t TextsShapedInPieces() {
 
 std::uint64_t RunsShownDirectly() {
   return runs_shown_directly;
+}
+
+namespace {
+
+// The layouts kept for the whole process; it holds only layouts made here, so each it gives back
+// is a TextLayout.
+KeptLayouts& Kept() {
+  static KeptLayouts kept([](const FontSpec& f, const std::string& text) {
+    return std::make_shared<const TextLayout>(f, text);
+  });
+  return kept;
+}
+
+}  // namespace
+
+std::uint64_t TextsPassedBy() {
+  return texts_passed_by;
+}
+
+// A text printed within the clip's rows has its logical box there, so only one printed above or
+// below them is looked at. Its rows are placed as TextBoxAt places a laid-out text's.
+bool MayReachRows(const FontSpec& font, const std::string& utf8, double y, const PixelRect& clip) {
+  if (y >= double(clip.y0) && y < double(clip.y1)) return true;
+  // Step: a text kept laid out is told by its own box, as cheaply.
+  if (const auto kept = Kept().Find(font, utf8)) {
+    const PixelRect box = TextBoxAt(*kept, double(clip.x0), y);
+    if (box.y0 < clip.y1 && box.y1 > clip.y0) return true;
+    ++texts_passed_by;
+    return false;
+  }
+  PlainChars chars;
+  const PlainStyleRef style = StyleFor(font, utf8, chars);
+  if (!style) return true;
+  const std::optional<InkRows> rows = style->InkRowsOf({chars.codes.data(), chars.count});
+  if (!rows) return true;
+  const double baseline = style->Baseline();
+  TextBox ink;  // x0 < x1 stands for a text with ink; only the rows count here
+  if (!rows->Empty()) {
+    ink = {0, (baseline + rows->top) / PANGO_SCALE, 1, (baseline + rows->bottom) / PANGO_SCALE};
+  }
+  const TextBox logical{0, 0, 0, double(style->Height()) / PANGO_SCALE};
+  const PixelRect box = TextBoxOf(ink, logical, double(clip.x0), y);
+  if (box.y0 < clip.y1 && box.y1 > clip.y0) return true;
+  ++texts_passed_by;
+  return false;
 }
 
 TextLayout::TextLayout(const FontSpec& font, const std::string& utf8, TextPath path) {
@@ -787,11 +1019,11 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
   }
   cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
   if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
-  // Step: the font is set for these glyphs only, as the renderer sets it.
-  cairo_save(cr);
+  // Step: the font is set as the renderer sets it, and left set: nothing else drawn takes the
+  // context's font, and the next row in the same font then finds it there (setting it anew would
+  // have cairo look its scaled font up again at every row).
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
-  cairo_restore(cr);
   ++runs_shown_directly;
   return true;
 }
@@ -816,12 +1048,8 @@ void TextLayout::Draw(cairo_t* cr, double x, double y) const {
   cairo_new_path(cr);
 }
 
-// The cache holds only layouts made here, so each it gives back is a TextLayout.
 std::shared_ptr<const TextLayout> SharedLayout(const FontSpec& font, const std::string& utf8) {
-  static KeptLayouts kept([](const FontSpec& f, const std::string& text) {
-    return std::make_shared<const TextLayout>(f, text);
-  });
-  return std::static_pointer_cast<const TextLayout>(kept.Get(font, utf8));
+  return std::static_pointer_cast<const TextLayout>(Kept().Get(font, utf8));
 }
 
 }  // namespace clb::raster

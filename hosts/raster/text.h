@@ -22,6 +22,13 @@
 // read, and a run holding characters that no lookup can reach (text.cpp says how that is told) is
 // joined from those characters' glyphs and the words between them, each shaped once and kept.
 //
+// A list draws the rows just above and below the part it is asked for, as a letter may reach a
+// little past its own row; those rows are nearly always plain runs whose ink reaches none of the
+// part. The rows a plain run may ink are told without shaping it, from its characters' own
+// glyphs and every glyph that the font's substitutions may make of plain text (read once from
+// its tables, with the positioning table telling that nothing moves up or down), so such a row
+// is passed by without a layout. Any other text is laid out to be sure.
+//
 // Pango and fontconfig keep, for every font a layout asks for, what they found for it, for the
 // life of the font map; so the host counts the fonts asked for and empties the font map's caches
 // when one more would pass a fixed bound (a list uses a few fonts, a host that tries thousands of
@@ -85,6 +92,18 @@ std::uint64_t TextsShaped();
 std::uint64_t TextsShapedInPieces();
 // How many shaped texts have been drawn with their glyphs handed straight to cairo.
 std::uint64_t RunsShownDirectly();
+
+// Whether a text printed with its layout's top-left corner at height y may ink a row of the clip,
+// as far as can be told without laying it out: a kept layout tells by its own box; a plain run
+// (one the text is shaped directly as) inks no row beyond those its characters' own glyphs
+// reach, and those of the glyphs that substitution may make of plain text. True for any other
+// text.
+bool MayReachRows(const FontSpec& font, const std::string& utf8, double y, const PixelRect& clip);
+// A font is asked this many times before its tables are read for the rows its runs reach (until
+// then MayReachRows says a text may reach any), so that a list shown once does not pay for it.
+inline constexpr std::uint32_t kAskedBeforeRows = 64;
+// How many texts MayReachRows has passed by, in the whole process.
+std::uint64_t TextsPassedBy();
 
 // The layout of `utf8` in `font`, made at the first call and kept among the kKeptLayouts most
 // recently used (kept_layouts.h).
