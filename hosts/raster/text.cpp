@@ -389,6 +389,21 @@ bool ClassZeroPairsMoveNothing(const FontTable& table, std::size_t sub) {
   return !table.Broken();
 }
 
+// A lookup's k-th subtable and its type; an extension's subtable is read in its place.
+struct Subtable {
+  unsigned type;
+  std::size_t at;
+};
+
+Subtable SubtableOf(const FontTable& table, std::size_t lookup, unsigned k, unsigned extension) {
+  Subtable sub{table.U16(lookup), lookup + table.U16(lookup + 6 + 2 * k)};
+  if (sub.type == extension) {
+    sub.type = table.U16(sub.at + 2);
+    sub.at += table.U32(sub.at + 4);
+  }
+  return sub;
+}
+
 // Reads one table into `reach`; false when its reach cannot be told.
 bool ReadTable(hb_face_t* face, hb_tag_t tag, Reach& reach) {
   const FontTable table(face, tag);
@@ -403,12 +418,7 @@ bool ReadTable(hb_face_t* face, hb_tag_t tag, Reach& reach) {
     bool attaches_marks = false;
     const unsigned subtables = table.U16(lookup + 4);
     for (unsigned k = 0; k < subtables && !table.Broken(); ++k) {
-      unsigned type = table.U16(lookup);
-      std::size_t sub = lookup + table.U16(lookup + 6 + 2 * k);
-      if (type == extension) {
-        type = table.U16(sub + 2);
-        sub += table.U32(sub + 4);
-      }
+      const auto [type, sub] = SubtableOf(table, lookup, k, extension);
       if (type == 0 || type > last_type || type == extension) return false;
       const unsigned format = table.U16(sub);
       if (!gsub && type >= 4 && type <= 6) {
@@ -489,12 +499,7 @@ bool ReadVerticalMoves(hb_face_t* face, hb_set_t* moved) {
     const std::size_t lookup = list + table.U16(list + 2 + 2 * l);
     const unsigned subtables = table.U16(lookup + 4);
     for (unsigned k = 0; k < subtables && !table.Broken(); ++k) {
-      unsigned type = table.U16(lookup);
-      std::size_t sub = lookup + table.U16(lookup + 6 + 2 * k);
-      if (type == kExtension) {
-        type = table.U16(sub + 2);
-        sub += table.U32(sub + 4);
-      }
+      const auto [type, sub] = SubtableOf(table, lookup, k, kExtension);
       if (type == 1 && (table.U16(sub + 4) & kVerticalValues)) return false;
       if (type == 2 && ((table.U16(sub + 4) | table.U16(sub + 6)) & kVerticalValues)) return false;
       if (type >= 4 && type <= 6 && !AddCoverage(table, sub + table.U16(sub + 2), moved)) {
