@@ -1,7 +1,6 @@
 #include "clb/hosts/raster/canvas_entries.h"
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <new>
 
@@ -133,12 +132,6 @@ EntrySlots::~EntrySlots() {
   for (std::size_t k = 0; k < blocks_.size(); ++k) {
     std::allocator<CanvasEntry>().deallocate(blocks_[k], kFirstBlock << k);
   }
-}
-
-// Block k starts at slot kFirstBlock * (2^k - 1).
-CanvasEntry* EntrySlots::Address(std::size_t slot) const noexcept {
-  const std::size_t block = std::size_t(std::bit_width(slot / kFirstBlock + 1)) - 1;
-  return blocks_[block] + (slot - kFirstBlock * ((std::size_t(1) << block) - 1));
 }
 
 void EntrySlots::RoomForOneMore() {

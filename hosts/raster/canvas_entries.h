@@ -4,6 +4,7 @@
 // out where its box misses the rows asked for can never change a pixel.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -118,7 +119,11 @@ class EntrySlots {
  private:
   static constexpr std::size_t kFirstBlock = 16;
 
-  CanvasEntry* Address(std::size_t slot) const noexcept;
+  // Block k starts at slot kFirstBlock * (2^k - 1); inline, as the index reads boxes often.
+  CanvasEntry* Address(std::size_t slot) const noexcept {
+    const std::size_t block = std::size_t(std::bit_width(slot / kFirstBlock + 1)) - 1;
+    return blocks_[block] + (slot - kFirstBlock * ((std::size_t(1) << block) - 1));
+  }
 
   std::vector<CanvasEntry*> blocks_;  // block k holds kFirstBlock << k slots
   std::size_t size_ = 0, capacity_ = 0;
