@@ -345,5 +345,38 @@ TEST_F(CanvasRecord, FullRasterDrawsEachEntryAtOnceAndCopiesStripsFromIt) {
   EXPECT_EQ(notes, (Notes{"clip 0,5-40,60", "raster", "end"}));
 }
 
+// The record's slots never move as it grows: an entry made before a block boundary is still
+// where it was, with what it holds, after the blocks that follow are taken; emptying destroys
+// what the entries held and keeps the room.
+TEST(EntrySlots, EntriesStayPutAcrossBlocksAndEmptyingLetsGoOfWhatTheyHeld) {
+  const auto font = std::make_shared<const FontSpec>();
+  EntrySlots slots;
+  std::vector<const CanvasEntry*> places;
+  for (std::size_t i = 0; i < 300; ++i) {
+    slots.RoomForOneMore();
+    slots.AddOne();
+    slots[i].seq = i + 1;
+    slots[i].call = TextEntry{0, 0, font, "row " + std::to_string(i), Rgb{}};
+    places.push_back(&slots[i]);
+  }
+  ASSERT_EQ(slots.Size(), 300u);
+  EXPECT_GE(slots.Capacity(), 300u);
+  EXPECT_EQ(font.use_count(), 301);
+  for (const std::size_t i : {0u, 15u, 16u, 47u, 48u, 111u, 112u, 299u}) {
+    EXPECT_EQ(&slots[i], places[i]) << i;
+    EXPECT_EQ(slots[i].seq, i + 1) << i;
+    EXPECT_EQ(std::get<TextEntry>(slots[i].call).text, "row " + std::to_string(i)) << i;
+  }
+  const std::size_t room = slots.Capacity();
+  slots.Clear();
+  EXPECT_TRUE(slots.Empty());
+  EXPECT_EQ(font.use_count(), 1);
+  EXPECT_EQ(slots.Capacity(), room);
+  slots.RoomForOneMore();
+  slots.AddOne();
+  EXPECT_EQ(&slots[0], places[0]);
+  EXPECT_EQ(slots[0].seq, 0u);
+}
+
 }  // namespace
 }  // namespace clb::raster

@@ -2,7 +2,7 @@
 // buckets of 256; each bucket lists, in recording order, the entries whose boxes reach its rows,
 // and an entry spanning more than eight buckets goes on a short list of wide entries instead. So
 // finding what meets some rows, or removing one entry, costs what lies near those rows, however
-// tall the canvas is. The lists hold slots in the entries' vector, which the index reads for
+// tall the canvas is. The lists hold the entries' slots, which the index reads for
 // the boxes and recording order but never changes.
 #pragma once
 
@@ -19,7 +19,7 @@ class BucketIndex {
   using Slot = std::uint32_t;
   static constexpr int kBucketShift = 8;  // buckets of 256 rows
 
-  explicit BucketIndex(const std::vector<CanvasEntry>& entries) : entries_(entries) {}
+  explicit BucketIndex(const EntrySlots& entries) : entries_(entries) {}
 
   static std::int64_t BucketOf(std::int64_t y) { return y >> kBucketShift; }
   // Lists the newest entry, at the end of every list it belongs on; false when it is a wide one.
@@ -43,7 +43,7 @@ class BucketIndex {
   static bool IsWide(std::int64_t first, std::int64_t last);
   void EraseFrom(std::vector<Slot>& list, Slot slot) const;
 
-  const std::vector<CanvasEntry>& entries_;
+  const EntrySlots& entries_;
   std::map<std::int64_t, std::vector<Slot>> buckets_;
   std::vector<Slot> wide_;
 };

@@ -23,15 +23,6 @@ void RoomFor(std::vector<T>& list, std::size_t more) {
   list.reserve(std::max(list.size() + more, 2 * list.capacity()));
 }
 
-// Room for one more entry of the record, which grows by half again when it is full, not twice
-// over: a list whose rows each keep an entry or two after the selection has passed them wastes
-// less.
-template <typename T>
-void RoomForOneMore(std::vector<T>& list) {
-  if (list.size() < list.capacity()) return;
-  list.reserve(list.capacity() + list.capacity() / 2 + 16);
-}
-
 // The call of a slot as an entry of kind Entry: kept when it is one already (a freed slot keeps
 // the kind it held, without what it held), made anew otherwise. Setting an entry's fields where
 // it lies, rather than moving a whole entry in and destroying the one it came from, keeps each
@@ -70,7 +61,7 @@ void Canvas::Clear(Rgb colour) {
   // The entries go, their storage stays for the next redraw's. A sole deferred entry stays in its
   // slot, free and without its painter, for the redraw that records its rows again after this.
   if (!ParkSoleDeferred()) {
-    entries_.clear();
+    entries_.Clear();
     free_slots_.clear();
   }
   index_.Clear();
@@ -86,10 +77,10 @@ void Canvas::Clear(Rgb colour) {
 // in the last slot as a free slot, its font kept; the slot before it is freed, to be taken first.
 // Says whether it was.
 bool Canvas::ParkSoleDeferred() {
-  if (entries_.empty() || entries_.size() > 2 || free_slots_.capacity() < entries_.size()) {
+  if (entries_.Empty() || entries_.Size() > 2 || free_slots_.capacity() < entries_.Size()) {
     return false;
   }
-  const Slot last = Slot(entries_.size() - 1);
+  const Slot last = Slot(entries_.Size() - 1);
   auto* deferred = std::get_if<DeferredEntry>(&entries_[last].call);
   if (!deferred) return false;
   deferred->painter.reset();
@@ -108,8 +99,8 @@ bool Canvas::ParkSoleDeferred() {
 // The entry that the last clearing parked, while nothing has taken its slot since (the slot
 // before it may have been taken).
 DeferredEntry* Canvas::Parked() {
-  if (entries_.empty() || entries_.size() > 2 || free_slots_.size() != 1) return nullptr;
-  const Slot last = Slot(entries_.size() - 1);
+  if (entries_.Empty() || entries_.Size() > 2 || free_slots_.size() != 1) return nullptr;
+  const Slot last = Slot(entries_.Size() - 1);
   if (free_slots_[0] != last || entries_[last].seq != 0) return nullptr;
   return std::get_if<DeferredEntry>(&entries_[last].call);
 }
@@ -266,7 +257,8 @@ void Canvas::PaintCopies(const PictureRef& picture, const TileRun& run) {
 
 const TileGrid* Canvas::SoleGrid() const {
   if (raster_ || !cleared_ || RecordCount() != 1) return nullptr;
-  for (const CanvasEntry& entry : entries_) {
+  for (std::size_t slot = 0; slot < entries_.Size(); ++slot) {
+    const CanvasEntry& entry = entries_[slot];
     if (entry.seq == 0) continue;
     const TileGrid* grid = std::get_if<TileGrid>(&entry.call);
     // Every column as tall, so that the copies leave no hole in the box.
@@ -326,7 +318,7 @@ void Canvas::ReuseParked(DeferredEntry& parked,
 }
 
 bool Canvas::IsNewest(Slot slot) const {
-  return slot < entries_.size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
+  return slot < entries_.Size() && entries_[slot].seq != 0 && entries_[slot].seq + 1 == next_seq_;
 }
 
 // The entry's fields are set in its slot by `set`, given the slot's call as an Entry.
@@ -374,20 +366,18 @@ void Canvas::CompactBucketsOf(const PixelRect& box) {
 
 // A slot for one more entry, the room for it taken first (and for the slot list to free it
 // again, and at least for the two slots a clearing may park): when memory runs out, error 7 is
-// raised with the record as it was. The record grows by half again when it is full, not twice
-// over: a list whose rows each keep an entry or two after the selection has passed them wastes
-// less.
+// raised with the record as it was. The record grows by a block of slots, moving none.
 Canvas::Slot Canvas::TakeSlot() {
   try {
-    if (free_slots_.empty()) RoomForOneMore(entries_);
+    if (free_slots_.empty()) entries_.RoomForOneMore();
     RoomFor(free_slots_, 1);
     if (free_slots_.capacity() < 2) free_slots_.reserve(2);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory("room for one more drawing in the canvas record");
   }
   if (free_slots_.empty()) {
-    entries_.emplace_back();
-    return Slot(entries_.size() - 1);
+    entries_.AddOne();
+    return Slot(entries_.Size() - 1);
   }
   const Slot slot = free_slots_.back();
   free_slots_.pop_back();
@@ -484,14 +474,15 @@ void Canvas::CompactIfCrowded(std::int64_t bucket) {
 }
 
 std::size_t Canvas::Bytes() const {
-  std::size_t bytes = entries_.capacity() * sizeof(CanvasEntry) +
+  std::size_t bytes = entries_.Capacity() * sizeof(CanvasEntry) +
                       (free_slots_.capacity() + meeting_.capacity()) * sizeof(Slot) +
                       index_.Bytes();
   std::vector<const Picture*> pictures;
   const auto hold = [&](const PictureRef& picture) {
     if (picture) pictures.push_back(picture.get());
   };
-  for (const CanvasEntry& entry : entries_) {
+  for (std::size_t slot = 0; slot < entries_.Size(); ++slot) {
+    const CanvasEntry& entry = entries_[slot];
     // A short text lies within its string; a longer one holds a buffer of its own.
     const auto* text = std::get_if<TextEntry>(&entry.call);
     if (text && text->text.capacity() > std::string().capacity()) bytes += text->text.capacity();

@@ -95,7 +95,7 @@ class Canvas {
   // Draws the canvas's part `strip` onto a drawing in canvas coordinates, clipped to the strip,
   // over whatever it holds there.
   void RenderInto(Drawing& drawing, const PixelRect& strip) const;
-  std::size_t RecordCount() const { return entries_.size() - free_slots_.size(); }
+  std::size_t RecordCount() const { return entries_.Size() - free_slots_.size(); }
   // How many deferred entries so far took the slot of the one the clearing before them let go
   // of: a redraw that clears and records its rows again in one entry builds none.
   std::uint64_t ReusedDeferred() const { return reused_; }
@@ -154,7 +154,7 @@ class Canvas {
   std::uint64_t next_seq_ = 1;
   // The entries in slots that a removed one leaves free for the next; a clearing empties the
   // list but keeps its storage, so that a redraw records its entries without allocating.
-  std::vector<CanvasEntry> entries_;
+  EntrySlots entries_;
   std::vector<Slot> free_slots_;
   BucketIndex index_{entries_};
   // The entries a covering drawing meets, kept between drawings so that finding them allocates

@@ -1,6 +1,8 @@
 #include "clb/hosts/raster/canvas_entries.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "clb/core/text_encoding.h"
 #include "clb/hosts/raster/platform.h"
@@ -123,6 +125,32 @@ void CanvasEntry::Draw(Drawing& drawing, const PixelRect& strip) const {
   drawing.PushClip(clip);
   std::visit(DrawWithin{drawing, clip}, call);
   drawing.PopClip();
+}
+
+EntrySlots::~EntrySlots() {
+  Clear();
+  for (std::size_t k = 0; k < blocks_.size(); ++k) {
+    std::allocator<CanvasEntry>().deallocate(blocks_[k], kFirstBlock << k);
+  }
+}
+
+void EntrySlots::RoomForOneMore() {
+  if (size_ < capacity_) return;
+  // Step: the list of blocks has room before the block is taken, so nothing is lost.
+  blocks_.reserve(blocks_.size() + 1);
+  const std::size_t slots = kFirstBlock << blocks_.size();
+  blocks_.push_back(std::allocator<CanvasEntry>().allocate(slots));
+  capacity_ += slots;
+}
+
+void EntrySlots::AddOne() noexcept {
+  ::new (static_cast<void*>(Address(size_))) CanvasEntry();
+  ++size_;
+}
+
+void EntrySlots::Clear() noexcept {
+  for (std::size_t slot = 0; slot < size_; ++slot) std::destroy_at(Address(slot));
+  size_ = 0;
 }
 
 }  // namespace clb::raster

@@ -4,6 +4,7 @@
 // out where its box misses the rows asked for can never change a pixel.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,46 @@ struct CanvasEntry {
   // Whether drawing the entry leaves every pixel of its box opaque, whatever lay there: a fill,
   // a grid over its background colour, or a grid of an opaque picture without holes.
   bool HidesItsBox() const;
+};
+
+// The record's entries in slots that never move: blocks of 16, 32, 64, ... entries, each taken
+// when the ones before are full and kept when the record is emptied. A growing vector would move
+// every entry to its new room, a move and a destruction of each entry's tagged union (indirect
+// calls, each a round trip through JavaScript where exceptions are caught there); here an entry
+// stays where it was made until it goes, and growing costs one allocation.
+class EntrySlots {
+ public:
+  EntrySlots() = default;
+  EntrySlots(const EntrySlots&) = delete;
+  EntrySlots& operator=(const EntrySlots&) = delete;
+  ~EntrySlots();
+
+  std::size_t Size() const noexcept { return size_; }
+  bool Empty() const noexcept { return size_ == 0; }
+  // The slots there is room for without taking another block.
+  std::size_t Capacity() const noexcept { return capacity_; }
+  CanvasEntry& operator[](std::size_t slot) noexcept { return *Address(slot); }
+  const CanvasEntry& operator[](std::size_t slot) const noexcept { return *Address(slot); }
+
+  // Room for one more entry: a new block when every slot is taken; std::bad_alloc leaves the
+  // slots as they were.
+  void RoomForOneMore();
+  // A fresh entry in the next slot, within the room taken before.
+  void AddOne() noexcept;
+  // Every entry gone, the blocks kept.
+  void Clear() noexcept;
+
+ private:
+  static constexpr std::size_t kFirstBlock = 16;
+
+  // Block k starts at slot kFirstBlock * (2^k - 1); inline, as the index reads boxes often.
+  CanvasEntry* Address(std::size_t slot) const noexcept {
+    const std::size_t block = std::size_t(std::bit_width(slot / kFirstBlock + 1)) - 1;
+    return blocks_[block] + (slot - kFirstBlock * ((std::size_t(1) << block) - 1));
+  }
+
+  std::vector<CanvasEntry*> blocks_;  // block k holds kFirstBlock << k slots
+  std::size_t size_ = 0, capacity_ = 0;
 };
 
 }  // namespace clb::raster

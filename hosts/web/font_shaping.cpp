@@ -230,8 +230,14 @@ FaceShapes ReadFaceShapes(std::span<const std::uint8_t> file) {
 }
 
 std::vector<Cluster> ClustersOf(const FaceShapes& face, std::string_view utf8) {
-  // Step: each character its own cluster, with its glyph (0 for one the face lacks).
   std::vector<Cluster> clusters;
+  ClustersOf(face, utf8, clusters);
+  return clusters;
+}
+
+void ClustersOf(const FaceShapes& face, std::string_view utf8, std::vector<Cluster>& clusters) {
+  // Step: each character its own cluster, with its glyph (0 for one the face lacks).
+  clusters.clear();
   for (std::size_t pos = 0; pos < utf8.size();) {
     const std::size_t start = pos;
     const std::optional<char32_t> c = DecodeUtf8(utf8, pos);
@@ -257,7 +263,6 @@ std::vector<Cluster> ClustersOf(const FaceShapes& face, std::string_view utf8) {
       }
     }
   }
-  return clusters;
 }
 
 InkSpan SlantedInkOf(const GlyphBox& box, double scale) {

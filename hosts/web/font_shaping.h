@@ -50,6 +50,8 @@ struct Cluster {
 // The runs of a well-formed UTF-8 line, each character its own run unless the face joins it with
 // its neighbours.
 std::vector<Cluster> ClustersOf(const FaceShapes& face, std::string_view utf8);
+// The same runs in `clusters`, emptied first, so that a caller's room is used again.
+void ClustersOf(const FaceShapes& face, std::string_view utf8, std::vector<Cluster>& clusters);
 
 // How far a glyph's ink reaches left and right of its origin, in pixels, once slanted by
 // kObliqueShear as the built-in host slants a face without an italic: its box widened to whole

@@ -9,9 +9,15 @@
 namespace clb::web {
 
 std::vector<std::string_view> SplitLines(std::string_view utf8) {
+  std::vector<std::string_view> lines;
+  SplitLines(utf8, lines);
+  return lines;
+}
+
+void SplitLines(std::string_view utf8, std::vector<std::string_view>& lines) {
   static constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
   static constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
-  std::vector<std::string_view> lines;
+  lines.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     // Step: the length of the break at i, if one is there.
@@ -32,7 +38,6 @@ std::vector<std::string_view> SplitLines(std::string_view utf8) {
     start = i;
   }
   lines.push_back(utf8.substr(start));
-  return lines;
 }
 
 namespace {
@@ -64,10 +69,17 @@ double RoundHalfUp(double value) {
 
 PlacedLine PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs) {
   PlacedLine placed;
-  placed.starts.reserve(clusters.size());
+  placed.measure = PlaceClusters(clusters, pairs, placed.starts);
+  return placed;
+}
+
+LineMeasure PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs,
+                          std::vector<double>& starts) {
+  const std::size_t first = starts.size();
+  starts.reserve(first + clusters.size());
   double x = 0;
   for (std::size_t i = 0; i < clusters.size(); ++i) {
-    placed.starts.push_back(x);
+    starts.push_back(x);
     const bool next = i + 1 < clusters.size() && i < pairs.size();
     x += RoundHalfUp(next ? pairs[i] - clusters[i + 1].width : clusters[i].width);
   }
@@ -78,14 +90,15 @@ PlacedLine PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     const PieceMeasure& m = clusters[i];
     if (m.ink_left + m.ink_right <= 0) continue;
-    left = std::min(left, placed.starts[i] - m.ink_left);
-    right = std::max(right, placed.starts[i] + m.ink_right);
+    left = std::min(left, starts[first + i] - m.ink_left);
+    right = std::max(right, starts[first + i] + m.ink_right);
     ascent = std::max(ascent, m.ink_ascent);
     descent = std::max(descent, m.ink_descent);
   }
-  placed.measure.width = x;
-  if (right > left) placed.measure = LineMeasure{x, -left, right, ascent, descent};
-  return placed;
+  if (right > left) return LineMeasure{x, -left, right, ascent, descent};
+  LineMeasure measure;
+  measure.width = x;
+  return measure;
 }
 
 TextExtents StackLines(const LineMetrics& line, const std::vector<LineMeasure>& measures) {
@@ -108,6 +121,9 @@ TextExtents StackLines(const LineMetrics& line, const std::vector<LineMeasure>& 
 }
 
 std::string DrawableText(std::string_view utf8) {
+  // Step: ASCII without a NUL is drawable as it is, copied in one go.
+  const auto plain = [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(utf8.begin(), utf8.end(), plain)) return std::string(utf8);
   return DrawableUtf8FromUtf16(Utf16FromWtf8(utf8));
 }
 

@@ -17,6 +17,8 @@ namespace clb::web {
 // The lines of a text: it breaks after LF, CR, CR LF, U+2028 and U+2029, so a text ending in a
 // break has an empty last line, and an empty text one empty line.
 std::vector<std::string_view> SplitLines(std::string_view utf8);
+// The same lines in `lines`, emptied first, so that a caller's room is used again.
+void SplitLines(std::string_view utf8, std::vector<std::string_view>& lines);
 
 // What a browser measures of one line drawn with its baseline at y = 0 and its start at x = 0:
 // its advance, and how far its ink reaches left of the start, right of it, above the baseline
@@ -41,6 +43,9 @@ struct PlacedLine {
 // one's own, so the kerning between them counts, and is rounded to a whole pixel, halves up; the
 // last one's is its own. The line's ink gathers each inked cluster's at its start.
 PlacedLine PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs);
+// The same, each cluster's start appended to `starts`; gives the line's measure.
+LineMeasure PlaceClusters(std::span<const PieceMeasure> clusters, std::span<const double> pairs,
+                          std::vector<double>& starts);
 
 // A laid-out text's extents relative to its top-left corner.
 struct TextExtents {

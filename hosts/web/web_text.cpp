@@ -69,17 +69,63 @@ struct CanvasFont {
   const FaceShapes* shapes;
 };
 
-CanvasFont CanvasFontOf(const raster::FontSpec& font) {
-  const FaceChoice choice = ChooseFace(font.Name, font.Bold, font.Italic);
-  const FaceMetrics& metrics = MetricsOf(choice.face);
-  const double px = PixelSize(font.Size);
-  return CanvasFont{choice, px, LineMetricsAt(metrics, font.Size), px / metrics.units_per_em,
-                    &Store().shapes[std::size_t(choice.face)]};
+// The canvas fonts of the last few font specs asked for, so that a row drawn or laid out again
+// finds its face and metrics without matching the font's name again. A face handed over anew
+// forgets them all.
+class KeptFonts {
+ public:
+  const CanvasFont& Of(const raster::FontSpec& font) {
+    for (const Kept& kept : kept_) {
+      if (kept.used && kept.size == font.Size && kept.bold == font.Bold &&
+          kept.italic == font.Italic && kept.name == font.Name) {
+        return kept.font;
+      }
+    }
+    // Step: the font made first (it fails while the faces are not loaded), then kept in the
+    // oldest place.
+    const CanvasFont made = Make(font);
+    Kept& kept = kept_[next_];
+    kept.used = false;
+    kept.name = font.Name;
+    kept.size = font.Size, kept.bold = font.Bold, kept.italic = font.Italic;
+    kept.font = made;
+    kept.used = true;
+    next_ = (next_ + 1) % kept_.size();
+    return kept.font;
+  }
+
+  void Forget() noexcept {
+    for (Kept& kept : kept_) kept.used = false;
+  }
+
+ private:
+  struct Kept {
+    bool used = false;
+    std::string name;
+    double size = 0;
+    bool bold = false, italic = false;
+    CanvasFont font{};
+  };
+
+  static CanvasFont Make(const raster::FontSpec& font) {
+    const FaceChoice choice = ChooseFace(font.Name, font.Bold, font.Italic);
+    const FaceMetrics& metrics = MetricsOf(choice.face);
+    const double px = PixelSize(font.Size);
+    return CanvasFont{choice, px, LineMetricsAt(metrics, font.Size), px / metrics.units_per_em,
+                      &Store().shapes[std::size_t(choice.face)]};
+  }
+
+  std::array<Kept, 4> kept_;
+  std::size_t next_ = 0;
+};
+
+KeptFonts& Fonts() {
+  static KeptFonts fonts;
+  return fonts;
 }
 
-// A line cut into the runs its face draws as one glyph.
-std::vector<Cluster> ClustersOfLine(const CanvasFont& font, std::string_view line) {
-  return ClustersOf(*font.shapes, line);
+const CanvasFont& CanvasFontOf(const raster::FontSpec& font) {
+  return Fonts().Of(font);
 }
 
 double ShearOf(const CanvasFont& font) {
@@ -89,23 +135,25 @@ double ShearOf(const CanvasFont& font) {
 // What the canvas measured of each piece of a line (a cluster, or a cluster with the next one) in
 // each font. Rows repeat the same few letters, so a line of pieces seen before makes no call to
 // the browser at all, and one with new pieces makes a single call for all of them. Everything is
-// forgotten when too many pieces are kept.
+// forgotten when too many pieces are kept. The lists a lookup fills are kept from one to the
+// next, so that a lookup allocates nothing once they have room.
 class PieceMeasures {
  public:
-  // The measures of `pieces` in the font, in their order.
-  std::vector<PieceMeasure> Find(const CanvasFont& font, std::span<const std::string_view> pieces) {
+  // The measures of `pieces` in the font, in their order, valid until the next lookup.
+  std::span<const PieceMeasure> Find(const CanvasFont& font,
+                                     std::span<const std::string_view> pieces) {
     Kept& kept = KeptFor(font);
-    std::vector<PieceMeasure> found(pieces.size());
-    std::vector<std::size_t> missing;  // where a piece not kept yet is asked for
+    found_.assign(pieces.size(), PieceMeasure{});
+    missing_.clear();  // where a piece not kept yet is asked for
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (const PieceMeasure* m = kept.Look(pieces[i], key_)) {
-        found[i] = *m;
+        found_[i] = *m;
       } else {
-        missing.push_back(i);
+        missing_.push_back(i);
       }
     }
-    if (!missing.empty()) MeasureMissing(font, kept, pieces, missing, found);
-    return found;
+    if (!missing_.empty()) MeasureMissing(font, kept, pieces);
+    return found_;
   }
 
  private:
@@ -155,35 +203,35 @@ class PieceMeasures {
 
   // Measures the missing pieces, each once, in one call, and keeps them; when that would keep too
   // many, everything kept before is forgotten first.
-  void MeasureMissing(const CanvasFont& font, Kept& kept, std::span<const std::string_view> pieces,
-                      const std::vector<std::size_t>& missing, std::vector<PieceMeasure>& found) {
+  void MeasureMissing(const CanvasFont& font, Kept& kept,
+                      std::span<const std::string_view> pieces) {
     // Step: each missing piece once, its bytes one after another for text.js.
-    std::vector<std::string_view> asked;
-    std::vector<std::size_t> answer(missing.size());  // each missing one's place among `asked`
-    std::string bytes;
-    std::vector<int> lengths;
-    for (std::size_t k = 0; k < missing.size(); ++k) {
-      const std::string_view piece = pieces[missing[k]];
-      const auto seen = std::find(asked.begin(), asked.end(), piece);
-      answer[k] = std::size_t(seen - asked.begin());
-      if (seen != asked.end()) continue;
-      asked.push_back(piece);
-      bytes.append(piece);
-      lengths.push_back(int(piece.size()));
+    asked_.clear();
+    answer_.resize(missing_.size());  // each missing one's place among `asked_`
+    bytes_.clear();
+    lengths_.clear();
+    for (std::size_t k = 0; k < missing_.size(); ++k) {
+      const std::string_view piece = pieces[missing_[k]];
+      const auto seen = std::find(asked_.begin(), asked_.end(), piece);
+      answer_[k] = std::size_t(seen - asked_.begin());
+      if (seen != asked_.end()) continue;
+      asked_.push_back(piece);
+      bytes_.append(piece);
+      lengths_.push_back(int(piece.size()));
     }
-    std::vector<double> out(asked.size() * 5, 0.0);
-    clb_text_measure_pieces(int(font.choice.face), font.px, bytes.data(), lengths.data(),
-                            int(lengths.size()), out.data());
+    out_.assign(asked_.size() * 5, 0.0);
+    clb_text_measure_pieces(int(font.choice.face), font.px, bytes_.data(), lengths_.data(),
+                            int(lengths_.size()), out_.data());
     // Step: the answers kept and handed out.
-    if (count_ + asked.size() > kMostPieces) Forget();
-    for (std::size_t j = 0; j < asked.size(); ++j) {
-      const double* m = out.data() + j * 5;
-      kept.Keep(asked[j], PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
+    if (count_ + asked_.size() > kMostPieces) Forget();
+    for (std::size_t j = 0; j < asked_.size(); ++j) {
+      const double* m = out_.data() + j * 5;
+      kept.Keep(asked_[j], PieceMeasure{m[0], m[1], m[2], m[3], m[4]});
     }
-    count_ += asked.size();
-    for (std::size_t k = 0; k < missing.size(); ++k) {
-      const double* m = out.data() + answer[k] * 5;
-      found[missing[k]] = PieceMeasure{m[0], m[1], m[2], m[3], m[4]};
+    count_ += asked_.size();
+    for (std::size_t k = 0; k < missing_.size(); ++k) {
+      const double* m = out_.data() + answer_[k] * 5;
+      found_[missing_[k]] = PieceMeasure{m[0], m[1], m[2], m[3], m[4]};
     }
   }
 
@@ -198,37 +246,59 @@ class PieceMeasures {
   std::vector<Kept> fonts_;
   std::size_t count_ = 0;  // pieces kept, in every font
   std::string key_;
+  // A lookup's lists.
+  std::vector<PieceMeasure> found_;
+  std::vector<std::size_t> missing_, answer_;
+  std::vector<std::string_view> asked_;
+  std::string bytes_;
+  std::vector<int> lengths_;
+  std::vector<double> out_;
 };
 
-// A line's clusters at their whole-pixel places, from the measures of its pieces.
-PlacedLine PlaceLine(const CanvasFont& font, std::string_view line,
-                     const std::vector<Cluster>& clusters) {
-  // Step: each cluster alone, then each with the next one, as views of the line's bytes.
+// The lists that laying out a text fills on the way, kept from one text to the next, so that a
+// layout allocates only what it keeps.
+struct LayoutRoom {
+  std::vector<std::string_view> lines;
+  std::vector<LineMeasure> measures;
+  std::vector<Cluster> clusters;
   std::vector<std::string_view> pieces;
-  pieces.reserve(clusters.size() * 2);
-  std::vector<std::size_t> starts;
+  std::vector<double> pairs;
+  PieceMeasures kept;
+};
+
+LayoutRoom& Room() {
+  static LayoutRoom room;
+  return room;
+}
+
+// A line's clusters at their whole-pixel places, appended to `starts`, from the measures of its
+// pieces; gives the line's measure.
+LineMeasure PlaceLine(const CanvasFont& font, std::string_view line, LayoutRoom& room,
+                      std::vector<double>& starts) {
+  // Step: each cluster alone, then each with the next one, as views of the line's bytes.
+  const std::vector<Cluster>& clusters = room.clusters;
+  room.pieces.clear();
   std::size_t at = 0;
   for (const Cluster& cluster : clusters) {
-    starts.push_back(at);
-    pieces.push_back(line.substr(at, cluster.bytes));
+    room.pieces.push_back(line.substr(at, cluster.bytes));
     at += cluster.bytes;
   }
   for (std::size_t i = 0; i + 1 < clusters.size(); ++i) {
-    pieces.push_back(line.substr(starts[i], clusters[i].bytes + clusters[i + 1].bytes));
+    const std::string_view first = room.pieces[i];
+    room.pieces.push_back(
+        line.substr(std::size_t(first.data() - line.data()), first.size() + clusters[i + 1].bytes));
   }
-  static PieceMeasures kept;
-  const std::vector<PieceMeasure> measures = kept.Find(font, pieces);
-  std::vector<double> pairs;
-  pairs.reserve(pieces.size() - clusters.size());
+  const std::span<const PieceMeasure> measures = room.kept.Find(font, room.pieces);
+  room.pairs.clear();
   for (std::size_t i = clusters.size(); i < measures.size(); ++i)
-    pairs.push_back(measures[i].width);
-  return PlaceClusters(std::span(measures).first(clusters.size()), pairs);
+    room.pairs.push_back(measures[i].width);
+  return PlaceClusters(measures.first(clusters.size()), room.pairs, starts);
 }
 
 // The ink of a slanted line left and right: each cluster's glyph box slanted as the built-in
 // host slants it, at the cluster's start (the canvas measures a glyph as if it stood upright).
-void SlantInk(const CanvasFont& font, const std::vector<Cluster>& clusters,
-              const std::vector<double>& starts, LineMeasure& m) {
+void SlantInk(const CanvasFont& font, std::span<const Cluster> clusters,
+              std::span<const double> starts, LineMeasure& m) {
   double left = 0, right = 0;
   bool inked = false;
   for (std::size_t i = 0; i < clusters.size(); ++i) {
@@ -242,10 +312,10 @@ void SlantInk(const CanvasFont& font, const std::vector<Cluster>& clusters,
   if (inked) m.ink_left = -left, m.ink_right = right;
 }
 
-// The UTF-16 length of each cluster of a well-formed line, as the browser counts its string.
-std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>& clusters) {
-  std::vector<int> units;
-  units.reserve(clusters.size());
+// The UTF-16 length of each cluster of a well-formed line, as the browser counts its string,
+// appended to `units`.
+void Utf16Lengths(std::string_view line, std::span<const Cluster> clusters,
+                  std::vector<int>& units) {
   std::size_t at = 0;
   for (const Cluster& cluster : clusters) {
     int count = 0;
@@ -256,62 +326,72 @@ std::vector<int> Utf16Lengths(std::string_view line, const std::vector<Cluster>&
     units.push_back(count);
     at += cluster.bytes;
   }
-  return units;
 }
 
-// A line of a layout as text.js draws it: its bytes in the layout's text, each cluster's UTF-16
-// length and start, and its advance.
+// A line of a layout as text.js draws it: its bytes in the layout's text, where its clusters
+// start among the layout's, how many there are, and its advance.
 struct DrawnLine {
   std::size_t at = 0, bytes = 0;
-  std::vector<int> units;
-  std::vector<double> starts;
+  std::size_t first = 0, count = 0;
   double width = 0;
 };
 
-// A line as the canvas measures it, its clusters each at its whole-pixel place, and as it is
-// drawn.
-LineMeasure Measure(const CanvasFont& font, std::string_view text, std::string_view line,
-                    DrawnLine& drawn) {
-  const std::vector<Cluster> clusters = ClustersOfLine(font, line);
-  PlacedLine placed = PlaceLine(font, line, clusters);
-  LineMeasure m = placed.measure;
-  if (font.choice.oblique && m.ink_right + m.ink_left > 0)
-    SlantInk(font, clusters, placed.starts, m);
-  drawn = DrawnLine{std::size_t(line.data() - text.data()), line.size(),
-                    Utf16Lengths(line, clusters), std::move(placed.starts), placed.measure.width};
-  return m;
-}
-
-// A layout keeps its lines as they are drawn, so drawing a kept layout places nothing again.
+// A layout keeps its lines as they are drawn, so drawing a kept layout places nothing again. Its
+// clusters' UTF-16 lengths and starts lie in one list each for all its lines, each taken at the
+// size a whole text of one-byte characters needs, so that laying out fills them without growing.
 class WebTextMetrics final : public raster::TextMetrics {
  public:
-  WebTextMetrics(const TextExtents& extents, std::string text, std::vector<DrawnLine> lines)
-      : extents_(extents), text_(std::move(text)), lines_(std::move(lines)) {}
+  explicit WebTextMetrics(std::string text) : text_(std::move(text)) {}
   double LogicalHeight() const noexcept override { return extents_.logical_height; }
   raster::TextBox Ink() const noexcept override { return extents_.ink; }
   raster::TextBox Logical() const noexcept override { return extents_.logical; }
 
   const std::string& Text() const { return text_; }
   const std::vector<DrawnLine>& Lines() const { return lines_; }
+  const int* Units(const DrawnLine& line) const { return units_.data() + line.first; }
+  const double* Starts(const DrawnLine& line) const { return starts_.data() + line.first; }
+
+  // Lays out the text's lines in the font.
+  void LayOut(const CanvasFont& font, LayoutRoom& room) {
+    SplitLines(text_, room.lines);
+    lines_.reserve(room.lines.size());
+    units_.reserve(text_.size());
+    starts_.reserve(text_.size());
+    room.measures.clear();
+    for (const std::string_view line : room.lines)
+      room.measures.push_back(Measure(font, line, room));
+    extents_ = StackLines(font.line, room.measures);
+  }
 
  private:
+  // A line as the canvas measures it, its clusters each at its whole-pixel place, and as it is
+  // drawn.
+  LineMeasure Measure(const CanvasFont& font, std::string_view line, LayoutRoom& room) {
+    ClustersOf(*font.shapes, line, room.clusters);
+    const std::size_t first = starts_.size();
+    LineMeasure m = PlaceLine(font, line, room, starts_);
+    const double width = m.width;
+    if (font.choice.oblique && m.ink_right + m.ink_left > 0)
+      SlantInk(font, room.clusters, std::span(starts_).subspan(first), m);
+    Utf16Lengths(line, room.clusters, units_);
+    lines_.push_back(DrawnLine{std::size_t(line.data() - text_.data()), line.size(), first,
+                               room.clusters.size(), width});
+    return m;
+  }
+
   TextExtents extents_;
   std::string text_;  // drawable
   std::vector<DrawnLine> lines_;
+  std::vector<int> units_;
+  std::vector<double> starts_;
 };
 
 std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
                                                       const std::string& utf8) {
-  const CanvasFont canvas = CanvasFontOf(font);
-  std::string text = DrawableText(utf8);
-  const std::vector<std::string_view> lines = SplitLines(text);
-  std::vector<LineMeasure> measures(lines.size());
-  std::vector<DrawnLine> drawn(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    measures[i] = Measure(canvas, text, lines[i], drawn[i]);
-  }
-  return std::make_shared<const WebTextMetrics>(StackLines(canvas.line, measures), std::move(text),
-                                                std::move(drawn));
+  const CanvasFont& canvas = CanvasFontOf(font);
+  const auto layout = std::make_shared<WebTextMetrics>(DrawableText(utf8));
+  layout->LayOut(canvas, Room());
+  return layout;
 }
 
 int ColourOf(Rgb colour) {
@@ -323,7 +403,7 @@ int ColourOf(Rgb colour) {
 // The layouts are all made by MakeLayout, so each is a WebTextMetrics.
 void DrawText(int context, const raster::FontSpec& font, const std::string& utf8, Rgb colour,
               double x, double y) {
-  const CanvasFont canvas = CanvasFontOf(font);
+  const CanvasFont& canvas = CanvasFontOf(font);
   const LineMetrics& line = canvas.line;
   const double no_line = 0;
   const std::shared_ptr<const raster::TextMetrics> layout = LayOutText(font, utf8);
@@ -334,7 +414,7 @@ void DrawText(int context, const raster::FontSpec& font, const std::string& utf8
     const double baseline = y + double(i) * line.height + line.ascent;
     const int done = clb_text_draw_line(
         context, int(canvas.choice.face), canvas.px, laid_out.Text().data() + drawn.at,
-        int(drawn.bytes), drawn.units.data(), drawn.starts.data(), int(drawn.units.size()),
+        int(drawn.bytes), laid_out.Units(drawn), laid_out.Starts(drawn), int(drawn.count),
         ColourOf(colour), x, baseline, ShearOf(canvas), drawn.width, line.underline_top,
         font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
         font.Strikethrough ? line.strikeout_thickness : no_line);
@@ -385,6 +465,7 @@ EMSCRIPTEN_KEEPALIVE const char* clb_web_add_face(int face) {
     clb::web::FaceShapes shapes = clb::web::ReadFaceShapes(store.file);
     store.shapes.at(std::size_t(face)) = std::move(shapes);
     store.metrics.at(std::size_t(face)) = metrics;
+    clb::web::Fonts().Forget();
     store.fault.clear();
   } catch (const std::exception& e) {
     store.fault = e.what();
