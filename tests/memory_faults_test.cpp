@@ -113,10 +113,13 @@ long FailEachAllocation(Prepare&& prepare, Check&& check) {
   return 0;
 }
 
-// A list of 255 items: the next one opens a new chunk of storage, the most an addition takes.
+// The items' storage comes in chunks of 256 slots; opening a new one is the most an addition takes.
 void Fill(CustomListBox& control, int count) {
   for (int i = 0; i < count; ++i) control.AddItem("item " + std::to_string(i));
 }
+
+// A list that fills its first chunk: its next item opens a new one.
+constexpr int kFullChunk = 256;
 
 // Sorted, the addition sorts the list too, which takes memory of its own.
 TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
@@ -129,7 +132,7 @@ TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
       fixture = std::make_unique<ControlFixture>();
       CustomListBox& control = fixture->control();
       control.InitProperties();
-      Fill(control, 255);
+      Fill(control, kFullChunk);
       control.SetSorted(sorted ? -1 : 0);
       control.SetListindex(3);
       before = Texts(control);
@@ -156,7 +159,7 @@ TEST(MemoryFaults, AnItemThatCannotBeAddedLeavesTheListAsItWas) {
     };
     EXPECT_GT(FailEachAllocation(prepare, check), 3) << "the addition took memory";
     ExpectWhole(*fixture);
-    EXPECT_EQ(fixture->control().LCount(), 256);
+    EXPECT_EQ(fixture->control().LCount(), kFullChunk + 1);
   }
 }
 
