@@ -13,8 +13,12 @@
 // lowest place, and any place below it, therefore shows the last row at the bottom of a list
 // that scrolls; every place above it maps by the ratio.
 //
-// Every size is read afresh from the surfaces at each call; nothing is cached.
+// Every size is read afresh from the surfaces at each call; nothing is cached. A surface is moved
+// only when its place changes: an addition below the rows in view leaves thumb and canvas as they
+// are, and so moves neither.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
@@ -30,24 +34,31 @@ Long ScrollExtent(const ControlState& state, const UserControlSurface& control) 
   return ToLong(double(rows_height) - (double(control.ScaleHeight()) - 1));
 }
 
-// Thumb pixels over which the canvas travels its whole extent, as the thumb drag sees them.
-Integer TrackSpan(const Shape& track, const PictureBox& thumb) {
-  return ToInteger(track.Height() - thumb.ScaleHeight());
-}
+// The track's height and the thumb's, read once for a whole placing of thumb and canvas.
+struct ThumbTrack {
+  Single track;
+  Single thumb;
 
-// One pixel less than the track span: what an offset is divided by to place the thumb.
-Integer PlacementSpan(const Shape& track, const PictureBox& thumb) {
-  return ToInteger(track.Height() - thumb.ScaleHeight() - 1);
-}
+  static ThumbTrack Of(const Shape& track, const PictureBox& thumb) {
+    return {track.Height(), thumb.ScaleHeight()};
+  }
+  // Thumb pixels over which the canvas travels its whole extent, as the thumb drag sees them.
+  Integer TrackSpan() const { return ToInteger(track - thumb); }
+  // One pixel less than the track span: what an offset is divided by to place the thumb.
+  Integer PlacementSpan() const { return ToInteger(track - thumb - 1); }
+  // The lowest place of the thumb on the track.
+  Single BottomOfTravel() const { return track - thumb - 1; }
+  // The lowest place of the thumb as the thumb hands it over: rounded to a whole pixel.
+  Long LowestPlace() const { return ToLong(BottomOfTravel()); }
+};
 
-// The lowest place of the thumb on the track.
-Single BottomOfTravel(const Shape& track, const PictureBox& thumb) {
-  return track.Height() - thumb.ScaleHeight() - 1;
-}
-
-// The lowest place of the thumb as the thumb hands it over: rounded to a whole pixel.
-Long LowestPlace(const Shape& track, const PictureBox& thumb) {
-  return ToLong(BottomOfTravel(track, thumb));
+// Moves a surface to `top` unless it is there already (the very same single): a list that grows
+// below the rows in view keeps its thumb and canvas where they are at every addition, and a host
+// that redraws a moved surface then has nothing to redraw.
+void MoveTopTo(PictureBox& surface, Single top) {
+  if (std::bit_cast<std::uint32_t>(surface.Top()) != std::bit_cast<std::uint32_t>(top)) {
+    surface.SetTop(top);
+  }
 }
 
 // The list offset for a thumb position: each pixel of travel moves the canvas by the extent over
@@ -68,30 +79,39 @@ Integer ThumbForOffset(Long offset, Long extent, Integer placement_span) {
   return ToInteger(double(offset) / ratio + 1);
 }
 
+// The canvas moved to the offset of a thumb position, with the track as read and the extent as
+// worked out by the caller.
+void MoveCanvasToThumb(PictureBox& canvas, Long position, const ThumbTrack& track, Long extent) {
+  const Integer span = track.TrackSpan();
+  const double offset = OffsetForThumb(position, extent, span, track.LowestPlace());
+  // Subtracted from +0 so that the top of the travel leaves the canvas at 0, not at -0.
+  MoveTopTo(canvas, ToSingle(0.0 - offset));
+}
+
 }  // namespace
 
 void CustomListBox::ScrollToThumb(Long position) {
-  const Integer span = TrackSpan(VScrollBar, ScrollBox);
-  const Long extent = ScrollExtent(state_, UserControl);
-  const double offset = OffsetForThumb(position, extent, span, LowestPlace(VScrollBar, ScrollBox));
-  // Subtracted from +0 so that the top of the travel leaves the canvas at 0, not at -0.
-  TheList.SetTop(ToSingle(0.0 - offset));
+  MoveCanvasToThumb(TheList, position, ThumbTrack::Of(VScrollBar, ScrollBox),
+                    ScrollExtent(state_, UserControl));
 }
 
+// The thumb's pixel is worked out once, and the canvas then moved from it with the same track and
+// extent; neither is moved when it is where it should be.
 void CustomListBox::PlaceThumb(Long offset) {
-  const Integer span = PlacementSpan(VScrollBar, ScrollBox);
+  const ThumbTrack track = ThumbTrack::Of(VScrollBar, ScrollBox);
+  const Integer span = track.PlacementSpan();
   const Long extent = ScrollExtent(state_, UserControl);
   const Integer n = ThumbForOffset(offset, extent, span);
 
   // With the last row selected in a scrolling list, the thumb goes to the bottom of its travel
   // whatever the offset; otherwise to n, not held within the track.
   if (state_.CurIndex == state_.LastItem && IsTrue(state_.Scrolling)) {
-    ScrollBox.SetTop(BottomOfTravel(VScrollBar, ScrollBox));
+    MoveTopTo(ScrollBox, track.BottomOfTravel());
   } else {
-    ScrollBox.SetTop(n);
+    MoveTopTo(ScrollBox, n);
   }
 
-  ScrollToThumb(ToLong(ScrollBox.Top()));
+  MoveCanvasToThumb(TheList, ToLong(ScrollBox.Top()), track, extent);
 }
 
 // The selected row's top edge above the visible area scrolls the list up to it.

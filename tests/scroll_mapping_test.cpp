@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/control_fixture.h"
+#include "tests/recording_site.h"
 #include "tests/scroll_fixture.h"
 
 namespace clb {
@@ -138,6 +139,39 @@ TEST(PlaceThumb, ParksAtTheTopWhenNothingScrolls) {
       EXPECT_EQ(fixture.ScrollBox().Top(), c.thumb) << "offset " << offset;
       EXPECT_EQ(fixture.TheList().Top(), 0.0f) << "offset " << offset;
     }
+  }
+}
+
+// Each addition places the thumb and the canvas again; a surface whose place stays is not moved,
+// so a list growing below the rows in view moves neither, while a scrolled one moves its canvas as
+// its extent grows.
+TEST(PlaceThumb, MovesASurfaceOnlyWhenItsPlaceChanges) {
+  struct Case {
+    const char* what;
+    Single thumb;  // where the thumb is put before the additions
+    bool canvas_moves;
+  };
+  const Case cases[] = {{"at the top", 1, false}, {"scrolled", 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFixture f;
+    for (int i = 0; i < 30; ++i) f.control().AddItem(u"Item " + std::u16string(1, u'a' + i % 26));
+    RecordingPictureBox& thumb = f.site().Box("ScrollBox");
+    thumb.SetTop(c.thumb);
+    Access::ScrollToThumb(f.control(), Long(c.thumb));
+    int canvas_moves = 0;
+    for (int i = 0; i < 20; ++i) {
+      const Single thumb_before = thumb.Top(), canvas_before = f.TheList().Top();
+      f.log().clear();
+      f.control().AddItem(u"More");
+      const auto moves = [&](const std::string& surface) {
+        return CallsNamed(f.log(), surface, {"SetTop"}).size();
+      };
+      EXPECT_EQ(moves("ScrollBox"), thumb.Top() != thumb_before ? 1u : 0u) << "addition " << i;
+      EXPECT_EQ(moves("TheList"), f.TheList().Top() != canvas_before ? 1u : 0u) << "addition " << i;
+      canvas_moves += int(moves("TheList"));
+    }
+    EXPECT_EQ(canvas_moves > 0, c.canvas_moves);
   }
 }
 
