@@ -14,6 +14,8 @@ constexpr std::pair<char16_t, char16_t> kMarkRanges[] = {
     {0x2D7F, 0x2D7F}, {0x2DE0, 0x2DFF}, {0x302A, 0x302F}, {0x3099, 0x309A},
     {0xA66F, 0xA67F}, {0xA69E, 0xA69F}, {0xA6F0, 0xA6F1}};
 
+constexpr int kBlock = 8;  // units looked at together
+
 bool MayStandTall(char16_t c) {
   // Control characters and line breaks.
   if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) return true;
@@ -30,10 +32,22 @@ bool MayStandTall(char16_t c) {
   return false;
 }
 
+// Whether the eight units from `units` are all plain ASCII (0x20 to 0x7E): tested together, with no
+// branch per unit, so that a list of plain texts is looked at in blocks.
+bool PlainBlock(const char16_t* units) {
+  unsigned outside = 0;
+  for (int k = 0; k < kBlock; ++k) outside |= unsigned(char16_t(units[k] - 0x20) >= 0x5F);
+  return outside == 0;
+}
+
 }  // namespace
 
 bool MayInkBeyondItsLine(std::u16string_view text) {
-  for (const char16_t c : text) {
+  // The plain blocks first; from the first block that is not plain on, unit by unit.
+  std::size_t i = 0;
+  while (i + kBlock <= text.size() && PlainBlock(text.data() + i)) i += kBlock;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c >= 0x20 && c < 0x7F) continue;  // the common case, plain ASCII
     if (MayStandTall(c)) return true;
   }

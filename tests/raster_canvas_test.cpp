@@ -241,6 +241,26 @@ TEST(FarInk, OnlyTextsThatMayInkBeyondTheirLineAreMeasured) {
   }
 }
 
+// Plain texts are looked at in blocks of units: a line break, control character or mark is found
+// in any place of a block or of the units after the last whole block, and the plain units at the
+// ends of the ASCII range, or letters beyond it, are not taken for one.
+TEST(FarInk, IsFoundInAnyPlaceOfALongText) {
+  const std::u16string plain(19, u'x');
+  EXPECT_FALSE(MayInkBeyondItsLine(plain));
+  for (const std::size_t at : {0, 6, 7, 8, 9, 15, 16, 17, 18}) {
+    for (const char16_t tall : {u'\n', u'\x1F', u'\x7F', u'\u0301', u'\u0E34'}) {
+      std::u16string text = plain;
+      text[at] = tall;
+      EXPECT_TRUE(MayInkBeyondItsLine(text)) << "unit " << int(tall) << " at " << at;
+    }
+    for (const char16_t flat : {u' ', u'~', u'\u00E9', u'\u4E00'}) {
+      std::u16string text = plain;
+      text[at] = flat;
+      EXPECT_FALSE(MayInkBeyondItsLine(text)) << "unit " << int(flat) << " at " << at;
+    }
+  }
+}
+
 // Copies of `tile` laid column by column from (x0, y0) up to and including the bounds, as the
 // tiled background lays them; `between(box, n)` runs before the n-th copy.
 template <typename Between>
