@@ -15,15 +15,23 @@ namespace clb {
 
 class CustomListBox::SelectionWatch {
  public:
+  // The exceptions under way are counted only when there is a subscriber to tell: a list that
+  // nobody watches pays for no count at either end of its calls.
   explicit SelectionWatch(CustomListBox& control)
-      : control_(control), exceptions_(std::uncaught_exceptions()) {}
+      : control_(control),
+        exceptions_(control.selection_watchers_.Empty() ? kNotCounted
+                                                        : std::uncaught_exceptions()) {}
   SelectionWatch(const SelectionWatch&) = delete;
   SelectionWatch& operator=(const SelectionWatch&) = delete;
 
   // A subscriber's error goes to the caller; while the call itself is failing, its error is the
-  // one that goes on and a subscriber's is dropped, as only one can.
+  // one that goes on and a subscriber's is dropped, as only one can. A subscriber that came during
+  // the call finds it failing when any exception is under way.
   ~SelectionWatch() noexcept(false) {
-    if (std::uncaught_exceptions() == exceptions_) {
+    if (control_.selection_watchers_.Empty()) return;
+    const int exceptions = std::uncaught_exceptions();
+    const bool failing = exceptions_ == kNotCounted ? exceptions > 0 : exceptions != exceptions_;
+    if (!failing) {
       control_.NotifySelection();
       return;
     }
@@ -34,6 +42,7 @@ class CustomListBox::SelectionWatch {
   }
 
  private:
+  static constexpr int kNotCounted = -1;
   CustomListBox& control_;
   int exceptions_;
 };
