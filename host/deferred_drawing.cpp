@@ -1,7 +1,10 @@
 // Which texts a deferred painter must name to the canvas: a test of code units against the
-// few ranges whose glyphs may ink rows far from their own line.
+// few ranges whose glyphs may ink rows far from their own line. A redraw asks it of every text
+// added, nearly all plain ASCII, so plain units are passed four at a time.
 #include "clb/host/deferred_drawing.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace clb {
@@ -14,7 +17,7 @@ constexpr std::pair<char16_t, char16_t> kMarkRanges[] = {
     {0x2D7F, 0x2D7F}, {0x2DE0, 0x2DFF}, {0x302A, 0x302F}, {0x3099, 0x309A},
     {0xA66F, 0xA67F}, {0xA69E, 0xA69F}, {0xA6F0, 0xA6F1}};
 
-constexpr int kBlock = 8;  // units looked at together
+constexpr std::size_t kBlock = 4;  // units looked at together, in one 64-bit word
 
 bool MayStandTall(char16_t c) {
   // Control characters and line breaks.
@@ -32,12 +35,18 @@ bool MayStandTall(char16_t c) {
   return false;
 }
 
-// Whether the eight units from `units` are all plain ASCII (0x20 to 0x7E): tested together, with no
-// branch per unit, so that a list of plain texts is looked at in blocks.
+// Whether the four units from `units` are all plain ASCII (0x20 to 0x7E), tested as one 64-bit
+// word with no branch per unit: in each 16-bit lane, a unit under 0x20 borrows into the lane's top
+// bit, and one over 0x7E carries into it or has it set. A borrow or carry reaches only lanes above
+// a unit that is not plain, so the word as a whole is told exactly.
 bool PlainBlock(const char16_t* units) {
-  unsigned outside = 0;
-  for (int k = 0; k < kBlock; ++k) outside |= unsigned(char16_t(units[k] - 0x20) >= 0x5F);
-  return outside == 0;
+  constexpr std::uint64_t kLanes = 0x0001000100010001u;
+  constexpr std::uint64_t kTopBits = kLanes * 0x8000u;
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  const std::uint64_t below = (word - kLanes * 0x20u) & ~word;
+  const std::uint64_t above = (word + kLanes * (0x7FFFu - 0x7Eu)) | word;
+  return ((below | above) & kTopBits) == 0;
 }
 
 }  // namespace
