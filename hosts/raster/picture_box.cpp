@@ -199,7 +199,7 @@ PictureRef RasterPictureBoxImpl::Image() {
 
 // The font is asked at every redraw and row measured; it seldom changes, so it is compared with
 // the font spec last made before a new one is made.
-const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
+const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::FreshFontSpec() {
   if (font_ && last_spec_ && IsSameFontAsLast(*font_)) return last_spec_;
   FontSpec spec;
   if (font_) {
@@ -216,13 +216,8 @@ const std::shared_ptr<const FontSpec>& RasterPictureBoxImpl::CurrentFontSpec() {
 // Whether the font would give the last spec: the size it was asked at, found without working
 // out the drawn size again, and the same attributes and name.
 bool RasterPictureBoxImpl::IsSameFontAsLast(const clb::Font& font) const {
-  const FontSpec& spec = *last_spec_;
-  if (font.Size == last_asked_size_) {
-    return spec.Bold == font.Bold && spec.Italic == font.Italic &&
-           spec.Underline == font.Underline && spec.Strikethrough == font.Strikethrough &&
-           spec.Name == font.Name;
-  }
-  return IsSpecOf(spec, font);
+  if (font.Size == last_asked_size_) return IsLastAsAsked(font);
+  return IsSpecOf(*last_spec_, font);
 }
 
 void RasterPictureBoxImpl::Cls() {

@@ -150,7 +150,22 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
 
  private:
   // The spec the box draws its font in; the same object for as long as the font draws the same.
-  const std::shared_ptr<const FontSpec>& CurrentFontSpec();
+  // Asked twice at every addition to a list, with the font nearly always as it was: that case is
+  // told here, inline, and any other made or found by FreshFontSpec.
+  const std::shared_ptr<const FontSpec>& CurrentFontSpec() {
+    if (font_ && last_spec_ && font_->Size == last_asked_size_ && IsLastAsAsked(*font_)) {
+      return last_spec_;
+    }
+    return FreshFontSpec();
+  }
+  // Whether the font, asked at the size last_spec_ was made for, has its attributes and name.
+  bool IsLastAsAsked(const clb::Font& font) const {
+    const FontSpec& spec = *last_spec_;
+    return spec.Bold == font.Bold && spec.Italic == font.Italic &&
+           spec.Underline == font.Underline && spec.Strikethrough == font.Strikethrough &&
+           spec.Name == font.Name;
+  }
+  const std::shared_ptr<const FontSpec>& FreshFontSpec();
   bool IsSameFontAsLast(const clb::Font& font) const;
   void TakePictureSize();
   // The canvas told of the box's size: the same pixel size when `same`, else worked out anew.
