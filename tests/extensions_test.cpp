@@ -291,6 +291,31 @@ TEST(SelectionChanged, IsToldAlsoWhenTheCallFailsAfterTheMove) {
   EXPECT_EQ(changes, (Changes{{1, 2}, {2, 3}, {3, 4}})) << "told once each, the failed one too";
 }
 
+// A subscriber that comes during a call, where there was none at its start, is told at its end as
+// one there from the start: its error reaches the caller of an ordinary call and gives way to the
+// call's own error when the call fails.
+TEST(SelectionChanged, ComingDuringACallIsToldAtItsEnd) {
+  for (const bool call_fails : {false, true}) {
+    SCOPED_TRACE(call_fails ? "the call fails" : "an ordinary call");
+    ScrollFixture list;
+    const Integer before = list.control().Listindex();
+    Changes changes;
+    Subscription subscription;
+    list.OnEvent([&](ControlEvent, const EventArguments&) {
+      subscription = list.control().OnSelectionChanged([&](Integer from, Integer to) {
+        changes.push_back({from, to});
+        throw RuntimeError(kDivisionByZero);
+      });
+      list.state().CurIndex = 5;
+      if (call_fails) throw RuntimeError(kOverflow);
+    });
+    Integer key = 65;
+    EXPECT_EQ(ErrorOf([&] { list.control().TheList_KeyPress(key); }),
+              call_fails ? kOverflow : kDivisionByZero);
+    EXPECT_EQ(changes, (Changes{{before, 5}}));
+  }
+}
+
 // ---- Selecting from code -----------------------------------------------------------------------
 
 struct View {
