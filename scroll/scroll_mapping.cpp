@@ -16,9 +16,7 @@
 // Every size is read afresh from the surfaces at each call; nothing is cached. A surface is moved
 // only when its place changes: an addition below the rows in view leaves thumb and canvas as they
 // are, and so moves neither.
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "clb/control/CustomListBox.h"
 #include "clb/control/design.h"
@@ -52,13 +50,12 @@ struct ThumbTrack {
   Long LowestPlace() const { return ToLong(BottomOfTravel()); }
 };
 
-// Moves a surface to `top` unless it is there already (the very same single): a list that grows
-// below the rows in view keeps its thumb and canvas where they are at every addition, and a host
-// that redraws a moved surface then has nothing to redraw.
+// Moves a surface to `top` unless it is there already (the same single, -0 not taken for +0): a
+// list that grows below the rows in view keeps its thumb and canvas where they are at every
+// addition, and a host that redraws a moved surface then has nothing to redraw.
 void MoveTopTo(PictureBox& surface, Single top) {
-  if (std::bit_cast<std::uint32_t>(surface.Top()) != std::bit_cast<std::uint32_t>(top)) {
-    surface.SetTop(top);
-  }
+  const Single now = surface.Top();
+  if (!(now == top && std::signbit(now) == std::signbit(top))) surface.SetTop(top);
 }
 
 // The list offset for a thumb position: each pixel of travel moves the canvas by the extent over
