@@ -125,7 +125,7 @@ RasterPictureBoxImpl::RasterPictureBoxImpl(FontRef font, ImageKeeping keeping)
 RasterPictureBoxImpl::~RasterPictureBoxImpl() = default;
 
 std::int64_t RasterPictureBoxImpl::PixelWidth() const {
-  return WholePixels(width_);
+  return pixel_width_;
 }
 std::int64_t RasterPictureBoxImpl::PixelHeight() const {
   return WholePixels(height_);
@@ -136,6 +136,7 @@ std::int64_t RasterPictureBoxImpl::PixelHeight() const {
 void RasterPictureBoxImpl::SetWidth(Single value) {
   const bool same = value == width_;
   width_ = value;
+  pixel_width_ = WholePixels(width_);
   KeepOrSetSize(same);
 }
 
@@ -158,6 +159,7 @@ void RasterPictureBoxImpl::KeepOrSetSize(bool same) {
 void RasterPictureBoxImpl::TakePictureSize() {
   if (!IsTrue(auto_size_) || !picture_ || !picture_->HasImage()) return;
   width_ = Single(picture_->Width());
+  pixel_width_ = WholePixels(width_);
   height_ = Single(picture_->Height());
   canvas_.SetSize(PixelWidth(), PixelHeight());
 }
@@ -221,7 +223,7 @@ bool RasterPictureBoxImpl::IsSameFontAsLast(const clb::Font& font) const {
 }
 
 void RasterPictureBoxImpl::Cls() {
-  canvas_.Clear(ResolveColour(back_colour_));
+  canvas_.Clear(back_rgb_);
   current_x_ = 0;
   current_y_ = 0;
 }
@@ -234,8 +236,7 @@ void RasterPictureBoxImpl::Print(const std::u16string& text) {
   printed_utf8_ = DrawableUtf8FromUtf16(text);
   printed_layout_ = ThePlatform().Layout(*font, printed_utf8_);
   const double height = printed_layout_->LogicalHeight();
-  canvas_.Text(current_x_, current_y_, font, std::move(printed_utf8_), *printed_layout_,
-               ResolveColour(fore_colour_));
+  canvas_.Text(current_x_, current_y_, font, std::move(printed_utf8_), *printed_layout_, fore_rgb_);
   printed_layout_.reset();
   current_x_ = 0;
   current_y_ = Single(double(current_y_) + height);
@@ -289,7 +290,7 @@ void RasterPictureBoxImpl::PaintPicture(const PictureRef& picture, Single x1, Si
 
 void RasterPictureBoxImpl::PaintDeferred(Single top, Single bottom,
                                          const std::shared_ptr<const DeferredPainter>& painter) {
-  canvas_.Deferred(top, bottom, painter, CurrentFontSpec(), ResolveColour(fore_colour_));
+  canvas_.Deferred(top, bottom, painter, CurrentFontSpec(), fore_rgb_);
 }
 
 // A paint fails for no picture, a picture without an image, or one another host made, and then
@@ -377,7 +378,7 @@ void RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale, std::uin
       ThePlatform().BackEnd().DrawInto(corner, stride, tile, scale);
   // Step: BackColor and the Picture, unless the drawing hides all of the tile (once cleared).
   if (!canvas_.HidesWhatLiesUnder(tile)) {
-    drawing->Replace(tile, ResolveColour(back_colour_));
+    drawing->Replace(tile, back_rgb_);
     if (picture_ && picture_->HasImage()) {
       PictureArea own;
       own.w1 = own.w2 = picture_->Width();
@@ -389,7 +390,7 @@ void RasterPictureBoxImpl::RenderTile(const PixelRect& tile, int scale, std::uin
 }
 
 RasterPictureBoxImpl::Looks RasterPictureBoxImpl::CurrentLooks(int scale) const {
-  return Looks{PixelWidth(), PixelHeight(), ResolveColour(back_colour_), picture_, scale};
+  return Looks{PixelWidth(), PixelHeight(), back_rgb_, picture_, scale};
 }
 
 // The kept rows that the canvas's changes since the last frame may have touched are no longer

@@ -83,9 +83,15 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void SetBorderStyle(Integer style) override { border_style_ = style; }
 
   Colour BackColor() const noexcept override { return back_colour_; }
-  void SetBackColor(Colour colour) override { back_colour_ = colour; }
+  void SetBackColor(Colour colour) override {
+    back_colour_ = colour;
+    back_rgb_ = ResolveColour(colour);
+  }
   Colour ForeColor() const noexcept override { return fore_colour_; }
-  void SetForeColor(Colour colour) override { fore_colour_ = colour; }
+  void SetForeColor(Colour colour) override {
+    fore_colour_ = colour;
+    fore_rgb_ = ResolveColour(colour);
+  }
   FontRef Font() const override { return font_; }
   void SetFont(FontRef font) override { font_ = std::move(font); }
 
@@ -195,10 +201,15 @@ class RasterPictureBoxImpl final : public RasterPictureBox,
   void MoveKeptTo(const PixelRect& rect, int scale);
 
   Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  std::int64_t pixel_width_ = 0;  // the width in whole pixels: the height changes far more often
   Integer scale_mode_ = 3;
   Integer border_style_ = 0;
   Colour back_colour_ = 0x8000000F;  // button face, as a new box has it
   Colour fore_colour_ = 0x80000012;  // button text
+  // Both as they draw, resolved when they are set: every clearing and every recorded text of a
+  // redraw needs them.
+  Rgb back_rgb_ = ResolveColour(back_colour_);
+  Rgb fore_rgb_ = ResolveColour(fore_colour_);
   FontRef font_;
   Boolean visible_ = kTrue;
   Boolean auto_size_ = kFalse;
