@@ -12,6 +12,13 @@ moves with their frames (N 32767 by default), each REPS times (default 5); --onl
 them, as when two builds are compared run by run. Exits 1 when a run
 fails, prints no RESULT line within the time limit, or fills another count than asked.
 
+The timed part is native's, call for call: the driver is bench/bench_once.cpp, compiled for the
+page. A fill's texts (32,767 "Item NNNNN", shuffled) are made before the clock starts, as native
+makes them; the timed part is one C++ loop of AddItem over them, as a C++ caller adds, and the
+first frame. No call enters the module from JavaScript per item, and no text is converted at the
+boundary. The playground's Fill, an entry through the gate per item, 500 to an animation frame,
+is not what this measures.
+
 A frame here is what the live page composes at each animation frame: the form's frame in the
 module's memory, the rows that changed drawn on the canvas and read back from it, as the live
 page does before it puts the changed rectangle on its visible canvas. That last put (a compare with
@@ -26,7 +33,10 @@ catches a move's path falling back to calls the page pays dearly for.
 With --profile each workload runs once under the DevTools protocol's sampling profiler, from the
 call of main to its RESULT line: FOLDER gets WORKLOAD.cpuprofile (DevTools opens it), and the
 functions that took the most samples are printed, by their own time and with what they called.
-Names of the module's functions show only in a build linked with --profiling-funcs.
+Names of the module's functions show only in a build linked with --profiling-funcs. The profile
+holds the untimed set-up too: the host, the fonts and the control, and a fill's texts
+(ShuffledItemTexts, about a fifth of a fill's samples); the timed part is what FillWith or Moves
+called.
 """
 import argparse
 import collections
