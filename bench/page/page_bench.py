@@ -2,7 +2,7 @@
 """Runs the page's benchmark in headless Chromium and prints the driver's RESULT lines.
 
 usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--only WORKLOAD] [--program NAME]
-                      [--profile FOLDER] [--most-invokes-per-move N]
+                      [--profile FOLDER] [--most-invokes-per-move N] [--optimized-code]
 
 BUILD_DIR is a web build folder that holds bench-page/NAME.js (default clb-bench-page) and the
 page's fonts in web/fonts/. Each run is one workload in a browser of its own, as the native driver
@@ -11,6 +11,13 @@ the workload's arguments. The workloads are the fill of N items with its first f
 moves with their frames (N 32767 by default), each REPS times (default 5); --only runs one of
 them, as when two builds are compared run by run. Exits 1 when a run
 fails, prints no RESULT line within the time limit, or fills another count than asked.
+
+The timed part is native's, call for call: the driver is bench/bench_once.cpp, compiled for the
+page. A fill's texts (32,767 "Item NNNNN", shuffled) are made before the clock starts, as native
+makes them; the timed part is one C++ loop of AddItem over them, as a C++ caller adds, and the
+first frame. No call enters the module from JavaScript per item, and no text is converted at the
+boundary. The playground's Fill, an entry through the gate per item, 500 to an animation frame,
+is not what this measures.
 
 A frame here is what the live page composes at each animation frame: the form's frame in the
 module's memory, the rows that changed drawn on the canvas and read back from it, as the live
@@ -23,10 +30,21 @@ round trip through JavaScript each) in the timed part. With --most-invokes-per-m
 when they made more than N of them per move on average: a count, steady where times are not, that
 catches a move's path falling back to calls the page pays dearly for.
 
+A page's module starts cold: the browser's engine compiles each function when it is first
+called, with its baseline compiler, and compiles the hot ones again with its optimizing compiler
+in the background, so a fill runs partly in baseline code. With --optimized-code the browser is
+told to compile the whole module with its optimizing compiler as it loads (before main, so
+outside the timed part), as a native program's code is compiled before it runs; each RESULT line
+then ends in code=optimized. The gap between the two runs is the cost of the engine's tiers, not
+of the module's code; the figure the page's user pays is the one without.
+
 With --profile each workload runs once under the DevTools protocol's sampling profiler, from the
 call of main to its RESULT line: FOLDER gets WORKLOAD.cpuprofile (DevTools opens it), and the
 functions that took the most samples are printed, by their own time and with what they called.
-Names of the module's functions show only in a build linked with --profiling-funcs.
+Names of the module's functions show only in a build linked with --profiling-funcs. The profile
+holds the untimed set-up too: the host, the fonts and the control, and a fill's texts
+(ShuffledItemTexts, about a fifth of a fill's samples); the timed part is what FillWith or Moves
+called.
 """
 import argparse
 import collections
@@ -100,15 +118,21 @@ def profiled(browser):
     return lines, failed, browser.execute_cdp_cmd("Profiler.stop", {})["profile"]
 
 
-def run_once(folder, program, arguments, profile_to=None):
-    """One workload in a fresh browser: its RESULT line, or None after printing why not. With
-    `profile_to` (a folder) it runs under the profiler, whose profile is written and summed up."""
+# The engine's flags that compile every function of a module with the optimizing compiler as the
+# module loads.
+OPTIMIZED_CODE_FLAGS = ("--js-flags=--no-liftoff --no-wasm-lazy-compilation",)
+
+
+def run_once(folder, program, arguments, profile_to=None, flags=()):
+    """One workload in a fresh browser with `flags` more: its RESULT line, or None after printing
+    why not. With `profile_to` (a folder) it runs under the profiler, whose profile is written and
+    summed up."""
     page = PAGE_TEMPLATE % {"arguments": json.dumps(arguments), "program": program,
                             "wait": json.dumps(profile_to is not None)}
     server = serve(folder, pages={PAGE: page})
     try:
         with tempfile.TemporaryDirectory() as user_data:
-            browser = chromium(user_data)
+            browser = chromium(user_data, flags)
             try:
                 browser.get(url_of(server, PAGE))
                 if profile_to is None:
@@ -171,6 +195,7 @@ def main():
     parser.add_argument("--program", default="clb-bench-page")
     parser.add_argument("--profile", type=pathlib.Path, metavar="FOLDER")
     parser.add_argument("--most-invokes-per-move", type=float, metavar="N")
+    parser.add_argument("--optimized-code", action="store_true")
     args = parser.parse_args()
     folder = args.build_dir.resolve()
     workloads = [[name, str(args.items)] for name in ("fill", "moves")
@@ -178,14 +203,15 @@ def main():
     failures = 0
     for _ in range(1 if args.profile else args.reps):
         for workload in workloads:
-            result = run_once(folder, args.program, workload, args.profile)
+            result = run_once(folder, args.program, workload, args.profile,
+                              OPTIMIZED_CODE_FLAGS if args.optimized_code else ())
             if result is None or f" count={args.items}" not in result:
                 failures += 1
                 if result:
                     print(f"{' '.join(workload)}: the list did not hold {args.items} items: {result}",
                           file=sys.stderr)
                 continue
-            print(result, flush=True)
+            print(result + (" code=optimized" if args.optimized_code else ""), flush=True)
             if workload[0] == "moves" and not within_invokes(result, args.most_invokes_per_move):
                 failures += 1
     return 1 if failures else 0

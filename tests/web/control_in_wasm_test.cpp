@@ -79,6 +79,12 @@ int RoundTrips() {
   return EM_ASM_INT({ return Module['clbInvokes'](); });
 }
 
+// Every call the module has made out into JavaScript, whatever it called (tests/web/calls_out.js);
+// reading the count is one.
+int CallsOut() {
+  return EM_ASM_INT({ return Module['clbCallsOut'](); });
+}
+
 // Adds the texts from a call that holds nothing to destroy, so that its own calls are direct.
 [[gnu::noinline]] void AddAll(CustomListBox& control, const std::vector<std::u16string>& texts) {
   for (const auto& text : texts) control.AddItem(text);
@@ -86,7 +92,8 @@ int RoundTrips() {
 
 // An addition, on a canvas that draws later as the page's does, goes out through JavaScript once,
 // however long the list: with its guard alive over every step, it went out at each of a dozen
-// calls.
+// calls, and while the guard asked JavaScript for the count of exceptions not yet caught, at its
+// start and its end, three times.
 TEST(ControlInWasm, AnAdditionGoesOutThroughJavaScriptOnce) {
   PlacedControl placed;
   placed.site.Box("TheList").offers_deferred = true;
@@ -94,10 +101,13 @@ TEST(ControlInWasm, AnAdditionGoesOutThroughJavaScriptOnce) {
   std::vector<std::u16string> texts;
   for (int i = 0; i < 200; ++i) texts.push_back(u"added text " + std::u16string(1, u'a' + i % 26));
 
+  const int calls_before = CallsOut();
   const int before = RoundTrips();
   AddAll(*placed.control, texts);
   // Once per addition, and once for each chunk the arrays take (the 512th item starts one).
   EXPECT_LE(RoundTrips() - before, int(texts.size()) + 1);
+  // Those invokes are all the calls out: besides them only the three reads of the counts.
+  EXPECT_LE(CallsOut() - calls_before, int(texts.size()) + 1 + 3);
   EXPECT_EQ(placed.control->LCount(), 500);
   EXPECT_EQ(placed.site.Box("TheList").deferred_paints, 500) << "the rows drawn later";
 }
