@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "clb/control/lower_case.h"
+
 namespace clb {
 namespace {
 
@@ -190,7 +192,7 @@ void GroupedOrder::Append(std::u16string key, std::uint32_t slot) {
   }
   // Every group below the greatest rotates once, whatever the new text.
   ++all_rotation_;
-  const int against_greatest = key.compare(greatest_.Key());
+  const int against_greatest = CompareUnits(key, greatest_.Key());
   if (against_greatest > 0) {
     // A new greatest text: the old greatest rotates once too and joins the others.
     Group old = greatest_;
@@ -246,10 +248,10 @@ GroupedOrder::Placed GroupedOrder::PlaceInLeaf(const Node& leaf, std::u16string&
   }
   const auto g = std::size_t(std::lower_bound(groups.begin(), groups.end(), key,
                                               [](const Group& group, const std::u16string& k) {
-                                                return group.Key() < k;
+                                                return CompareUnits(group.Key(), k) < 0;
                                               }) -
                              groups.begin());
-  if (g < groups.size() && groups[g].Key() == key) {
+  if (g < groups.size() && CompareUnits(groups[g].Key(), key) == 0) {
     groups[g] = RotatedWith(groups[g], given + groups[g].rotation, slot);
   } else {
     groups.insert(groups.begin() + std::ptrdiff_t(g), NewGroup(std::move(key), slot));
@@ -268,9 +270,10 @@ GroupedOrder::Placed GroupedOrder::PlaceInNode(const Node& node, std::u16string&
   if (node.Leaf()) return PlaceInLeaf(node, key, slot, pushed, given);
   std::size_t c = node.children.size() - 1;
   if (pushed == nullptr) {
-    const auto reaching = std::lower_bound(
-        node.children.begin(), node.children.end(), key,
-        [](const Child& child, const std::u16string& k) { return *child.last < k; });
+    const auto reaching = std::lower_bound(node.children.begin(), node.children.end(), key,
+                                           [](const Child& child, const std::u16string& k) {
+                                             return CompareUnits(*child.last, k) < 0;
+                                           });
     c = std::min(c, std::size_t(reaching - node.children.begin()));
   }
   const Child& into = node.children[c];

@@ -416,5 +416,28 @@ TEST(LowerCase, MapsUpperCaseLettersOneUnitAtATime) {
   EXPECT_EQ(LowerCase(u"\U00010400"), u"\U00010400");
 }
 
+// The sort's compare gives the sign of the string's own compare: differences in each unit of the
+// first four, of the next four, and of the units after the last whole four, high units above low
+// ones whatever their bytes, and a text's start before the text.
+TEST(CompareUnits, OrdersAsTheStringsOwnCompare) {
+  const std::u16string base = u"item 00042x";
+  Texts texts{u"", base, base.substr(0, 4), base.substr(0, 8), base + char16_t(0)};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (const char16_t unit : {u'\0', u'1', u'\u00FF', u'\u0100', char16_t(0xD800), u'\uFFFF'}) {
+      std::u16string changed = base;
+      changed[at] = unit;
+      texts.push_back(changed);
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int expected = texts[i].compare(texts[j]);
+      const int got = CompareUnits(texts[i], texts[j]);
+      ASSERT_EQ(got < 0, expected < 0) << "texts " << i << " and " << j;
+      ASSERT_EQ(got == 0, expected == 0) << "texts " << i << " and " << j;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace clb
