@@ -168,9 +168,9 @@ GroupedOrder::Local<const GroupedOrder::Node> GroupedOrder::MakeNode(std::vector
   return node;
 }
 
-GroupedOrder::Child GroupedOrder::ChildOf(Local<const Node> node, std::int64_t lazy_rotation) {
+GroupedOrder::Child GroupedOrder::ChildOf(Local<const Node> node, std::int32_t lazy_rotation) {
   const std::u16string* last = &node->Last();
-  return Child{std::move(node), lazy_rotation, last, 0};
+  return Child{std::move(node), last, lazy_rotation, 0};
 }
 
 // A node of the entries, split in two halves when they have grown past twice the node size.
@@ -287,7 +287,7 @@ GroupedOrder::Placed GroupedOrder::PlaceInNode(const Node& node, std::u16string&
     children[later].lazy_rotation += 1;
   }
   // The entry's copy, and beside it its upper half when it was split.
-  const std::int64_t lazy = into.lazy_rotation;
+  const std::int32_t lazy = into.lazy_rotation;
   children[c] = ChildOf(std::move(placed.node), lazy);
   if (placed.split) {
     children.insert(children.begin() + std::ptrdiff_t(c + 1),

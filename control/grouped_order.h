@@ -73,12 +73,14 @@ class GroupedOrder final : public Arrangement {
   };
   struct Node;
   // An inner node's entry: a node beneath it, shared between versions until one of them changes
-  // it, with the rotations of all its groups beyond those of the entries above.
+  // it, with the rotations of all its groups beyond those of the entries above. That tag grows by
+  // one at most per append, and an order grows by appends only up to 32,767 items, so it fits in
+  // 32 bits, which keeps the entry at 24 bytes.
   struct Child {
     Local<const Node> node;
-    std::int64_t lazy_rotation = 0;
     const std::u16string* last = nullptr;  // the greatest text beneath, held by its group
-    std::uint32_t end = 0;                 // the sizes of the node's children up to this one's end
+    std::int32_t lazy_rotation = 0;
+    std::uint32_t end = 0;  // the sizes of the node's children up to this one's end
   };
   // A leaf holds groups, an inner node children, each entry with the prefix sum of their sizes.
   struct Node {
@@ -104,7 +106,7 @@ class GroupedOrder final : public Arrangement {
   static std::uint32_t MemberAt(const Group& group, std::size_t k, std::int64_t rotations);
   static Local<const Node> MakeNode(std::vector<Group> groups);
   static Local<const Node> MakeNode(std::vector<Child> children);
-  static Child ChildOf(Local<const Node> node, std::int64_t lazy_rotation);
+  static Child ChildOf(Local<const Node> node, std::int32_t lazy_rotation);
   template <typename Entry>
   static Placed Finished(std::vector<Entry> entries);
 
