@@ -48,7 +48,7 @@ std::shared_ptr<const GroupedOrder> GroupedOrder::FromOrdered(
       if (p > 0) below.push_back(std::move(order->greatest_));
       order->greatest_ = NewGroup(keys[p], slots[p]);
     } else {
-      order->greatest_.members->slots.push_back(slots[p]);
+      order->greatest_.members->slots.push_back(char32_t(slots[p]));
       ++order->greatest_.size;
     }
   }
@@ -124,7 +124,8 @@ std::size_t GroupedOrder::GroupCount() const {
 }
 
 GroupedOrder::Group GroupedOrder::NewGroup(std::u16string key, std::uint32_t slot) {
-  return Group{Local<Members>::Make(Members{std::move(key), {slot}}), 1, 0, 0};
+  return Group{Local<Members>::Make(Members{std::move(key), std::u32string(1, char32_t(slot))}), 1,
+               0, 0};
 }
 
 // The group with `rotations` applied to its members, then given `slot` at its end; its rotation
@@ -135,7 +136,7 @@ GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t r
   // Nothing to rotate and no later version appended here: the members are appended to in place,
   // which earlier versions, reading only their own `size`, never see.
   if (shift == 0 && group.members->slots.size() == group.size) {
-    group.members->slots.push_back(slot);
+    group.members->slots.push_back(char32_t(slot));
     return Group{group.members, group.size + 1, 0, 0};
   }
   auto members = Local<Members>::Make();
@@ -144,7 +145,7 @@ GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t r
   for (std::size_t k = 0; k < group.size; ++k) {
     members->slots.push_back(group.members->slots[(k + shift) % group.size]);
   }
-  members->slots.push_back(slot);
+  members->slots.push_back(char32_t(slot));
   return Group{std::move(members), group.size + 1, 0, 0};
 }
 

@@ -58,10 +58,13 @@ class GroupedOrder final : public Arrangement {
   using Local = LocalShared<T>;
 
   // One group's lower-cased text and its members' slots as of its last rotation. Shared between
-  // versions; later versions may append, so each reads only its own `size`.
+  // versions; later versions may append, so each reads only its own `size`. The slots are kept as
+  // a string of 32-bit units, which holds up to three within itself: most groups of a list of
+  // distinct texts have one member, and a block of their own for it cost an allocation an add
+  // and 32 bytes an item.
   struct Members {
     std::u16string key;
-    std::vector<std::uint32_t> slots;
+    std::u32string slots;
   };
   struct Group {
     Local<Members> members;
