@@ -186,7 +186,6 @@ GroupedOrder::Placed GroupedOrder::Finished(std::vector<Entry> entries) {
 
 void GroupedOrder::Append(std::u16string key, std::uint32_t slot) {
   ++count_;
-  copied_ = 0;
   if (greatest_.size == 0) {
     greatest_ = NewGroup(std::move(key), slot);
     return;
@@ -241,7 +240,7 @@ GroupedOrder::Placed GroupedOrder::PlaceInLeaf(const Node& leaf, std::u16string&
   std::vector<Group> groups;
   groups.reserve(leaf.groups.size() + 1);
   groups.assign(leaf.groups.begin(), leaf.groups.end());
-  copied_ += std::uint32_t(groups.size());
+  copied_ += groups.size();
   if (pushed != nullptr) {
     groups.push_back(*pushed);
     groups.back().rotation -= given;
@@ -283,7 +282,7 @@ GroupedOrder::Placed GroupedOrder::PlaceInNode(const Node& node, std::u16string&
   std::vector<Child> children;
   children.reserve(node.children.size() + (placed.split ? 1 : 0));
   children.assign(node.children.begin(), node.children.end());
-  copied_ += std::uint32_t(children.size());
+  copied_ += children.size();
   for (std::size_t later = c + 1; later < children.size(); ++later) {
     children[later].lazy_rotation += 1;
   }

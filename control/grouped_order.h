@@ -16,7 +16,7 @@
 //    version once made keeps showing the same list. With two levels (a table of blocks) every
 //    append copied the whole table, some hundreds of entries for a list of distinct texts;
 //  - nodes and groups are shared by counts that are not atomic: every version lives on the
-//    thread of the control that made it, and an append copies a few hundred such references,
+//    thread of the control that made it, and an append copies some dozens of such references,
 //    which with atomic counts took most of its time.
 #pragma once
 
@@ -48,9 +48,10 @@ class GroupedOrder final : public Arrangement {
 
   // How many groups of equal texts the list has (for tests and benchmarks).
   std::size_t GroupCount() const;
-  // How many entries (groups and inner nodes' entries) the append that made this version copied
-  // into new nodes (for tests and benchmarks): the cost of an append.
-  std::size_t EntriesCopied() const { return copied_; }
+  // How many entries (groups and inner nodes' entries) the appends that led to this version,
+  // since the list was first grouped, copied into new nodes (for tests and benchmarks): the cost
+  // of the appends.
+  std::uint64_t EntriesCopied() const { return copied_; }
 
  private:
   // Shared within this thread only.
@@ -128,7 +129,7 @@ class GroupedOrder final : public Arrangement {
   Group greatest_;                 // the greatest texts; empty while the list is
   std::int64_t all_rotation_ = 0;  // rotations of every group below the greatest (a lazy tag)
   std::uint32_t count_ = 0;
-  std::uint32_t copied_ = 0;
+  std::uint64_t copied_ = 0;
 };
 
 }  // namespace clb

@@ -351,10 +351,11 @@ TEST(GroupedOrder, AnAppendCopiesOnePathOfSmallNodes) {
   }
   std::shuffle(keys.begin(), keys.end(), std::mt19937(12345));
   auto order = GroupedOrder::FromOrdered({}, {});
-  std::size_t most = 0;
+  std::uint64_t most = 0;
   for (std::uint32_t k = 0; k < keys.size(); ++k) {
+    const std::uint64_t before = order->EntriesCopied();
     order = order->WithAppended(keys[k], k);
-    most = std::max(most, order->EntriesCopied());
+    most = std::max(most, order->EntriesCopied() - before);
   }
   EXPECT_EQ(order->GroupCount(), keys.size());
   EXPECT_LE(most, 4u * 32 + 2);
