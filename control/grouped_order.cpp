@@ -139,8 +139,8 @@ GroupedOrder::Group GroupedOrder::RotatedWith(const Group& group, std::int64_t r
     group.members->slots.push_back(char32_t(slot));
     return Group{group.members, group.size + 1, 0, 0};
   }
-  auto members = Local<Members>::Make();
-  members->key = group.Key();
+  // The key is copied as the new members are made, not assigned after.
+  auto members = Local<Members>::Make(Members{group.Key(), {}});
   members->slots.reserve(group.size + 1);
   for (std::size_t k = 0; k < group.size; ++k) {
     members->slots.push_back(group.members->slots[(k + shift) % group.size]);
