@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/shown_list.h"
+#include "clb/control/grouped_order.h"
 
 namespace {
 
@@ -133,6 +134,16 @@ struct Run {
   double add_ms = -1;  // of a fill: the time to the last AddItem, before the frame
   Clock::time_point start;
 };
+
+// After a sorted fill, read when the timed part is over: the entries that its adds copied into
+// the sorted order's new nodes, on average an add, and its groups of equal texts.
+void CountSortedAdds(Run& run) {
+  const auto order =
+      std::dynamic_pointer_cast<const GroupedOrder>(run.list.control.State().SortOrder.lock());
+  if (!order) return;
+  run.counters["copied_per_add"] = double(order->EntriesCopied()) / double(order->Count());
+  run.counters["groups"] = double(order->GroupCount());
+}
 
 // The workloads; each runs the part that is timed, from its first call to its last frame. What a
 // workload needs beforehand (a filled list) it does in `prepare`, untimed.
@@ -317,6 +328,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   found->second.timed(run);
   const double ms = MsSince(run.start);
   const double since_main_ms = MsSince(main_start);
+  CountSortedAdds(run);
 #ifdef __EMSCRIPTEN__
   run.counters["invokes"] = InvokesSoFar() - invokes_before;
 #endif

@@ -97,16 +97,22 @@ LowerTable MakeLowerTable() {
   return table;
 }
 
+const LowerTable& TheLowerTable() {
+  static const LowerTable table = MakeLowerTable();
+  return table;
+}
+
 }  // namespace
 
 char16_t LowerCaseUnit(char16_t unit) {
-  static const LowerTable table = MakeLowerTable();
-  return table[unit];
+  return TheLowerTable()[unit];
 }
 
+// The table is looked up once for the whole text, not once a unit.
 std::u16string LowerCase(std::u16string_view text) {
+  const LowerTable& table = TheLowerTable();
   std::u16string lowered(text.size(), u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) lowered[i] = LowerCaseUnit(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) lowered[i] = table[text[i]];
   return lowered;
 }
 

@@ -320,6 +320,50 @@ TEST(ItemStore, SortedAddingKeepsTheSelectedIndex) {
   EXPECT_EQ(t.control().Listindex(), 1);
 }
 
+struct SortedFillCase {
+  const char* name;
+  Texts texts;
+};
+
+// A sorted list filled one item at a time with texts that are hard to place, each add held to
+// the procedure run afresh on the list before it: where the new text goes among texts equal to
+// it once lower-cased, and how those equal texts change places, and the pictures with them. The
+// selected index stays the same number whatever moves.
+TEST(ItemStore, SortedFillsOfHardTextsMatchTheProcedureAfterEachAdd) {
+  const SortedFillCase table[] = {
+      {"texts that differ only in case", {u"b", u"B", u"a", u"A", u"b", u"a", u"B"}},
+      {"accented letters and their capitals",
+       {u"\u00E9", u"\u00C9", u"e", u"E", u"\u00EA", u"z", u"\u00C9"}},
+      {"digits compared unit by unit", {u"10", u"9", u"1", u"01", u"", u"100", u"9"}},
+      {"empty texts", {u"", u"a", u"", u"A", u""}},
+      {"equal once lower-cased across letters",
+       {u"\u0130", u"i", u"I", u"\u03A9", u"\u03C9", u"\u2126", u"\u212A", u"k"}},
+      {"letters outside the plane stay as they are",
+       {u"\U00010400", u"\U00010428", u"\U0001F600", u"a", u"\U00010400", u"\uFFFF"}},
+      {"long equal starts",
+       {u"item 00010", u"Item 00002", u"ITEM 0001", u"item 00002", u"item 0000", u"ITEM 00010"}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    ItemsFixture t;
+    t.AddPictures(3);
+    t.state().Sorted = kTrue;
+    t.state().CurIndex = 1;
+    Texts texts;
+    Images images;
+    for (std::size_t k = 0; k < row.texts.size(); ++k) {
+      const Integer picture = Integer(int(k % 4) - 1);
+      t.control().AddItem(row.texts[k], picture);
+      texts.push_back(row.texts[k]);
+      images.push_back(picture);
+      ExchangeSort(texts, images);
+      ASSERT_EQ(t.Shown(), texts) << "add " << k;
+      ASSERT_EQ(t.ShownImages(), images) << "add " << k;
+      ASSERT_EQ(t.control().Listindex(), 1);
+    }
+  }
+}
+
 TEST(ItemStore, OnlyMinusOneCountsAsSorted) {
   for (const Boolean sorted : {Boolean(1), Boolean(-2), Boolean(0)}) {
     ItemsFixture t;

@@ -2,6 +2,8 @@
 // and the grouped order kept while a sorted list is filled one item at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -259,6 +261,110 @@ TEST(GroupedOrder, EarlierOrdersAreUnchangedByLaterAdds) {
   }
 }
 
+// The sorted list, kept as plain vectors of keys and slots, after one more text appended and
+// sorted again, by the rules the exchange sort comes down to for a list in order: each run of
+// equal texts rotates (its first member moving to its end) once when below the new text, and
+// then takes it at its end; twice when above it, the greatest run only once; the greatest does
+// not rotate when it takes the text; a text above all starts a run at the end after every run
+// rotated once. Moves every item of the list, one add at a time.
+void AppendByTheRules(Texts& keys, std::vector<std::uint32_t>& slots, const std::u16string& key,
+                      std::uint32_t slot) {
+  std::size_t insert_at = keys.size();
+  for (std::size_t begin = 0; begin < keys.size();) {
+    std::size_t end = begin;
+    while (end < keys.size() && keys[end] == keys[begin]) ++end;
+    const bool greatest = end == keys.size();
+    std::size_t turns = 1;
+    if (keys[begin] == key) {
+      turns = greatest ? 0 : 1;
+      insert_at = end;
+    } else if (keys[begin] > key) {
+      turns = greatest ? 1 : 2;
+      insert_at = std::min(insert_at, begin);
+    }
+    const auto first = std::ptrdiff_t(begin), size = std::ptrdiff_t(end - begin);
+    std::rotate(keys.begin() + first, keys.begin() + first + std::ptrdiff_t(turns) % size,
+                keys.begin() + first + size);
+    std::rotate(slots.begin() + first, slots.begin() + first + std::ptrdiff_t(turns) % size,
+                slots.begin() + first + size);
+    begin = end;
+  }
+  keys.insert(keys.begin() + std::ptrdiff_t(insert_at), key);
+  slots.insert(slots.begin() + std::ptrdiff_t(insert_at), slot);
+}
+
+// Thousands of groups, so that the order's nodes split on several levels, held to the rules
+// after many adds; the rules themselves are held to the procedure over the first adds. Versions
+// kept along the way must show the same list at the end, after the splits that followed them.
+TEST(GroupedOrder, ADeepOrderMatchesTheRulesAndKeepsEarlierVersions) {
+  std::mt19937 rng(31);
+  Texts words;
+  for (int w = 0; w < 1500; ++w) {
+    std::u16string word;
+    for (int l = 0; l < 3; ++l) word.push_back(char16_t(u'a' + rng() % 26));
+    words.push_back(word);
+  }
+  Texts pool, keys, oracle;
+  Images oracle_images;
+  std::vector<std::uint32_t> slots;
+  auto order = GroupedOrder::FromOrdered({}, {});
+  std::vector<std::pair<std::shared_ptr<const GroupedOrder>, std::vector<std::uint32_t>>> kept;
+  for (std::uint32_t k = 0; k < 6000; ++k) {
+    std::u16string text = words[rng() % words.size()];
+    for (auto& unit : text) {
+      if (rng() % 2) unit = char16_t(unit - u'a' + u'A');
+    }
+    pool.push_back(text);
+    AppendByTheRules(keys, slots, LowerCase(text), k);
+    order = order->WithAppended(LowerCase(text), k);
+    if (k < 80) {
+      oracle.push_back(text);
+      oracle_images.push_back(Integer(k));
+      ExchangeSort(oracle, oracle_images);
+      ASSERT_EQ(Images(slots.begin(), slots.end()), oracle_images) << "add " << k;
+    }
+    if (k % 250 == 0 || k == 5999) {
+      std::vector<std::uint32_t> shown;
+      for (std::size_t p = 0; p < order->Count(); ++p) shown.push_back(order->SlotAt(p));
+      ASSERT_EQ(shown, slots) << "add " << k;
+      kept.emplace_back(order, slots);
+    }
+  }
+  EXPECT_GT(order->GroupCount(), 1000u);
+  for (const auto& [version, shown] : kept) {
+    for (std::size_t p = 0; p < shown.size(); ++p) {
+      ASSERT_EQ(version->SlotAt(p), shown[p]) << "version of " << shown.size() << ", at " << p;
+    }
+  }
+}
+
+// What an append costs: it copies one path of the order's nodes, from the top down to a leaf,
+// however long the list. A sorted list of 32,767 distinct texts is about four levels of at most
+// 32 entries, and a split top gives a new one of two; copying a whole table of the groups' runs
+// instead costs hundreds of entries an append at this length.
+TEST(GroupedOrder, AnAppendCopiesOnePathOfSmallNodes) {
+  std::vector<std::u16string> keys;
+  for (int i = 1; i <= 32767; ++i) {
+    std::u16string key = u"item ";
+    for (int place = 10000; place > 0; place /= 10) key.push_back(char16_t(u'0' + i / place % 10));
+    keys.push_back(key);
+  }
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(12345));
+  auto order = GroupedOrder::FromOrdered({}, {});
+  std::uint64_t most = 0;
+  for (std::uint32_t k = 0; k < keys.size(); ++k) {
+    const std::uint64_t before = order->EntriesCopied();
+    order = order->WithAppended(keys[k], k);
+    most = std::max(most, order->EntriesCopied() - before);
+  }
+  EXPECT_EQ(order->GroupCount(), keys.size());
+  EXPECT_LE(most, 4u * 32 + 2);
+  // The order is still the keys' own.
+  for (std::size_t p = 1; p < order->Count(); ++p) {
+    ASSERT_LT(keys[order->SlotAt(p - 1)], keys[order->SlotAt(p)]) << "at " << p;
+  }
+}
+
 // The state records the order that a sort laid over the arrays, which is what lets the next
 // sorted add place one item instead of ordering the whole list; the record keeps no order alive
 // that the arrays have dropped, so a cleared list holds no copy of the texts sorted before.
@@ -309,6 +415,29 @@ TEST(LowerCase, MapsUpperCaseLettersOneUnitAtATime) {
   EXPECT_EQ(LowerCase(std::u16string(u"Ab\u00C9\nC\0D", 7)), std::u16string(u"ab\u00E9\nc\0d", 7));
   // A letter outside the plane is two surrogates and stays as it is.
   EXPECT_EQ(LowerCase(u"\U00010400"), u"\U00010400");
+}
+
+// The sort's compare gives the sign of the string's own compare: differences in each unit of the
+// first four, of the next four, and of the units after the last whole four, high units above low
+// ones whatever their bytes, and a text's start before the text.
+TEST(CompareUnits, OrdersAsTheStringsOwnCompare) {
+  const std::u16string base = u"item 00042x";
+  Texts texts{u"", base, base.substr(0, 4), base.substr(0, 8), base + char16_t(0)};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (const char16_t unit : {u'\0', u'1', u'\u00FF', u'\u0100', char16_t(0xD800), u'\uFFFF'}) {
+      std::u16string changed = base;
+      changed[at] = unit;
+      texts.push_back(changed);
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int expected = texts[i].compare(texts[j]);
+      const int got = CompareUnits(texts[i], texts[j]);
+      ASSERT_EQ(got < 0, expected < 0) << "texts " << i << " and " << j;
+      ASSERT_EQ(got == 0, expected == 0) << "texts " << i << " and " << j;
+    }
+  }
 }
 
 }  // namespace
