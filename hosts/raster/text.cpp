@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/cairo_handles.h"
+#include "clb/hosts/raster/glyph_masks.h"
 #include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/raster_host.h"
 
@@ -1024,12 +1025,15 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
   }
   cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
   if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
+  ++runs_shown_directly;
+  // Step: glyphs on whole pixels are composited from the masks cairo made of them, sparing cairo's
+  // set-up for the run.
+  if (CompositeGlyphMasks(cr, scaled, placed.data(), glyphs.num_glyphs)) return true;
   // Step: the font is set as the renderer sets it, and left set: nothing else drawn takes the
   // context's font, and the next row in the same font then finds it there (setting it anew would
   // have cairo look its scaled font up again at every row).
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
-  ++runs_shown_directly;
   return true;
 }
 
