@@ -263,9 +263,16 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool MeetsAny(const PixelRect& box, std::span<const PixelRect> others) {
+// A glyph's mask where it lands: its top-left corner in device pixels.
+struct PlacedMask {
+  const GlyphMask* mask;
+  std::int64_t x, y;
+  PixelRect Box() const { return {x, y, x + mask->width, y + mask->height}; }
+};
+
+bool MeetsAny(const PixelRect& box, std::span<const PlacedMask> others) {
   return std::any_of(others.begin(), others.end(),
-                     [&](const PixelRect& other) { return other.Meets(box); });
+                     [&](const PlacedMask& other) { return other.Box().Meets(box); });
 }
 
 }  // namespace
@@ -280,29 +287,28 @@ bool CompositeGlyphMasks(cairo_t* cr, cairo_scaled_font_t* font, const cairo_gly
   }
   // Step: every glyph placed on a whole pixel and with a mask, or else none is drawn here.
   FontMasks& masks = Kept().For(font, std::size_t(count));
-  std::array<const GlyphMask*, kMostGlyphsAtOnce> found;
-  std::array<std::int64_t, kMostGlyphsAtOnce> xs, ys;
+  std::array<PlacedMask, kMostGlyphsAtOnce> placed;  // left as it is: only `count` are used
   for (std::size_t i = 0; i < std::size_t(count); ++i) {
-    found[i] = &Kept().Mask(masks, glyphs[i].index);
-    if (!found[i]->drawable || !WholePlace(glyphs[i], memory, xs[i], ys[i])) return false;
+    PlacedMask& glyph = placed[i];
+    glyph.mask = &Kept().Mask(masks, glyphs[i].index);
+    if (!glyph.mask->drawable || !WholePlace(glyphs[i], memory, glyph.x, glyph.y)) return false;
+    glyph.x += glyph.mask->left;
+    glyph.y += glyph.mask->top;
   }
   // Step: the glyphs' ink boxes, none of which may meet another.
-  std::array<PixelRect, kMostGlyphsAtOnce> boxes;
   PixelRect written;
   for (std::size_t i = 0; i < std::size_t(count); ++i) {
-    const GlyphMask& mask = *found[i];
-    const std::int64_t x = xs[i] + mask.left, y = ys[i] + mask.top;
-    boxes[i] = PixelRect{x, y, x + mask.width, y + mask.height};
-    if (boxes[i].Empty()) continue;
-    if (written.Meets(boxes[i]) && MeetsAny(boxes[i], {boxes.data(), i})) return false;
-    written = written.Empty() ? boxes[i] : Union(written, boxes[i]);
+    const PixelRect box = placed[i].Box();
+    if (box.Empty()) continue;
+    if (written.Meets(box) && MeetsAny(box, {placed.data(), i})) return false;
+    written = written.Empty() ? box : Union(written, box);
   }
   // Step: each glyph composited in turn, and what was written told.
   const OverTable* table = nullptr;
   for (std::size_t i = 0; i < std::size_t(count); ++i) {
-    if (boxes[i].Empty()) continue;
-    const GlyphMask& mask = *found[i];
-    CompositeMask(memory, masks.alpha.data() + mask.at, mask, boxes[i].x0, boxes[i].y0, source,
+    const GlyphMask& mask = *placed[i].mask;
+    if (mask.width == 0) continue;
+    CompositeMask(memory, masks.alpha.data() + mask.at, mask, placed[i].x, placed[i].y, source,
                   table);
   }
   for (const PixelRect& clip : memory.Clip()) {
