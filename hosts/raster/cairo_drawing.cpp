@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "clb/host/picture_scaling.h"
@@ -32,12 +33,12 @@ void FillRect(cairo_t* cr, const PixelRect& rect, Rgb colour) {
 // whose rows cannot reach the clip's is not even laid out (the rows just above and below a
 // shown part, which the rows painter draws for letters that reach past their own row).
 void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
-              double y, const PixelRect& clip) {
+              double y, const PixelRect& clip, const std::function<const TargetMemory*()>& memory) {
   if (!NearStrip(x, y, clip) || !MayReachRows(font, utf8, y, clip)) return;
   const auto layout = SharedLayout(font, utf8);
   if (!MayTouch(*layout, x, y, clip)) return;
   SetColour(cr, colour);
-  layout->Draw(cr, x, y);
+  layout->Draw(cr, x, y, memory());
 }
 
 // The device pixels per canvas pixel of what cr draws on (1 but on a HiDPI surface).
@@ -224,33 +225,46 @@ std::vector<std::uint32_t> CairoRaster::Pixels() {
 // that pixel is written straight into the target's memory.
 std::uint64_t fills_in_memory = 0;
 
-bool FilledInMemory(cairo_t* cr, const PixelRect& rect, Rgb colour) {
-  TargetMemory memory;
+bool FilledInMemory(const TargetMemory* memory, const PixelRect& rect, Rgb colour) {
   const std::uint32_t pixel = 0xFF000000u | std::uint32_t(colour.Red) << 16 |
                               std::uint32_t(colour.Green) << 8 | std::uint32_t(colour.Blue);
-  if (!memory.Open(cr, DeviceScaleOf(cr)) || !memory.Fill(rect, pixel)) return false;
+  if (!memory || !memory->Fill(rect, pixel)) return false;
   ++fills_in_memory;
   return true;
 }
 
 }  // namespace
 
+// Every drawing call leaves the context's clip, matrix and operator as it found them; only a clip
+// pushed or popped changes what may be written.
+const TargetMemory* CairoDrawing::Memory() {
+  if (!memory_known_) {
+    memory_open_ = memory_.Open(cr_, DeviceScaleOf(cr_));
+    memory_known_ = true;
+  } else if (memory_open_) {
+    memory_.Begin();
+  }
+  return memory_open_ ? &memory_ : nullptr;
+}
+
 void CairoDrawing::PushClip(const PixelRect& clip) {
   cairo_save(cr_);
   AddRect(cr_, clip);
   cairo_clip(cr_);
+  memory_known_ = false;
 }
 
 void CairoDrawing::PopClip() {
   cairo_restore(cr_);
+  memory_known_ = false;
 }
 
 void CairoDrawing::Fill(const PixelRect& rect, Rgb colour) {
-  if (!FilledInMemory(cr_, rect, colour)) FillRect(cr_, rect, colour);
+  if (!FilledInMemory(Memory(), rect, colour)) FillRect(cr_, rect, colour);
 }
 
 void CairoDrawing::Replace(const PixelRect& rect, Rgb colour) {
-  if (FilledInMemory(cr_, rect, colour)) return;
+  if (FilledInMemory(Memory(), rect, colour)) return;
   cairo_save(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   FillRect(cr_, rect, colour);
@@ -259,7 +273,7 @@ void CairoDrawing::Replace(const PixelRect& rect, Rgb colour) {
 
 void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x,
                         double y, const PixelRect& clip) {
-  DrawText(cr_, font, utf8, colour, x, y, clip);
+  DrawText(cr_, font, utf8, colour, x, y, clip, [this] { return Memory(); });
 }
 
 void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,

@@ -24,6 +24,7 @@
 
 #include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/target_memory.h"
 
 namespace clb::raster {
 
@@ -46,8 +47,14 @@ class CairoDrawing final : public Drawing {
   void Raster(const KeptRaster& raster, bool replace) override;
 
  private:
+  // The target's memory, opened at the first write since the clip last changed; none when it
+  // cannot be written directly.
+  const TargetMemory* Memory();
+
   CairoContext owned_;
   cairo_t* cr_;
+  TargetMemory memory_;
+  bool memory_known_ = false, memory_open_ = false;
 };
 
 // Makes cairo image surfaces for the canvas's kept rasters.

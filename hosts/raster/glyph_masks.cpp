@@ -23,6 +23,13 @@ struct GlyphMask {
   bool drawable = false;
   int left = 0, top = 0, width = 0, height = 0;
   std::size_t at = 0;
+  // Its inked pixels alone, in the font's list of them: most of a small glyph's box is bare.
+  std::size_t ink_at = 0, inked = 0;
+};
+
+// An inked pixel of a mask: its place in the mask's box, and its alpha.
+struct Ink {
+  std::uint8_t x, y, alpha;
 };
 
 // The masks of one scaled font, which is kept alive with them.
@@ -30,6 +37,7 @@ struct FontMasks {
   ScaledFontRef font;
   std::unordered_map<unsigned long, GlyphMask> glyphs;
   std::vector<std::uint8_t> alpha;
+  std::vector<Ink> ink;
 };
 
 // A glyph is drawn for reading its mask with this many pixels beyond its extents on each side; ink
@@ -95,10 +103,16 @@ GlyphMask ReadMask(FontMasks& masks, unsigned long index) {
   mask.top = top + int(y0);
   mask.width = right - left;
   mask.height = bottom - top;
+  mask.ink_at = masks.ink.size();
   for (int y = top; y < bottom; ++y) {
     const auto from = alpha.begin() + std::ptrdiff_t(y) * w;
     masks.alpha.insert(masks.alpha.end(), from + left, from + right);
+    for (int x = left; x < right; ++x) {
+      if (from[x] == 0) continue;
+      masks.ink.push_back(Ink{std::uint8_t(x - left), std::uint8_t(y - top), from[x]});
+    }
   }
+  mask.inked = masks.ink.size() - mask.ink_at;
   return mask;
 }
 
@@ -232,28 +246,37 @@ OverTables& Tables() {
   return tables;
 }
 
-// One glyph's mask composited with its top-left corner at device (x, y), within the clip; a pixel
-// under a full mask becomes the source. The table is that of the first pixel blended, for the
-// pixels of the same colour.
-void CompositeMask(const TargetMemory& memory, const std::uint8_t* alpha, const GlyphMask& mask,
+// The source at alpha m over the pixel, from the table when the pixel is the table's.
+inline std::uint32_t Blend(std::uint32_t source, std::uint32_t m, std::uint32_t under,
+                           const OverTable*& table) {
+  if (!table) table = &Tables().For(source, under);
+  return under == table->under ? table->over[m] : Over(source, m, under);
+}
+
+// One glyph's mask composited with its top-left corner at device (x, y), within the clip (a pixel
+// under a full mask becomes the source, as Over makes it). A glyph inside one clip rectangle, as
+// nearly every one is, is composited from its inked pixels alone. The table is that of the first
+// pixel blended, for the pixels of the same colour.
+void CompositeMask(const TargetMemory& memory, const FontMasks& masks, const GlyphMask& mask,
                    std::int64_t x, std::int64_t y, std::uint32_t source, const OverTable*& table) {
   const PixelRect box{x, y, x + mask.width, y + mask.height};
   for (const PixelRect& clip : memory.Clip()) {
+    if (clip.Contains(box)) {
+      const Ink* ink = masks.ink.data() + mask.ink_at;
+      for (const Ink* end = ink + mask.inked; ink != end; ++ink) {
+        std::uint32_t* to = memory.Row(y + ink->y) + x + ink->x;
+        *to = Blend(source, ink->alpha, *to, table);
+      }
+      continue;
+    }
     const PixelRect rect = box.Intersect(clip);
     const int width = int(rect.x1 - rect.x0);
     for (std::int64_t py = rect.y0; py < rect.y1; ++py) {
-      const std::uint8_t* from = alpha + (py - y) * mask.width + (rect.x0 - x);
+      const std::uint8_t* from =
+          masks.alpha.data() + mask.at + (py - y) * mask.width + (rect.x0 - x);
       std::uint32_t* to = memory.Row(py) + rect.x0;
       for (int i = 0; i < width; ++i) {
-        const std::uint32_t m = from[i];
-        if (m == 0) continue;
-        if (m == 0xFF) {
-          to[i] = source;
-          continue;
-        }
-        const std::uint32_t under = to[i];
-        if (!table) table = &Tables().For(source, under);
-        to[i] = under == table->under ? table->over[m] : Over(source, m, under);
+        if (from[i] != 0) to[i] = Blend(source, from[i], to[i], table);
       }
     }
   }
@@ -278,13 +301,14 @@ bool MeetsAny(const PixelRect& box, std::span<const PlacedMask> others) {
 }  // namespace
 
 bool CompositeGlyphMasks(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs,
-                         int count) {
+                         int count, const TargetMemory* opened) {
   std::uint32_t source = 0;
-  TargetMemory memory;
+  TargetMemory own;
   if (count <= 0 || count > kMostGlyphsAtOnce || !OpaqueSource(cr, source) ||
-      !FontAsDrawn(cr, font) || !memory.Open(cr, 1)) {
+      !FontAsDrawn(cr, font) || !(opened || own.Open(cr, 1))) {
     return false;
   }
+  const TargetMemory& memory = opened ? *opened : own;
   // Step: every glyph placed on a whole pixel and with a mask, or else none is drawn here.
   FontMasks& masks = Kept().For(font, std::size_t(count));
   std::array<PlacedMask, kMostGlyphsAtOnce> placed;  // left as it is: only `count` are used
@@ -308,8 +332,7 @@ bool CompositeGlyphMasks(cairo_t* cr, cairo_scaled_font_t* font, const cairo_gly
   for (std::size_t i = 0; i < std::size_t(count); ++i) {
     const GlyphMask& mask = *placed[i].mask;
     if (mask.width == 0) continue;
-    CompositeMask(memory, masks.alpha.data() + mask.at, mask, placed[i].x, placed[i].y, source,
-                  table);
+    CompositeMask(memory, masks, mask, placed[i].x, placed[i].y, source, table);
   }
   for (const PixelRect& clip : memory.Clip()) {
     const PixelRect rect = written.Intersect(clip);

@@ -18,13 +18,16 @@
 
 namespace clb::raster {
 
+class TargetMemory;
+
 // A longer run is left to cairo.
 inline constexpr int kMostGlyphsAtOnce = 512;
 
 // Composites the glyphs, placed in the context's user space, in the source colour set on cr; false,
-// having drawn nothing, when cairo must draw them.
+// having drawn nothing, when cairo must draw them. `memory` is the context's target opened
+// already (a canvas drawing keeps it while its clip stays), or none to open it here.
 bool CompositeGlyphMasks(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs,
-                         int count);
+                         int count, const TargetMemory* memory = nullptr);
 
 // How many runs have been composited from masks, in the whole process.
 std::uint64_t RunsFromMasks();

@@ -42,6 +42,7 @@ bool TargetMemory::Open(cairo_t* cr, double scale) {
   }
   cr_ = cr;
   target_ = target;
+  clip_.clear();
   scale_ = scale;
   cairo_surface_get_device_offset(target, &device_x_, &device_y_);
   // The clip as device rectangles, each on whole device pixels.
@@ -61,8 +62,7 @@ bool TargetMemory::Open(cairo_t* cr, double scale) {
   }
   cairo_rectangle_list_destroy(list);
   if (!whole) return false;
-  // Step: cairo's own drawing so far is made to reach the memory before anything is written.
-  cairo_surface_flush(target_);
+  Begin();
   data_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target_));
   stride_ = cairo_image_surface_get_stride(target_) / 4;
   return true;
@@ -95,7 +95,7 @@ void TargetMemory::Copy(cairo_surface_t* copy, std::int64_t corner_x, std::int64
   }
 }
 
-bool TargetMemory::Fill(const PixelRect& area, std::uint32_t pixel) {
+bool TargetMemory::Fill(const PixelRect& area, std::uint32_t pixel) const {
   if (std::max({-area.x0, -area.y0, area.x1, area.y1}) > kNearDevice) return false;
   const PixelRect device = DeviceRect(area);
   if (std::max({-device.x0, -device.y0, device.x1, device.y1}) > kNearDevice) return false;

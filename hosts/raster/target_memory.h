@@ -21,8 +21,11 @@ inline constexpr std::int64_t kNearDevice = std::int64_t(1) << 22;
 
 class TargetMemory {
  public:
-  // False, and nothing written, when the context is not such a plain case.
+  // False, and nothing written, when the context is not such a plain case. It may be opened again
+  // on the same context while its clip, matrix and operator stay as they were, for writing
+  // after cairo drew more: Begin then makes cairo's drawing reach the memory first.
   bool Open(cairo_t* cr, double scale);
+  void Begin() const { cairo_surface_flush(target_); }
 
   // Copies of an opaque copy written row by row (an opaque copy over anything is the copy):
   // `corner` is a copy's top-left corner in canvas pixels; the copies cover all of `area`.
@@ -30,7 +33,7 @@ class TargetMemory {
             const PixelRect& area);
   // The area, in canvas pixels, set to an opaque pixel (which an opaque fill leaves, whatever
   // the operator). False, and nothing written, for an area reaching past kNearDevice.
-  bool Fill(const PixelRect& area, std::uint32_t pixel);
+  bool Fill(const PixelRect& area, std::uint32_t pixel) const;
 
   // The device pixel where canvas (0, 0) lies.
   std::int64_t OffsetX() const { return offset_x_; }
