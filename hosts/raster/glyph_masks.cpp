@@ -38,6 +38,24 @@ struct FontMasks {
   std::unordered_map<unsigned long, GlyphMask> glyphs;
   std::vector<std::uint8_t> alpha;
   std::vector<Ink> ink;
+
+  // Each inked pixel's place from its mask's corner in a target whose rows are `stride` pixels
+  // apart: a list draws into targets of one width, so they are worked out again only when the
+  // width changes or new masks came.
+  const std::uint32_t* Offsets(std::int64_t stride) {
+    if (stride != offsets_stride_ || offsets_.size() != ink.size()) {
+      offsets_.resize(ink.size());
+      for (std::size_t k = 0; k < ink.size(); ++k) {
+        offsets_[k] = std::uint32_t(std::int64_t(ink[k].y) * stride + ink[k].x);
+      }
+      offsets_stride_ = stride;
+    }
+    return offsets_.data();
+  }
+
+ private:
+  std::vector<std::uint32_t> offsets_;
+  std::int64_t offsets_stride_ = 0;
 };
 
 // A glyph is drawn for reading its mask with this many pixels beyond its extents on each side; ink
@@ -190,10 +208,9 @@ bool WholePlace(const cairo_glyph_t& glyph, const TargetMemory& memory, std::int
                 std::int64_t& y) {
   const double dx = glyph.x + double(memory.OffsetX()), dy = glyph.y + double(memory.OffsetY());
   if (!(std::abs(dx) <= double(kNearDevice) && std::abs(dy) <= double(kNearDevice))) return false;
-  if (dx != std::floor(dx) || dy != std::floor(dy)) return false;
   x = std::int64_t(dx);
   y = std::int64_t(dy);
-  return true;
+  return double(x) == dx && double(y) == dy;
 }
 
 // Each 8-bit part of x times a / 255, rounded, as the composite multiplies them: two parts at a
@@ -257,15 +274,23 @@ inline std::uint32_t Blend(std::uint32_t source, std::uint32_t m, std::uint32_t 
 // under a full mask becomes the source, as Over makes it). A glyph inside one clip rectangle, as
 // nearly every one is, is composited from its inked pixels alone. The table is that of the first
 // pixel blended, for the pixels of the same colour.
-void CompositeMask(const TargetMemory& memory, const FontMasks& masks, const GlyphMask& mask,
+void CompositeMask(const TargetMemory& memory, FontMasks& masks, const GlyphMask& mask,
                    std::int64_t x, std::int64_t y, std::uint32_t source, const OverTable*& table) {
   const PixelRect box{x, y, x + mask.width, y + mask.height};
   for (const PixelRect& clip : memory.Clip()) {
     if (clip.Contains(box)) {
+      const std::uint32_t* offsets = masks.Offsets(memory.Stride()) + mask.ink_at;
       const Ink* ink = masks.ink.data() + mask.ink_at;
-      for (const Ink* end = ink + mask.inked; ink != end; ++ink) {
-        std::uint32_t* to = memory.Row(y + ink->y) + x + ink->x;
-        *to = Blend(source, ink->alpha, *to, table);
+      std::uint32_t* corner = memory.Row(y) + x;
+      if (mask.inked == 0) continue;
+      if (!table) table = &Tables().For(source, corner[offsets[0]]);
+      // The table's pixel and blends are read once, not after every pixel written.
+      const std::uint32_t under = table->under;
+      const std::uint32_t* over = table->over.data();
+      for (std::size_t k = 0; k < mask.inked; ++k) {
+        std::uint32_t* to = corner + offsets[k];
+        const std::uint32_t pixel = *to, m = ink[k].alpha;
+        *to = pixel == under ? over[m] : Over(source, m, pixel);
       }
       continue;
     }

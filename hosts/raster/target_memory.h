@@ -42,6 +42,7 @@ class TargetMemory {
   const std::vector<PixelRect>& Clip() const { return clip_; }
   // A device row of the surface, for writing (its part within the clip only).
   std::uint32_t* Row(std::int64_t y) const { return data_ + y * stride_; }
+  std::int64_t Stride() const { return stride_; }  // pixels from one row to the next
   // Says to cairo that a device rectangle was written; the surface is flushed when opened.
   void Written(const PixelRect& device) const;
 
