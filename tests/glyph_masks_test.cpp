@@ -65,14 +65,15 @@ constexpr int kWidth = 90, kHeight = 40;
 
 // A surface of premultiplied pixels: white, one colour, random (each part within its alpha), or
 // transparent as a kept raster starts.
-CairoSurface SurfaceWith(Background background, cairo_format_t format = CAIRO_FORMAT_ARGB32) {
-  CairoSurface surface(cairo_image_surface_create(format, kWidth, kHeight));
+CairoSurface SurfaceWith(Background background, cairo_format_t format = CAIRO_FORMAT_ARGB32,
+                         int width = kWidth) {
+  CairoSurface surface(cairo_image_surface_create(format, width, kHeight));
   cairo_surface_flush(surface.get());
   auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
   const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
   std::mt19937 random(7);
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       std::uint32_t pixel = 0;
       switch (background) {
         case Background::kWhite:
@@ -119,8 +120,8 @@ enum class Way { kMasks, kMasksOrCairo, kCairo };
 // The glyphs drawn on a fresh surface.
 Drawn Draw(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& glyphs,
            Background background, const Prepare& prepare, Way way,
-           cairo_format_t format = CAIRO_FORMAT_ARGB32) {
-  const CairoSurface surface = SurfaceWith(background, format);
+           cairo_format_t format = CAIRO_FORMAT_ARGB32, int width = kWidth) {
+  const CairoSurface surface = SurfaceWith(background, format, width);
   bool composited = false;
   {
     const CairoContext cr(cairo_create(surface.get()));
@@ -139,19 +140,17 @@ Drawn Draw(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& glyphs,
 // Where two drawings first differ, for a failure's message.
 std::string FirstDifference(const std::vector<unsigned char>& a,
                             const std::vector<unsigned char>& b) {
-  const auto stride = std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth));
   for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
     std::uint32_t pa = 0, pb = 0;
     std::memcpy(&pa, &a[i], 4);
     std::memcpy(&pb, &b[i], 4);
     if (pa != pb) {
-      char text[96];
-      std::snprintf(text, sizeof text, "first at (%zu, %zu): %08x, cairo %08x", i % stride / 4,
-                    i / stride, pa, pb);
+      char text[80];
+      std::snprintf(text, sizeof text, "first at byte %zu: %08x, cairo's %08x", i, pa, pb);
       return text;
     }
   }
-  return "same";
+  return "the same";
 }
 
 void Colour(cairo_t* cr, double r, double g, double b) {
@@ -196,13 +195,16 @@ TEST(GlyphMasks, CompositedGlyphsLeaveCairosOwnPixels) {
       for (const Look& look : looks) {
         for (const Background background : {Background::kWhite, Background::kPlain,
                                             Background::kNoise, Background::kTransparent}) {
+          // Surfaces of two widths in turn, as a list's strips and frames differ.
+          const int width = background == Background::kPlain ? 61 : kWidth;
           for (const std::vector<cairo_glyph_t>* glyphs : {&line, &std::as_const(lines)}) {
             SCOPED_TRACE("font " + std::to_string(&font - fonts) + ", " + std::string(text) +
                          (glyphs == &line ? ", one line, " : ", two lines, ") + look.name +
                          " on background " + std::to_string(int(background)));
-            const Drawn ours =
-                Draw(font.get(), *glyphs, background, look.prepare, Way::kMasksOrCairo);
-            const Drawn cairo = Draw(font.get(), *glyphs, background, look.prepare, Way::kCairo);
+            const Drawn ours = Draw(font.get(), *glyphs, background, look.prepare,
+                                    Way::kMasksOrCairo, CAIRO_FORMAT_ARGB32, width);
+            const Drawn cairo = Draw(font.get(), *glyphs, background, look.prepare, Way::kCairo,
+                                     CAIRO_FORMAT_ARGB32, width);
             EXPECT_TRUE(ours.bytes == cairo.bytes) << FirstDifference(ours.bytes, cairo.bytes);
             // A list's row takes the masks, but in the bold serif font, whose letters meet at
             // their serifs.
