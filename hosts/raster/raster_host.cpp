@@ -53,8 +53,14 @@ PixelRect Scaled(const PixelRect& rect, int scale) {
   return PixelRect{rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale};
 }
 
+// A shape's side is a column one pixel wide, set pixel by pixel rather than as a run a row.
 void FillImage(Image& image, const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect r = rect.Intersect(PixelRect{0, 0, image.Width, image.Height});
+  if (r.x1 - r.x0 == 1) {
+    for (std::int64_t y = r.y0; y < r.y1; ++y)
+      image.Pixels[std::size_t(y * image.Width + r.x0)] = pixel;
+    return;
+  }
   for (std::int64_t y = r.y0; y < r.y1; ++y) {
     std::fill(image.Pixels.begin() + y * image.Width + r.x0,
               image.Pixels.begin() + y * image.Width + r.x1, pixel);
