@@ -318,6 +318,32 @@ TEST(GlyphMasks, KeptMasksStayWithinTheirBound) {
   EXPECT_LT(GlyphMasksKept(), most);  // some were forgotten
 }
 
+// Large glyphs fill the bytes the masks may hold long before their number: the masks stay within
+// the bytes, past them a run is left to cairo, and glyphs drawn either way are cairo's own.
+TEST(GlyphMasks, KeptMasksStayWithinTheirBytes) {
+  const ScaledFont font = GreyFont("DejaVu Sans", 150);
+  const Prepare black = [](cairo_t* cr) { Colour(cr, 0, 0, 0); };
+  std::size_t most = 0;
+  bool left_to_cairo = false;
+  // Runs of eight, so that the bound is reached within a run.
+  for (unsigned long first = 1; first < 600; first += 8) {
+    std::vector<cairo_glyph_t> glyphs;
+    for (unsigned long k = 0; k < 8; ++k) glyphs.push_back({first + k, -20 + 260.0 * k, 100});
+    const Drawn masks = Draw(font.get(), glyphs, Background::kWhite, black, Way::kMasksOrCairo);
+    left_to_cairo = left_to_cairo || !masks.composited;
+    most = std::max(most, GlyphMaskBytesKept());
+    if (first % 80 == 1) {
+      EXPECT_TRUE(masks.bytes ==
+                  Draw(font.get(), glyphs, Background::kWhite, black, Way::kCairo).bytes)
+          << "glyphs from " << first;
+    }
+  }
+  // One mask past the bound at most: its alpha, and eight bytes an inked pixel.
+  EXPECT_LE(most, kMostGlyphMaskBytes + 9 * 256 * 256);
+  EXPECT_GT(most, kMostGlyphMaskBytes / 2);
+  EXPECT_TRUE(left_to_cairo);
+}
+
 // Fills and replacements by the canvas's drawing, straight into memory, against cairo's own on
 // the same surface: moved by whole pixels, clipped, on transparent and noisy pixels, at device
 // scale 2, and reaching far past the surface.

@@ -140,8 +140,9 @@ class KeptMasks {
   // The masks of the font, ready for a run of `count` more glyphs: when they could pass a bound,
   // all kept masks are forgotten first.
   FontMasks& For(cairo_scaled_font_t* font, std::size_t count) {
-    if (last_ && last_->font.get() == font && count_ + count <= kMostGlyphMasks) return *last_;
-    if (count_ + count > kMostGlyphMasks) Forget();
+    const bool room = count_ + count <= kMostGlyphMasks && bytes_ < kMostGlyphMaskBytes;
+    if (last_ && last_->font.get() == font && room) return *last_;
+    if (!room) Forget();
     for (const auto& masks : fonts_) {
       if (masks->font.get() == font) return *(last_ = masks.get());
     }
@@ -150,25 +151,34 @@ class KeptMasks {
     fonts_.back()->font.reset(cairo_scaled_font_reference(font));
     return *(last_ = fonts_.back().get());
   }
-  // The glyph's mask, read at the first call.
+  // The glyph's mask, read at the first call. Once the masks hold their bound of bytes, a new one
+  // is not kept (the run is left to cairo) until they are forgotten before the next run.
   const GlyphMask& Mask(FontMasks& masks, unsigned long glyph) {
     const auto found = masks.glyphs.find(glyph);
     if (found != masks.glyphs.end()) return found->second;
+    static const GlyphMask kLeftToCairo;
+    if (bytes_ >= kMostGlyphMaskBytes) return kLeftToCairo;
     ++count_;
-    return masks.glyphs.emplace(glyph, ReadMask(masks, glyph)).first->second;
+    const GlyphMask& mask = masks.glyphs.emplace(glyph, ReadMask(masks, glyph)).first->second;
+    // Its alpha, its inked pixels and their offsets.
+    bytes_ += std::size_t(mask.width) * std::size_t(mask.height) +
+              mask.inked * (sizeof(Ink) + sizeof(std::uint32_t));
+    return mask;
   }
   std::size_t Count() const { return count_; }
+  std::size_t Bytes() const { return bytes_; }
 
  private:
   void Forget() {
     fonts_.clear();
     last_ = nullptr;
     count_ = 0;
+    bytes_ = 0;
   }
 
   std::vector<std::unique_ptr<FontMasks>> fonts_;
   FontMasks* last_ = nullptr;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0, bytes_ = 0;
 };
 
 KeptMasks& Kept() {
@@ -373,6 +383,10 @@ std::uint64_t RunsFromMasks() {
 
 std::size_t GlyphMasksKept() {
   return Kept().Count();
+}
+
+std::size_t GlyphMaskBytesKept() {
+  return Kept().Bytes();
 }
 
 }  // namespace clb::raster

@@ -34,5 +34,9 @@ std::uint64_t RunsFromMasks();
 // How many glyph masks are kept now, and the most kept: all are forgotten when one more comes.
 std::size_t GlyphMasksKept();
 inline constexpr std::size_t kMostGlyphMasks = 4096;
+// How many bytes the kept masks hold now, and the most they hold (about a thousand glyphs of a
+// large heading; a row's glyphs need a few hundred bytes each).
+std::size_t GlyphMaskBytesKept();
+inline constexpr std::size_t kMostGlyphMaskBytes = std::size_t(4) << 20;
 
 }  // namespace clb::raster
