@@ -34,6 +34,10 @@
 #include "bench/shown_list.h"
 #include "clb/control/grouped_order.h"
 
+#ifndef __EMSCRIPTEN__
+#include "clb/hosts/raster/glyph_masks.h"
+#endif
+
 namespace {
 
 // The C++ heap, while it is counted: bytes held now and the most held since the peak was last
@@ -201,6 +205,7 @@ void MovesInView(Run& run) {
 void ThumbSteps(Run& run, bool presses) {
 #ifndef __EMSCRIPTEN__  // the cairo platform counts the text layouts it makes; a page's does not
   const std::uint64_t layouts = raster::LayoutsMade();
+  const std::uint64_t from_masks = raster::RunsFromMasks();
 #endif
   if (!presses) run.list.GrabThumb();
   for (int k = 1; k <= kSteps; ++k) {
@@ -214,6 +219,7 @@ void ThumbSteps(Run& run, bool presses) {
   run.steps = kSteps;
 #ifndef __EMSCRIPTEN__
   run.counters["layouts"] = double(raster::LayoutsMade() - layouts);
+  run.counters["runs_from_masks"] = double(raster::RunsFromMasks() - from_masks);
 #endif
 }
 

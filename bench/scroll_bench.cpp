@@ -21,6 +21,7 @@
 
 #include "bench/shown_list.h"
 #include "clb/hosts/raster/default_font.h"
+#include "clb/hosts/raster/glyph_masks.h"
 #include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/text.h"
 
@@ -139,6 +140,7 @@ void ThumbSteps(benchmark::State& state, bool presses) {
   const std::uint64_t layouts = raster::LayoutsMade();
   const std::uint64_t direct = raster::RunsShownDirectly();
   const std::uint64_t passed = raster::TextsPassedBy();
+  const std::uint64_t from_masks = raster::RunsFromMasks();
   int k = 0;
   for (auto _ : state) {
     ++k;
@@ -157,6 +159,9 @@ void ThumbSteps(benchmark::State& state, bool presses) {
   // The rows just above and below the view, passed by without a layout.
   state.counters["passed_by_per_step"] =
       double(raster::TextsPassedBy() - passed) / double(state.iterations());
+  // The direct runs whose glyphs were composited from kept masks, without cairo's set-up.
+  state.counters["runs_from_masks_per_step"] =
+      double(raster::RunsFromMasks() - from_masks) / double(state.iterations());
 }
 
 // The thousand steps from a fresh list again and again: the median run is reported.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "clb/host/picture_scaling.h"
 #include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/raster_picture.h"
+#include "clb/hosts/raster/target_memory.h"
 #include "clb/hosts/raster/text.h"
 
 namespace clb::raster {
@@ -31,12 +33,12 @@ void FillRect(cairo_t* cr, const PixelRect& rect, Rgb colour) {
 // whose rows cannot reach the clip's is not even laid out (the rows just above and below a
 // shown part, which the rows painter draws for letters that reach past their own row).
 void DrawText(cairo_t* cr, const FontSpec& font, const std::string& utf8, Rgb colour, double x,
-              double y, const PixelRect& clip) {
+              double y, const PixelRect& clip, const std::function<const TargetMemory*()>& memory) {
   if (!NearStrip(x, y, clip) || !MayReachRows(font, utf8, y, clip)) return;
   const auto layout = SharedLayout(font, utf8);
   if (!MayTouch(*layout, x, y, clip)) return;
   SetColour(cr, colour);
-  layout->Draw(cr, x, y);
+  layout->Draw(cr, x, y, memory());
 }
 
 // The device pixels per canvas pixel of what cr draws on (1 but on a HiDPI surface).
@@ -160,136 +162,6 @@ CairoSurface OneCopy(const Picture& picture, double scale) {
   return scaled;
 }
 
-// Copies of an opaque copy written straight into the target's memory, row by row, as the pixels
-// cairo would leave there (an opaque copy over anything is the copy): cairo repeats a narrow
-// picture in short runs, at several times the cost of a copy. Only for a plain case: an ARGB32
-// image surface drawn on directly, with the OVER operator, a user space of canvas pixels moved by
-// whole device pixels, and a clip of rectangles on whole device pixels. `corner` is a copy's
-// top-left corner in canvas pixels; the copies cover all of `area`.
-class TargetMemory {
- public:
-  // False, and nothing written, when the context is not such a plain case.
-  bool Open(cairo_t* cr, double scale);
-  void Copy(cairo_surface_t* copy, std::int64_t corner_x, std::int64_t corner_y,
-            const PixelRect& area);
-
- private:
-  // A canvas length in device pixels.
-  std::int64_t Device(double length) const { return std::int64_t(length * scale_); }
-  // A point in user space to the target's pixels: the context's matrix, then the surface's
-  // device scale and offset.
-  void ToPixel(double& x, double& y) const {
-    cairo_user_to_device(cr_, &x, &y);
-    x = x * scale_ + device_x_;
-    y = y * scale_ + device_y_;
-  }
-  void CopyRect(const std::uint32_t* copy, std::int64_t copy_stride, std::int64_t copy_w,
-                std::int64_t copy_h, std::int64_t origin_x, std::int64_t origin_y,
-                const PixelRect& rect);
-
-  cairo_t* cr_ = nullptr;
-  cairo_surface_t* target_ = nullptr;
-  double scale_ = 1;
-  double device_x_ = 0, device_y_ = 0;        // the surface's device offset
-  std::int64_t offset_x_ = 0, offset_y_ = 0;  // the device pixel of canvas (0, 0)
-  std::vector<PixelRect> clip_;               // in device pixels, within the surface
-};
-
-// A value that is a whole number, as a whole number.
-bool Whole(double value, std::int64_t& whole) {
-  if (!std::isfinite(value) || value != std::floor(value) || std::abs(value) > kMaxCoordinate) {
-    return false;
-  }
-  whole = std::int64_t(value);
-  return true;
-}
-
-// Whether the context's user space is canvas pixels moved by whole device pixels, and if so the
-// device pixel where canvas (0, 0) lies: the context's matrix, then the surface's device scale and
-// offset. Copies whole canvas pixels apart then land whole device pixels apart, so one repeated
-// copy gives the pixels of the copies one by one.
-bool OnWholePixels(cairo_t* cr, double scale, std::int64_t& x, std::int64_t& y) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double device_x = 0, device_y = 0;
-  cairo_surface_get_device_offset(cairo_get_target(cr), &device_x, &device_y);
-  return Whole(m.x0 * scale + device_x, x) && Whole(m.y0 * scale + device_y, y);
-}
-
-bool TargetMemory::Open(cairo_t* cr, double scale) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
-      cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
-      !cairo_image_surface_get_data(target) || !OnWholePixels(cr, scale, offset_x_, offset_y_)) {
-    return false;
-  }
-  cr_ = cr;
-  target_ = target;
-  scale_ = scale;
-  cairo_surface_get_device_offset(target, &device_x_, &device_y_);
-  // The clip as device rectangles, each on whole device pixels.
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  const PixelRect surface{0, 0, cairo_image_surface_get_width(target),
-                          cairo_image_surface_get_height(target)};
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    ToPixel(x0, y0);
-    ToPixel(x1, y1);
-    PixelRect device;
-    whole = Whole(x0, device.x0) && Whole(y0, device.y0) && Whole(x1, device.x1) &&
-            Whole(y1, device.y1);
-    clip_.push_back(device.Intersect(surface));
-  }
-  cairo_rectangle_list_destroy(list);
-  return whole;
-}
-
-void TargetMemory::Copy(cairo_surface_t* copy, std::int64_t corner_x, std::int64_t corner_y,
-                        const PixelRect& area) {
-  cairo_surface_flush(copy);
-  cairo_surface_flush(target_);
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(copy));
-  const std::int64_t stride = cairo_image_surface_get_stride(copy) / 4;
-  const std::int64_t w = cairo_image_surface_get_width(copy);
-  const std::int64_t h = cairo_image_surface_get_height(copy);
-  const PixelRect device{offset_x_ + Device(double(area.x0)), offset_y_ + Device(double(area.y0)),
-                         offset_x_ + Device(double(area.x1)), offset_y_ + Device(double(area.y1))};
-  for (const PixelRect& clip : clip_) {
-    const PixelRect rect = device.Intersect(clip);
-    if (rect.Empty()) continue;
-    CopyRect(pixels, stride, w, h, offset_x_ + Device(double(corner_x)),
-             offset_y_ + Device(double(corner_y)), rect);
-    cairo_surface_mark_dirty_rectangle(target_, int(rect.x0), int(rect.y0), int(rect.x1 - rect.x0),
-                                       int(rect.y1 - rect.y0));
-  }
-}
-
-// Each device row of the rectangle from the copy's row that lands on it, in runs as long as a copy.
-void TargetMemory::CopyRect(const std::uint32_t* copy, std::int64_t copy_stride,
-                            std::int64_t copy_w, std::int64_t copy_h, std::int64_t origin_x,
-                            std::int64_t origin_y, const PixelRect& rect) {
-  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target_));
-  const std::int64_t stride = cairo_image_surface_get_stride(target_) / 4;
-  for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
-    const std::uint32_t* from =
-        copy + (y - origin_y - FloorDiv(y - origin_y, copy_h) * copy_h) * copy_stride;
-    std::uint32_t* to = data + y * stride;
-    std::int64_t x = rect.x0;
-    std::int64_t column = x - origin_x - FloorDiv(x - origin_x, copy_w) * copy_w;
-    while (x < rect.x1) {
-      const std::int64_t run = std::min(copy_w - column, rect.x1 - x);
-      std::copy_n(from + column, run, to + x);
-      x += run;
-      column = 0;
-    }
-  }
-}
-
 // The area filled with the copy repeated from its place at (x, y), sampled pixel for pixel.
 void FillRepeated(cairo_t* cr, cairo_surface_t* copy, std::int64_t x, std::int64_t y,
                   const PixelRect& area) {
@@ -349,23 +221,50 @@ std::vector<std::uint32_t> CairoRaster::Pixels() {
   return pixels;
 }
 
+// An opaque colour leaves its own pixel wherever it fills, with either operator; in the plain case
+// that pixel is written straight into the target's memory.
+std::uint64_t fills_in_memory = 0;
+
+bool FilledInMemory(const TargetMemory* memory, const PixelRect& rect, Rgb colour) {
+  const std::uint32_t pixel = 0xFF000000u | std::uint32_t(colour.Red) << 16 |
+                              std::uint32_t(colour.Green) << 8 | std::uint32_t(colour.Blue);
+  if (!memory || !memory->Fill(rect, pixel)) return false;
+  ++fills_in_memory;
+  return true;
+}
+
 }  // namespace
+
+// Every drawing call leaves the context's clip, matrix and operator as it found them; only a clip
+// pushed or popped changes what may be written.
+const TargetMemory* CairoDrawing::Memory() {
+  if (!memory_known_) {
+    memory_open_ = memory_.Open(cr_, DeviceScaleOf(cr_));
+    memory_known_ = true;
+  } else if (memory_open_) {
+    memory_.Begin();
+  }
+  return memory_open_ ? &memory_ : nullptr;
+}
 
 void CairoDrawing::PushClip(const PixelRect& clip) {
   cairo_save(cr_);
   AddRect(cr_, clip);
   cairo_clip(cr_);
+  memory_known_ = false;
 }
 
 void CairoDrawing::PopClip() {
   cairo_restore(cr_);
+  memory_known_ = false;
 }
 
 void CairoDrawing::Fill(const PixelRect& rect, Rgb colour) {
-  FillRect(cr_, rect, colour);
+  if (!FilledInMemory(Memory(), rect, colour)) FillRect(cr_, rect, colour);
 }
 
 void CairoDrawing::Replace(const PixelRect& rect, Rgb colour) {
+  if (FilledInMemory(Memory(), rect, colour)) return;
   cairo_save(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   FillRect(cr_, rect, colour);
@@ -374,7 +273,7 @@ void CairoDrawing::Replace(const PixelRect& rect, Rgb colour) {
 
 void CairoDrawing::Text(const FontSpec& font, const std::string& utf8, Rgb colour, double x,
                         double y, const PixelRect& clip) {
-  DrawText(cr_, font, utf8, colour, x, y, clip);
+  DrawText(cr_, font, utf8, colour, x, y, clip, [this] { return Memory(); });
 }
 
 void CairoDrawing::PaintPicture(const Picture& picture, const PictureArea& area,
@@ -443,6 +342,10 @@ std::unique_ptr<Drawing> CairoBackEnd::DrawInto(std::uint32_t* pixels, std::size
   CairoContext cr(cairo_create(surface.get()));
   if (area.x0 != 0 || area.y0 != 0) cairo_translate(cr.get(), -double(area.x0), -double(area.y0));
   return std::make_unique<CairoDrawing>(std::move(cr));
+}
+
+std::uint64_t FillsInMemory() {
+  return fills_in_memory;
 }
 
 void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip) {

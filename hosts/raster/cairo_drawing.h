@@ -15,12 +15,16 @@
 // which gives the same pixels wherever copies land whole device pixels apart; an opaque copy on a
 // plain image surface is copied straight into its memory, row by row, as cairo repeats a narrow
 // picture in short runs. Anywhere else the copies are drawn one by one.
+//
+// Fills are the canvas's most frequent drawing (a row's background, each part a frame clears);
+// in the plain case of TargetMemory an opaque colour's pixel is written straight into the memory.
 #pragma once
 
 #include <cairo.h>
 
 #include "clb/hosts/raster/cairo_handles.h"
 #include "clb/hosts/raster/drawing.h"
+#include "clb/hosts/raster/target_memory.h"
 
 namespace clb::raster {
 
@@ -43,8 +47,14 @@ class CairoDrawing final : public Drawing {
   void Raster(const KeptRaster& raster, bool replace) override;
 
  private:
+  // The target's memory, opened at the first write since the clip last changed; none when it
+  // cannot be written directly.
+  const TargetMemory* Memory();
+
   CairoContext owned_;
   cairo_t* cr_;
+  TargetMemory memory_;
+  bool memory_known_ = false, memory_open_ = false;
 };
 
 // Makes cairo image surfaces for the canvas's kept rasters.
@@ -55,6 +65,10 @@ class CairoBackEnd final : public DrawingBackEnd {
   std::unique_ptr<Drawing> DrawInto(std::uint32_t* pixels, std::size_t stride,
                                     const PixelRect& area, int scale = 1) const override;
 };
+
+// How many fills and replacements have been written straight into a surface's memory, in the
+// whole process.
+std::uint64_t FillsInMemory();
 
 // Draws a placement onto cr (user space in canvas coordinates) within `clip`.
 void DrawPicture(cairo_t* cr, const PicturePlacement& placement, const PixelRect& clip);

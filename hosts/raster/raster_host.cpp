@@ -53,8 +53,14 @@ PixelRect Scaled(const PixelRect& rect, int scale) {
   return PixelRect{rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale};
 }
 
+// A shape's side is a column one pixel wide, set pixel by pixel rather than as a run a row.
 void FillImage(Image& image, const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect r = rect.Intersect(PixelRect{0, 0, image.Width, image.Height});
+  if (r.x1 - r.x0 == 1) {
+    for (std::int64_t y = r.y0; y < r.y1; ++y)
+      image.Pixels[std::size_t(y * image.Width + r.x0)] = pixel;
+    return;
+  }
   for (std::int64_t y = r.y0; y < r.y1; ++y) {
     std::fill(image.Pixels.begin() + y * image.Width + r.x0,
               image.Pixels.begin() + y * image.Width + r.x1, pixel);
@@ -181,7 +187,9 @@ void CopyRows(const Image& shown, std::size_t y0, std::size_t y1, const PixelRec
 
 // The frame's pixels black where no box lies. A box's part is copied over every pixel under it,
 // so those are not cleared first when the frame keeps its size: a frame whose list scrolled
-// (the box moves) clears only the strips beside and between the boxes.
+// (the box moves) clears only the strips beside and between the boxes. The rows where a box
+// starts or ends cut the frame into bands whose rows all meet the same boxes, so the boxes'
+// columns are found once a band.
 void ClearBesideBoxes(Image& image, const FrameLayout& layout) {
   const std::size_t width = std::size_t(image.Width), height = std::size_t(image.Height);
   if (image.Pixels.size() != width * height) {
@@ -189,24 +197,40 @@ void ClearBesideBoxes(Image& image, const FrameLayout& layout) {
     return;
   }
   const std::size_t scale = std::size_t(layout.scale);
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // the boxes' columns on a row
-  for (std::size_t y = 0; y < height; ++y) {
+  const auto rows_of = [&](const BoxPlace& place) {
+    const auto top = std::size_t(place.at.y0);
+    return std::pair{top, top + std::size_t(place.part.y1 - place.part.y0) * scale};
+  };
+  std::vector<std::size_t> edges{0, height};
+  for (const BoxPlace& place : layout.boxes) {
+    const auto [top, bottom] = rows_of(place);
+    edges.push_back(std::min(top, height));
+    edges.push_back(std::min(bottom, height));
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // the boxes' columns on a band's rows
+  for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+    const std::size_t y0 = edges[band], y1 = edges[band + 1];
     spans.clear();
     for (const BoxPlace& place : layout.boxes) {
-      const auto top = std::size_t(place.at.y0), left = std::size_t(place.at.x0);
-      const std::size_t rows = std::size_t(place.part.y1 - place.part.y0) * scale;
-      if (y < top || y >= top + rows) continue;
+      const auto [top, bottom] = rows_of(place);
+      if (y0 < top || y0 >= bottom) continue;
+      const auto left = std::size_t(place.at.x0);
       spans.emplace_back(left, left + std::size_t(place.part.x1 - place.part.x0) * scale);
     }
     std::sort(spans.begin(), spans.end());
-    // Step: every column of the row that no box holds goes black.
-    const auto row = image.Pixels.begin() + std::ptrdiff_t(y * width);
-    std::size_t x = 0;
-    for (const auto& [x0, x1] : spans) {
-      if (x0 > x) std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(std::min(x0, width)), 0);
-      x = std::max(x, x1);
+    // Step: every column of the band's rows that no box holds goes black.
+    for (std::size_t y = y0; y < y1; ++y) {
+      const auto row = image.Pixels.begin() + std::ptrdiff_t(y * width);
+      std::size_t x = 0;
+      for (const auto& [x0, x1] : spans) {
+        if (x0 > x)
+          std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(std::min(x0, width)), 0);
+        x = std::max(x, x1);
+      }
+      if (x < width) std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(width), 0);
     }
-    if (x < width) std::fill(row + std::ptrdiff_t(x), row + std::ptrdiff_t(width), 0);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "clb/hosts/raster/cairo_handles.h"
+#include "clb/hosts/raster/glyph_masks.h"
 #include "clb/hosts/raster/kept_layouts.h"
 #include "clb/hosts/raster/raster_host.h"
 
@@ -1006,7 +1007,7 @@ constexpr int kMostGlyphsPlaced = 2 * int(kLongestPlainRun);
 // the glyphs of a short row. False, having drawn nothing, for a run with a glyph that the renderer
 // treats apart (empty, missing, in colour) or one too long, which Pango then draws.
 bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& glyphs, double x,
-                        double y) {
+                        double y, const TargetMemory* memory) {
   if (glyphs.num_glyphs > kMostGlyphsPlaced) return false;
   std::array<cairo_glyph_t, kMostGlyphsPlaced> placed;
   int advance = 0;
@@ -1024,12 +1025,15 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
   }
   cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
   if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
+  ++runs_shown_directly;
+  // Step: glyphs on whole pixels are composited from the masks cairo made of them, sparing cairo's
+  // set-up for the run.
+  if (CompositeGlyphMasks(cr, scaled, placed.data(), glyphs.num_glyphs, memory)) return true;
   // Step: the font is set as the renderer sets it, and left set: nothing else drawn takes the
   // context's font, and the next row in the same font then finds it there (setting it anew would
   // have cairo look its scaled font up again at every row).
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, placed.data(), glyphs.num_glyphs);
-  ++runs_shown_directly;
   return true;
 }
 
@@ -1037,13 +1041,13 @@ bool ShowGlyphsDirectly(cairo_t* cr, PangoFont* font, const PangoGlyphString& gl
 
 // A plain run's baseline is a whole number of pixels below the top, so the pen there puts the
 // glyphs where a layout drawn from (x, y) puts them, to the last bit of cairo's fixed point.
-void TextLayout::Draw(cairo_t* cr, double x, double y) const {
+void TextLayout::Draw(cairo_t* cr, double x, double y, const TargetMemory* memory) const {
   if (run_) {
     // Step: the pen goes where the renderer would start, cairo's fixed point rounding it.
     cairo_move_to(cr, x, y + double(run_->style->Baseline() / PANGO_SCALE));
     double pen_x = 0, pen_y = 0;
     cairo_get_current_point(cr, &pen_x, &pen_y);
-    if (!ShowGlyphsDirectly(cr, run_->style->Font(), *run_->glyphs, pen_x, pen_y)) {
+    if (!ShowGlyphsDirectly(cr, run_->style->Font(), *run_->glyphs, pen_x, pen_y, memory)) {
       pango_cairo_show_glyph_string(cr, run_->style->Font(), run_->glyphs.get());
     }
   } else {

@@ -50,6 +50,8 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace clb::raster {
 
+class TargetMemory;
+
 // Whether a text may be shaped directly, or must be laid out by Pango as a whole.
 enum class TextPath { kAny, kLayoutOnly };
 
@@ -65,8 +67,9 @@ class TextLayout final : public TextMetrics {
   // The extents of the ink (every pixel the glyphs touch) and the logical extents.
   TextBox Ink() const noexcept override;
   TextBox Logical() const noexcept override;
-  // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr.
-  void Draw(cairo_t* cr, double x, double y) const;
+  // Draws with the layout's top-left corner at (x, y) in the source colour already set on cr;
+  // `memory`, when given, is cr's target opened for writing (glyph_masks.h).
+  void Draw(cairo_t* cr, double x, double y, const TargetMemory* memory = nullptr) const;
   // Whether the text was shaped directly, without a layout.
   bool Shaped() const { return run_ != nullptr; }
 
