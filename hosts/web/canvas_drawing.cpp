@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clb/hosts/raster/canvas_geometry.h"
 #include "clb/hosts/raster/picture_stretch.h"
 #include "clb/hosts/raster/pixel_form.h"
 #include "clb/hosts/raster/raster_picture.h"
@@ -18,7 +19,7 @@ void clb_canvas_fill(int context, double x, double y, double width, double heigh
 void clb_canvas_replace(int context, double x, double y, double width, double height, int rgb);
 void clb_canvas_draw_canvas(int context, int source, double x, double y, double width,
                             double height, int replace);
-void clb_canvas_read(int context, int width, int height, std::uint8_t* rgba);
+void clb_canvas_read(int context, int x, int y, int width, int height, std::uint8_t* rgba);
 void clb_canvas_settle(int context);
 int clb_picture_known(int picture);
 void clb_picture_put(int picture, int width, int height, const std::uint8_t* rgba);
@@ -48,6 +49,26 @@ constexpr std::int64_t kMostKeptPixels = 1 << 21;
 PixelRect Upright(const PixelRect& rect) {
   return PixelRect{std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
                    std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)};
+}
+
+// The smallest rectangle holding both; an empty one holds nothing.
+PixelRect Joined(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                   std::max(a.y1, b.y1)};
+}
+
+// Farther than any coordinate a drawing reaches, so that it stands for the whole canvas.
+constexpr std::int64_t kEverywhere = std::int64_t(1) << 40;
+
+// The box a text at (x, y) may ink, or an empty one when it cannot touch the clip. The layout is
+// let go here, so that drawing the text has nothing to undo when it fails.
+PixelRect InkReach(const raster::FontSpec& font, const std::string& utf8, double x, double y,
+                   const PixelRect& clip) {
+  const std::shared_ptr<const raster::TextMetrics> layout = LayOutText(font, utf8);
+  if (!raster::MayTouch(*layout, x, y, clip)) return {};
+  return raster::TextBoxAt(*layout, x, y);
 }
 
 // Calls `draw` with the rectangle's corner and size, as the canvas takes them.
@@ -106,6 +127,7 @@ class CanvasRaster final : public raster::KeptRaster {
                                            raster::CanvasPoint{area_.x0, area_.y0});
   }
   std::vector<std::uint32_t> Pixels() override { return context_.Pixels(); }
+  const PixelRect& Area() const { return area_; }
 
   // Draws the raster at its place on the canvas of `context`.
   void DrawOn(int context, bool replace) const {
@@ -155,7 +177,8 @@ class Scratch {
   bool taken_ = false;
 };
 
-// A drawing on the scratch whose part is read into the caller's memory when it ends.
+// A drawing on the scratch whose fills go into the caller's memory as they are drawn, and whose
+// box of everything else is read into it when it ends.
 class ScratchDrawing final : public CanvasDrawing {
  public:
   ScratchDrawing(Scratch& scratch, std::uint32_t* pixels, std::size_t stride, const PixelRect& area,
@@ -164,23 +187,52 @@ class ScratchDrawing final : public CanvasDrawing {
         scratch_(scratch),
         pixels_(pixels),
         stride_(stride),
-        width_(int(area.x1 - area.x0) * scale),
-        height_(int(area.y1 - area.y0) * scale) {
+        area_(area),
+        scale_(scale) {
     clb_canvas_set_transform(scratch.Context().Handle(), scale, -double(area.x0) * scale,
                              -double(area.y0) * scale);
   }
   ~ScratchDrawing() override {
     scratch_.Give();
-    scratch_.Context().ReadInto(width_, height_, pixels_, stride_);
+    if (drawn_.Empty()) return;
+    const PixelRect device = Device(drawn_);
+    scratch_.Context().ReadInto(int(device.x0), int(device.y0), int(device.x1 - device.x0),
+                                int(device.y1 - device.y0), At(device), stride_);
   }
   ScratchDrawing(const ScratchDrawing&) = delete;
   ScratchDrawing& operator=(const ScratchDrawing&) = delete;
 
+ protected:
+  // The fill's opaque colour is its premultiplied pixel.
+  void Filled(const PixelRect& part, Rgb colour) noexcept override {
+    const PixelRect inside = part.Intersect(area_);
+    if (inside.Empty()) return;
+    const PixelRect device = Device(inside);
+    const std::uint32_t pixel = 0xFF000000u | std::uint32_t(RgbOf(colour));
+    std::uint32_t* row = At(device);
+    for (std::int64_t y = device.y0; y < device.y1; ++y, row += stride_)
+      std::fill_n(row, device.x1 - device.x0, pixel);
+  }
+  void Drew(const PixelRect& box) noexcept override {
+    drawn_ = Joined(drawn_, box.Intersect(area_));
+  }
+
  private:
+  // A part of the area in device pixels from the area's corner.
+  PixelRect Device(const PixelRect& part) const {
+    return PixelRect{(part.x0 - area_.x0) * scale_, (part.y0 - area_.y0) * scale_,
+                     (part.x1 - area_.x0) * scale_, (part.y1 - area_.y0) * scale_};
+  }
+  std::uint32_t* At(const PixelRect& device) const {
+    return pixels_ + std::size_t(device.y0) * stride_ + std::size_t(device.x0);
+  }
+
   Scratch& scratch_;
   std::uint32_t* pixels_;
   std::size_t stride_;
-  int width_, height_;
+  PixelRect area_;
+  std::int64_t scale_;
+  PixelRect drawn_;  // what the canvas alone drew, to be read back
 };
 
 }  // namespace
@@ -194,20 +246,21 @@ CanvasContext::~CanvasContext() {
 
 std::vector<std::uint32_t> CanvasContext::Pixels() const {
   std::vector<std::uint32_t> pixels(std::size_t(width_) * std::size_t(height_));
-  ReadInto(width_, height_, pixels.data(), std::size_t(width_));
+  ReadInto(0, 0, width_, height_, pixels.data(), std::size_t(width_));
   return pixels;
 }
 
 // The canvas gives straight RGBA; each pixel is premultiplied again with the rounding pictures
 // are decoded with, which gives back the canvas's own premultiplied value.
-void CanvasContext::ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const {
+void CanvasContext::ReadInto(int x0, int y0, int width, int height, std::uint32_t* out,
+                             std::size_t stride) const {
   const std::size_t w = std::size_t(width), h = std::size_t(height);
   if (w == 0 || h == 0) return;
   static std::vector<std::uint8_t> kept;  // reused, so a frame's read allocates nothing
   std::vector<std::uint8_t> own;
   std::vector<std::uint8_t>& rgba = w * h <= std::size_t(kMostKeptPixels) ? kept : own;
   rgba.resize(w * h * 4);
-  clb_canvas_read(handle_, width, height, rgba.data());
+  clb_canvas_read(handle_, x0, y0, width, height, rgba.data());
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* p = rgba.data() + y * w * 4;
     std::uint32_t* row = out + y * stride;
@@ -251,6 +304,7 @@ void CanvasDrawing::Fill(const PixelRect& rect, Rgb colour) {
   WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_fill(context_, x, y, w, h, RgbOf(colour));
   });
+  Filled(part, colour);
 }
 
 void CanvasDrawing::Replace(const PixelRect& rect, Rgb colour) {
@@ -259,16 +313,20 @@ void CanvasDrawing::Replace(const PixelRect& rect, Rgb colour) {
   WithRect(part, [&](double x, double y, double w, double h) {
     clb_canvas_replace(context_, x, y, w, h, RgbOf(colour));
   });
+  Filled(part, colour);
 }
 
-// A text whose box misses the clip cannot change a pixel there, and is not drawn at all.
+// A text whose box misses the clip cannot change a pixel there, and is not drawn at all; one
+// drawn inks nothing outside its box (as the record takes it) and the clips pushed.
 void CanvasDrawing::Text(const raster::FontSpec& font, const std::string& utf8, Rgb colour,
                          double x, double y, const PixelRect& clip) {
   if (!raster::NearStrip(x, y, clip)) return;
-  if (!raster::MayTouch(*LayOutText(font, utf8), x, y, clip)) return;
+  const PixelRect box = InkReach(font, utf8, x, y, clip);
+  if (box.Empty()) return;
   if (!clips_.empty() && clips_.back().Empty()) return;
   ClipCanvas();
   DrawText(context_, font, utf8, colour, x, y);
+  Drew(Clipped(box));
 }
 
 // At device scale 1 an exact copy takes the picture's pixels as they are, kept to the landing's
@@ -278,6 +336,7 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
   VisiblePart part;
   if (!raster::FindVisiblePart(picture, area, part)) return;
   ClipCanvas();
+  Drew(Clipped(clip));
   if (scale_ != 1 || !part.exact) {
     ScaledPictureForCanvas(context_, picture, area, scale_, clip, origin_);
     return;
@@ -293,9 +352,13 @@ void CanvasDrawing::PaintPicture(const Picture& picture, const PictureArea& area
 }
 
 // Rasters come from this back end only, so the raster is one of its canvases.
+// One that replaces clears the whole clip around it.
 void CanvasDrawing::Raster(const raster::KeptRaster& raster, bool replace) {
   ClipCanvas();
-  static_cast<const CanvasRaster&>(raster).DrawOn(context_, replace);
+  const auto& kept = static_cast<const CanvasRaster&>(raster);
+  kept.DrawOn(context_, replace);
+  Drew(Clipped(replace ? PixelRect{-kEverywhere, -kEverywhere, kEverywhere, kEverywhere}
+                       : kept.Area()));
 }
 
 const CanvasBackEnd& CanvasBackEnd::Instance() {
