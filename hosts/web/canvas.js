@@ -131,6 +131,13 @@ mergeInto(LibraryManager.library, {
     clbCanvas.pixelsRead += width * height;
   },
 
+  // Straight RGBA bytes at `rgba` put as they are at device pixel (x, y), `width` x `height`.
+  clb_canvas_put__deps: ['$clbCanvas'],
+  clb_canvas_put: function(handle, x, y, width, height, rgba) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    clbCanvas.context(handle).putImageData(new ImageData(bytes, width), x, y);
+  },
+
   // Closes every clip still open, so that a context drawn on again starts unclipped.
   clb_canvas_settle__deps: ['$clbCanvas', '$clbText'],
   clb_canvas_settle: function(handle) {

@@ -5,11 +5,13 @@
 // host's stretcher computes its device pixels, which the canvas then lays over one to one. A kept
 // raster is read back premultiplied, as pictures keep their pixels.
 //
-// Reading a canvas back costs the page about as much per pixel as drawing a row of text on it, so
-// a drawing in memory reads back only what the canvas alone can draw: an opaque fill on whole
-// pixels is exactly its colour, and goes into the memory as well as onto the canvas (a text drawn
-// later over it needs it there), so only the box around the texts, pictures and rasters drawn is
-// read.
+// Reading a canvas back costs the page a drawing of everything drawn on it since and then a few
+// nanoseconds a pixel, and a text costs it a call for each cluster, so a drawing in memory asks
+// the canvas only for what the module cannot do itself. An opaque fill on whole pixels is exactly
+// its colour, and goes into the memory as well as onto the canvas (a text drawn later over it
+// needs it there), so only the box around the texts, pictures and rasters drawn is read. A text
+// drawn on one colour inks the same pixels wherever it lands at the same fraction of a device
+// pixel, so its pixels are kept, and a row drawn again is copied into the memory.
 //
 // A context lives in the page's table of contexts (Module.clbContexts) under a handle, which the
 // text code draws on too; the object that made a context frees it when it goes.
@@ -71,10 +73,24 @@ class CanvasDrawing : public raster::Drawing {
   void Raster(const raster::KeptRaster& raster, bool replace) override;
 
  protected:
-  // What a drawing that keeps pixels of its own hears: an opaque fill of `part` (already within
-  // the clips), and a box outside which the canvas alone drew nothing since.
-  virtual void Filled(const raster::PixelRect& /*part*/, Rgb /*colour*/) noexcept {}
-  virtual void Drew(const raster::PixelRect& /*box*/) noexcept {}
+  // A text about to be drawn: `box` is where it may ink, within the clips pushed.
+  struct TextToDraw {
+    const raster::FontSpec& font;
+    const std::string& utf8;
+    Rgb colour;
+    double x, y;
+    raster::PixelRect box;
+  };
+  // What a drawing that keeps pixels of its own hears. An opaque fill of `part` (already within
+  // the clips): true when the canvas need not have it yet. A text: true when the drawing drew it
+  // itself. Each of the others is about to draw on the canvas, and the canvas must then hold
+  // every pixel drawn so far. A box outside which the canvas alone drew nothing since, and a
+  // text the canvas drew.
+  virtual bool TakeFill(const raster::PixelRect& /*part*/, Rgb /*colour*/) { return false; }
+  virtual bool TakeText(const TextToDraw& /*text*/) { return false; }
+  virtual void BeforeCanvas() {}
+  virtual void Drew(const raster::PixelRect& /*box*/) {}
+  virtual void DrewText(const TextToDraw& text) { Drew(text.box); }
 
  private:
   // The canvas clipped to the clips pushed, unless it is already.
