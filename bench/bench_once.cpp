@@ -117,6 +117,15 @@ double InvokesSoFar() {
   return 0;
 }
 
+// In a page, the device pixels read back from a canvas so far (see hosts/web/canvas.js); natively
+// none are.
+double PixelsReadSoFar() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_DOUBLE({ return Module.clbPixelsRead ? Module.clbPixelsRead() : 0; });
+#endif
+  return 0;
+}
+
 // Makes the peak resident size the current one, so that VmHWM tells the timed part's own peak and
 // not one of making its texts; false where the kernel does not let it.
 bool ResetPeakRss() {
@@ -330,6 +339,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   const std::size_t heap_before = heap_now;
   const int frames_before = list.frames;
   [[maybe_unused]] const double invokes_before = InvokesSoFar();
+  [[maybe_unused]] const double read_before = PixelsReadSoFar();
   run.start = Clock::now();
   found->second.timed(run);
   const double ms = MsSince(run.start);
@@ -337,6 +347,7 @@ int Main(int argc, char** argv, Clock::time_point main_start) {
   CountSortedAdds(run);
 #ifdef __EMSCRIPTEN__
   run.counters["invokes"] = InvokesSoFar() - invokes_before;
+  run.counters["pixels_read"] = PixelsReadSoFar() - read_before;
 #endif
 
   const double rss = StatusMb("VmHWM");

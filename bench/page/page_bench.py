@@ -2,7 +2,8 @@
 """Runs the page's benchmark in headless Chromium and prints the driver's RESULT lines.
 
 usage: page_bench.py BUILD_DIR [--reps N] [--items N] [--only WORKLOAD] [--program NAME]
-                      [--profile FOLDER] [--most-invokes-per-move N] [--optimized-code]
+                      [--profile FOLDER] [--most-invokes-per-move N]
+                      [--most-pixels-read-per-move N] [--optimized-code]
 
 BUILD_DIR is a web build folder that holds bench-page/NAME.js (default clb-bench-page) and the
 page's fonts in web/fonts/. Each run is one workload in a browser of its own, as the native driver
@@ -28,7 +29,9 @@ composed frame too; so the figure measures nothing the page does not do.
 Each RESULT line of the page tells `invokes`: the calls out of the module through an invoke (a
 round trip through JavaScript each) in the timed part. With --most-invokes-per-move the moves fail
 when they made more than N of them per move on average: a count, steady where times are not, that
-catches a move's path falling back to calls the page pays dearly for.
+catches a move's path falling back to calls the page pays dearly for. They tell `pixels_read` too:
+the device pixels read back from a canvas (see hosts/web/canvas.js), which
+--most-pixels-read-per-move bounds on average the same way.
 
 A page's module starts cold: the browser's engine compiles each function when it is first
 called, with its baseline compiler, and compiles the hot ones again with its optimizing compiler
@@ -195,6 +198,7 @@ def main():
     parser.add_argument("--program", default="clb-bench-page")
     parser.add_argument("--profile", type=pathlib.Path, metavar="FOLDER")
     parser.add_argument("--most-invokes-per-move", type=float, metavar="N")
+    parser.add_argument("--most-pixels-read-per-move", type=float, metavar="N")
     parser.add_argument("--optimized-code", action="store_true")
     args = parser.parse_args()
     folder = args.build_dir.resolve()
@@ -212,21 +216,25 @@ def main():
                           file=sys.stderr)
                 continue
             print(result + (" code=optimized" if args.optimized_code else ""), flush=True)
-            if workload[0] == "moves" and not within_invokes(result, args.most_invokes_per_move):
-                failures += 1
+            if workload[0] != "moves":
+                continue
+            for field, most in (("invokes", args.most_invokes_per_move),
+                                ("pixels_read", args.most_pixels_read_per_move)):
+                if not within_bound(result, field, most):
+                    failures += 1
     return 1 if failures else 0
 
 
-def within_invokes(result, most_per_move):
-    """Whether the moves' RESULT line tells no more invokes per move than `most_per_move` (any
-    number when that is None), after printing why not."""
+def within_bound(result, field, most_per_move):
+    """Whether the moves' RESULT line tells no more of `field` per move than `most_per_move` (any
+    number when that is None), after printing why not; a line without the field is not."""
     if most_per_move is None:
         return True
-    fields = dict(field.split("=", 1) for field in result.split()[1:] if "=" in field)
-    per_move = float(fields.get("invokes", "nan")) / float(fields["frames"])
+    fields = dict(pair.split("=", 1) for pair in result.split()[1:] if "=" in pair)
+    per_move = float(fields.get(field, "nan")) / float(fields["frames"])
     if per_move <= most_per_move:
         return True
-    print(f"moves: {per_move:.1f} invokes per move, more than {most_per_move:g}", file=sys.stderr)
+    print(f"moves: {per_move:.1f} {field} per move, more than {most_per_move:g}", file=sys.stderr)
     return False
 
 

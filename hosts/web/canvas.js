@@ -14,6 +14,8 @@ mergeInto(LibraryManager.library, {
     maxPicturePixels: 16 * 1024 * 1024,
     // The canvas that stretched pixels are put on before they are drawn, grown as needed.
     scratch: null,
+    // Device pixels read back from any canvas, which Module.clbPixelsRead() tells.
+    pixelsRead: 0,
     contexts: function() {
       if (!Module.clbContexts) Module.clbContexts = {};
       return Module.clbContexts;
@@ -56,7 +58,8 @@ mergeInto(LibraryManager.library, {
   // which gives the handle a CanvasDrawing draws on, and takes one back with
   // Module.clbRemoveContext(handle).
   $clbCanvas__postset: 'Module.clbAddContext = function(context) { return clbCanvas.add(context); };\n' +
-      'Module.clbRemoveContext = function(handle) { delete clbCanvas.contexts()[handle]; };',
+      'Module.clbRemoveContext = function(handle) { delete clbCanvas.contexts()[handle]; };\n' +
+      'Module.clbPixelsRead = function() { return clbCanvas.pixelsRead; };',
 
   clb_canvas_new__deps: ['$clbCanvas'],
   // Only the module draws on a context of its own (clbOwn), so text.js keeps its font and fill.
@@ -119,12 +122,20 @@ mergeInto(LibraryManager.library, {
     context.restore();
   },
 
-  // The top-left `width` x `height` device pixels as straight RGBA bytes, four per pixel, written
-  // at `rgba`.
+  // The `width` x `height` device pixels from (x, y) as straight RGBA bytes, four per pixel,
+  // written at `rgba`; the pixels read back so far are counted.
   clb_canvas_read__deps: ['$clbCanvas'],
-  clb_canvas_read: function(handle, width, height, rgba) {
-    var image = clbCanvas.context(handle).getImageData(0, 0, width, height);
+  clb_canvas_read: function(handle, x, y, width, height, rgba) {
+    var image = clbCanvas.context(handle).getImageData(x, y, width, height);
     HEAPU8.set(image.data, rgba);
+    clbCanvas.pixelsRead += width * height;
+  },
+
+  // Straight RGBA bytes at `rgba` put as they are at device pixel (x, y), `width` x `height`.
+  clb_canvas_put__deps: ['$clbCanvas'],
+  clb_canvas_put: function(handle, x, y, width, height, rgba) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    clbCanvas.context(handle).putImageData(new ImageData(bytes, width), x, y);
   },
 
   // Closes every clip still open, so that a context drawn on again starts unclipped.

@@ -5,6 +5,14 @@
 // host's stretcher computes its device pixels, which the canvas then lays over one to one. A kept
 // raster is read back premultiplied, as pictures keep their pixels.
 //
+// Reading a canvas back costs the page a drawing of everything drawn on it since and then a few
+// nanoseconds a pixel, and a text costs it a call for each cluster, so a drawing in memory asks
+// the canvas only for what the module cannot do itself. An opaque fill on whole pixels is exactly
+// its colour, and goes into the memory as well as onto the canvas (a text drawn later over it
+// needs it there), so only the box around the texts, pictures and rasters drawn is read. A text
+// drawn on one colour inks the same pixels wherever it lands at the same fraction of a device
+// pixel, so its pixels are kept, and a row drawn again is copied into the memory.
+//
 // A context lives in the page's table of contexts (Module.clbContexts) under a handle, which the
 // text code draws on too; the object that made a context frees it when it goes.
 #pragma once
@@ -34,9 +42,9 @@ class CanvasContext {
   int Height() const { return height_; }
   // Every device pixel, row by row, premultiplied ARGB32.
   std::vector<std::uint32_t> Pixels() const;
-  // The top-left `width` x `height` device pixels, premultiplied ARGB32, into rows `stride`
+  // The `width` x `height` device pixels from (x, y), premultiplied ARGB32, into rows `stride`
   // pixels apart at `out`.
-  void ReadInto(int width, int height, std::uint32_t* out, std::size_t stride) const;
+  void ReadInto(int x, int y, int width, int height, std::uint32_t* out, std::size_t stride) const;
 
  private:
   int handle_;
@@ -64,6 +72,26 @@ class CanvasDrawing : public raster::Drawing {
                     const raster::PixelRect& clip) override;
   void Raster(const raster::KeptRaster& raster, bool replace) override;
 
+ protected:
+  // A text about to be drawn: `box` is where it may ink, within the clips pushed.
+  struct TextToDraw {
+    const raster::FontSpec& font;
+    const std::string& utf8;
+    Rgb colour;
+    double x, y;
+    raster::PixelRect box;
+  };
+  // What a drawing that keeps pixels of its own hears. An opaque fill of `part` (already within
+  // the clips): true when the canvas need not have it yet. A text: true when the drawing drew it
+  // itself. Each of the others is about to draw on the canvas, and the canvas must then hold
+  // every pixel drawn so far. A box outside which the canvas alone drew nothing since, and a
+  // text the canvas drew.
+  virtual bool TakeFill(const raster::PixelRect& /*part*/, Rgb /*colour*/) { return false; }
+  virtual bool TakeText(const TextToDraw& /*text*/) { return false; }
+  virtual void BeforeCanvas() {}
+  virtual void Drew(const raster::PixelRect& /*box*/) {}
+  virtual void DrewText(const TextToDraw& text) { Drew(text.box); }
+
  private:
   // The canvas clipped to the clips pushed, unless it is already.
   void ClipCanvas();
@@ -79,7 +107,8 @@ class CanvasDrawing : public raster::Drawing {
 
 // Makes OffscreenCanvases for the canvas's kept rasters. A drawing in the caller's memory goes to
 // one scratch context kept for it (a frame draws a strip or two, and a new canvas for each costs
-// more than drawing it), whose part is read back into the memory when the drawing ends.
+// more than drawing it); its fills go into the memory too, and the box of what else it drew is
+// read back into the memory when the drawing ends.
 class CanvasBackEnd final : public raster::DrawingBackEnd {
  public:
   static const CanvasBackEnd& Instance();

@@ -138,7 +138,7 @@ mergeInto(LibraryManager.library, {
   },
 
   clb_text_draw_line__deps: ['$clbText'],
-  clb_text_draw_line: function(context, face, px, text, bytes, units, starts, count, colour, x,
+  clb_text_draw_line: function(context, face, px, text, bytes, clusters, count, colour, x,
                                baseline, shear, width, underlineTop, underlineThickness,
                                strikeoutTop, strikeoutThickness) {
     var canvas = Module['clbContexts'] && Module['clbContexts'][context];
@@ -150,9 +150,10 @@ mergeInto(LibraryManager.library, {
     // oblique.
     canvas.save();
     canvas.transform(1, 0, -shear, 1, x, baseline);
+    // Each cluster is 16 bytes: its start (a double), then its UTF-16 length (an int).
     for (var i = 0, at = 0; i < count; ++i) {
-      var length = HEAP32[(units >> 2) + i];
-      canvas.fillText(line.substring(at, at + length), HEAPF64[(starts >> 3) + i], 0);
+      var length = HEAP32[(clusters >> 2) + 4 * i + 2];
+      canvas.fillText(line.substring(at, at + length), HEAPF64[(clusters >> 3) + 2 * i], 0);
       at += length;
     }
     canvas.restore();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,16 +23,15 @@
 // and a line drawn (0 when there is no 2D context of that handle). Pieces come as their bytes one
 // after another and the byte length of each; measuring gives five numbers a piece: its advance and
 // its ink left, right, above and below, all nothing where there is no canvas. A line to draw comes
-// as its bytes, the UTF-16 length of each of its clusters (the runs drawn as one glyph) and where
-// each starts.
+// as its bytes and, for each of its clusters (the runs drawn as one glyph), where it starts and its
+// UTF-16 length, in a PlacedCluster each.
 extern "C" {
 void clb_text_measure_pieces(int face, double px, const char* text, const int* lengths, int count,
                              double* out);
 int clb_text_draw_line(int context, int face, double px, const char* text, int bytes,
-                       const int* units, const double* starts, int count, int colour, double x,
-                       double baseline, double shear, double width, double underline_top,
-                       double underline_thickness, double strikeout_top,
-                       double strikeout_thickness);
+                       const void* clusters, int count, int colour, double x, double baseline,
+                       double shear, double width, double underline_top, double underline_thickness,
+                       double strikeout_top, double strikeout_thickness);
 }
 
 namespace clb::web {
@@ -263,6 +263,8 @@ struct LayoutRoom {
   std::vector<Cluster> clusters;
   std::vector<std::string_view> pieces;
   std::vector<double> pairs;
+  std::vector<double> starts;
+  std::vector<int> units;
   PieceMeasures kept;
 };
 
@@ -336,9 +338,42 @@ struct DrawnLine {
   double width = 0;
 };
 
+// A cluster of a line as text.js reads it: its whole-pixel start, then its UTF-16 length.
+struct PlacedCluster {
+  double start = 0;
+  std::int32_t units = 0;
+};
+static_assert(sizeof(PlacedCluster) == 16 && offsetof(PlacedCluster, units) == 8,
+              "text.js reads a cluster's start and length at these places");
+
+// A list whose first `N` items lie in the object that holds it, and any more in a block of their
+// own (which then holds them all, so that they lie one after another).
+template <typename T, std::size_t N>
+class ShortList {
+ public:
+  void push_back(const T& item) {
+    if (size_ < N) {
+      near_[size_++] = item;
+      return;
+    }
+    if (size_ == N) far_.assign(near_.begin(), near_.end());
+    far_.push_back(item);
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  const T* data() const { return size_ <= N ? near_.data() : far_.data(); }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+
+ private:
+  std::array<T, N> near_{};
+  std::vector<T> far_;
+  std::size_t size_ = 0;
+};
+
 // A layout keeps its lines as they are drawn, so drawing a kept layout places nothing again. Its
-// clusters' UTF-16 lengths and starts lie in one list each for all its lines, each taken at the
-// size a whole text of one-byte characters needs, so that laying out fills them without growing.
+// clusters lie in one list for all its lines. A row's text is most often one short line, whose
+// line and clusters the layout holds in itself: its layout is then one block (two when its text is
+// too long to lie in its string).
 class WebTextMetrics final : public raster::TextMetrics {
  public:
   explicit WebTextMetrics(std::string text) : text_(std::move(text)) {}
@@ -347,16 +382,14 @@ class WebTextMetrics final : public raster::TextMetrics {
   raster::TextBox Logical() const noexcept override { return extents_.logical; }
 
   const std::string& Text() const { return text_; }
-  const std::vector<DrawnLine>& Lines() const { return lines_; }
-  const int* Units(const DrawnLine& line) const { return units_.data() + line.first; }
-  const double* Starts(const DrawnLine& line) const { return starts_.data() + line.first; }
+  const ShortList<DrawnLine, 1>& Lines() const { return lines_; }
+  const PlacedCluster* Clusters(const DrawnLine& line) const {
+    return clusters_.data() + line.first;
+  }
 
   // Lays out the text's lines in the font.
   void LayOut(const CanvasFont& font, LayoutRoom& room) {
     SplitLines(text_, room.lines);
-    lines_.reserve(room.lines.size());
-    units_.reserve(text_.size());
-    starts_.reserve(text_.size());
     room.measures.clear();
     for (const std::string_view line : room.lines)
       room.measures.push_back(Measure(font, line, room));
@@ -368,22 +401,29 @@ class WebTextMetrics final : public raster::TextMetrics {
   // drawn.
   LineMeasure Measure(const CanvasFont& font, std::string_view line, LayoutRoom& room) {
     ClustersOf(*font.shapes, line, room.clusters);
-    const std::size_t first = starts_.size();
-    LineMeasure m = PlaceLine(font, line, room, starts_);
+    room.starts.clear();
+    LineMeasure m = PlaceLine(font, line, room, room.starts);
     const double width = m.width;
     if (font.choice.oblique && m.ink_right + m.ink_left > 0)
-      SlantInk(font, room.clusters, std::span(starts_).subspan(first), m);
-    Utf16Lengths(line, room.clusters, units_);
+      SlantInk(font, room.clusters, room.starts, m);
+    room.units.clear();
+    Utf16Lengths(line, room.clusters, room.units);
+    // Step: the line and its clusters kept as they are drawn.
+    const std::size_t first = clusters_.size();
+    for (std::size_t i = 0; i < room.clusters.size(); ++i)
+      clusters_.push_back(PlacedCluster{room.starts[i], room.units[i]});
     lines_.push_back(DrawnLine{std::size_t(line.data() - text_.data()), line.size(), first,
                                room.clusters.size(), width});
     return m;
   }
 
+  // Clusters a layout holds in itself: a row's text of a word or two.
+  static constexpr std::size_t kNearClusters = 24;
+
   TextExtents extents_;
   std::string text_;  // drawable
-  std::vector<DrawnLine> lines_;
-  std::vector<int> units_;
-  std::vector<double> starts_;
+  ShortList<DrawnLine, 1> lines_;
+  ShortList<PlacedCluster, kNearClusters> clusters_;
 };
 
 std::shared_ptr<const raster::TextMetrics> MakeLayout(const raster::FontSpec& font,
@@ -414,8 +454,8 @@ void DrawText(int context, const raster::FontSpec& font, const std::string& utf8
     const double baseline = y + double(i) * line.height + line.ascent;
     const int done = clb_text_draw_line(
         context, int(canvas.choice.face), canvas.px, laid_out.Text().data() + drawn.at,
-        int(drawn.bytes), laid_out.Units(drawn), laid_out.Starts(drawn), int(drawn.count),
-        ColourOf(colour), x, baseline, ShearOf(canvas), drawn.width, line.underline_top,
+        int(drawn.bytes), laid_out.Clusters(drawn), int(drawn.count), ColourOf(colour), x, baseline,
+        ShearOf(canvas), drawn.width, line.underline_top,
         font.Underline ? line.underline_thickness : no_line, line.strikeout_top,
         font.Strikethrough ? line.strikeout_thickness : no_line);
     if (!done) {
