@@ -103,12 +103,29 @@ char* WriteUtf8(char* out, char32_t code_point) {
   return out;
 }
 
+// Whether every unit is ASCII other than NUL, which every conversion keeps as the one byte it is:
+// the texts of most rows. Looked at as a whole (no early exit), which is one quick pass.
+bool IsPlainAscii(std::u16string_view text) {
+  bool plain = true;
+  for (const char16_t unit : text) plain &= unsigned(unit) - 1u < 0x7Fu;
+  return plain;
+}
+
+// A text of plain ASCII narrowed byte for byte.
+std::string NarrowedAscii(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+  return out;
+}
+
 // The text's code points in UTF-8, each as `pick` gives it; nothing when `pick` gives nothing for
-// one. The length is counted first and the bytes written into the string made at that size: one
-// call into the string for the whole text, not one for each byte (each such call is a round trip
-// through JavaScript where exceptions are caught there).
+// one. Plain ASCII is narrowed without looking at code points. Otherwise the length is counted
+// first and the bytes written into the string made at that size: one call into the string for the
+// whole text, not one for each byte (each such call is a round trip through JavaScript where
+// exceptions are caught there).
 template <typename Pick>
 std::optional<std::string> EncodeUtf8(std::u16string_view text, Pick pick) {
+  if (IsPlainAscii(text)) return NarrowedAscii(text);
   std::size_t length = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::optional<char32_t> c = pick(NextCodePoint(text, i));

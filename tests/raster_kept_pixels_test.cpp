@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clb/hosts/raster/pixel_form.h"
 #include "control_fixture.h"
 #include "painting_support.h"
 
@@ -35,6 +36,25 @@ std::string Difference(const raster::Image& kept, const raster::Image& fresh) {
   if (count == 0) return "";
   return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first_x) + ", " +
          std::to_string(first_y) + ")";
+}
+
+// The alpha byte goes off the drawn pixels in blocks of a fixed length and then one by one: runs
+// of every length around a block or two, starting anywhere in a word of the block, lose the alpha
+// of exactly their own pixels and keep their colours; the pixels either side are untouched.
+TEST(TakeOffAlpha, TouchesExactlyTheRunsPixels) {
+  for (std::size_t start = 0; start < 4; ++start) {
+    for (std::size_t count = 0; count <= 40; ++count) {
+      std::vector<std::uint32_t> pixels(48);
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (i * 0x010203u);
+      const std::vector<std::uint32_t> drawn = pixels;
+      raster::TakeOffAlpha(pixels.data() + start, count);
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const bool inside = i >= start && i < start + count;
+        ASSERT_EQ(pixels[i], inside ? drawn[i] & 0xFFFFFFu : drawn[i])
+            << "pixel " << i << " of a run of " << count << " from " << start;
+      }
+    }
+  }
 }
 
 // A control with pictured items, and a box of the test's own that overlaps it.

@@ -92,6 +92,14 @@ TEST(TextEncoding, WritesUtf8StrictlyAsWtf8OrForDrawing) {
   const FromUtf16Case table[] = {
       {"empty", u"", "", "", ""},
       {"ASCII", u"Az~", "Az~", "Az~", "Az~"},
+      // Plain ASCII is narrowed in one go; one unit past it anywhere takes the whole text the
+      // long way.
+      {"ASCII to DEL", u" Row 12\x7F", " Row 12\x7F", " Row 12\x7F", " Row 12\x7F"},
+      {"ASCII then one more", u"Row 12 \u00E9", "Row 12 \xC3\xA9", "Row 12 \xC3\xA9",
+       "Row 12 \xC3\xA9"},
+      {"NUL last", std::u16string(u"Row\0", 4), std::string("Row\0", 4), std::string("Row\0", 4),
+       "Row" + kFffd},
+      {"lone low last", u"Row 12\xDC00", std::nullopt, "Row 12\xED\xB0\x80", "Row 12" + kFffd},
       {"2- and 3-byte", u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC",
        "\xC3\xA9\xE2\x82\xAC"},
       {"length boundaries", u"\u007F\u0080\u07FF\u0800\uFFFF\U0010FFFF",

@@ -12,6 +12,7 @@
 
 #include "clb/core/errors.h"
 #include "clb/core/text_encoding.h"
+#include "clb/hosts/raster/pixel_form.h"
 #include "clb/hosts/raster/platform.h"
 #include "clb/hosts/raster/raster_picture.h"
 
@@ -362,9 +363,11 @@ void RasterPictureBoxImpl::RenderRect(const PixelRect& rect, int scale, std::uin
       RenderTile(tile, scale, corner, stride);
       const std::size_t width = std::size_t(tile.x1 - tile.x0) * std::size_t(scale);
       const std::size_t height = std::size_t(tile.y1 - tile.y0) * std::size_t(scale);
-      for (std::size_t y = 0; y < height; ++y) {
-        std::uint32_t* row = corner + y * stride;
-        for (std::size_t x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
+      // Step: the alpha off; rows that follow each other in memory go as one run.
+      if (width == stride) {
+        TakeOffAlpha(corner, width * height);
+      } else {
+        for (std::size_t y = 0; y < height; ++y) TakeOffAlpha(corner + y * stride, width);
       }
     }
   }

@@ -27,6 +27,18 @@ inline std::uint8_t Unpremultiply(std::uint32_t c, std::uint32_t a) {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
 }
 
+// The pixels with their alpha byte taken off (0x00RRGGBB). Sixteen at a time in a block of fixed
+// length, which the compiler turns into a few wide operations without a loop test of their own:
+// a frame's worth of pixels goes through here after every drawing.
+inline void TakeOffAlpha(std::uint32_t* pixels, std::size_t count) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) pixels[i + k] &= 0xFFFFFFu;
+  }
+  for (; i < count; ++i) pixels[i] &= 0xFFFFFFu;
+}
+
 // Straight RGBA bytes, four per pixel, of premultiplied pixels.
 inline std::vector<std::uint8_t> StraightRgba(std::span<const std::uint32_t> pixels) {
   std::vector<std::uint8_t> rgba(pixels.size() * 4);
