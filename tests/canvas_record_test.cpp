@@ -329,6 +329,62 @@ TEST_F(CanvasRecord, ARedrawsDeferredEntryTakesTheSlotTheClearingLeft) {
   EXPECT_EQ(canvas_.RecordCount(), 1u);
 }
 
+// On a canvas taller than the index's buckets reach, the redraw's deferred entry stays listed
+// through the clearing: it lists nothing, yet what the clearing left draws nothing, and a drawing
+// recorded in between, or a new size that makes the entry short, lists as before.
+TEST_F(CanvasRecord, ATallRedrawsDeferredEntryStaysOnTheIndex) {
+  Notes painted;
+  const auto font = std::make_shared<FontSpec>();
+  const auto painter = std::make_shared<NotePainter>("rows", painted);
+  const auto record = [&] {
+    canvas_.Deferred(0, 100, std::shared_ptr<const DeferredPainter>(painter), font, Rgb{});
+  };
+  canvas_.SetSize(40, 4000);
+  canvas_.Clear(Rgb{});
+  record();
+  const std::uint64_t listed = canvas_.IndexInserts();
+  for (int redraw = 1; redraw <= 3; ++redraw) {
+    canvas_.Clear(Rgb{});
+    EXPECT_EQ(painter.use_count(), 1) << "the clearing still holds the painter";
+    painted.clear();
+    EXPECT_EQ(Render({0, 10, 40, 20}), (Notes{"base 0,10-40,20"}));
+    EXPECT_TRUE(painted.empty()) << "the cleared entry drew";
+    canvas_.SetSize(40, 4000 + redraw * 16);  // a list grows by a row at each add
+    record();
+    EXPECT_EQ(canvas_.IndexInserts(), listed) << "redraw " << redraw;
+    EXPECT_EQ(canvas_.ReusedDeferred(), std::uint64_t(redraw));
+    EXPECT_EQ(canvas_.RecordCount(), 1u);
+  }
+  painted.clear();
+  EXPECT_EQ(Render({0, 3990, 40, 4000}),
+            (Notes{"base 0,3990-40,4000", "clip 0,3990-40,4000", "end"}));
+  EXPECT_EQ(painted, Notes{"rows 3990-4000"});
+
+  // A fill after the clearing is listed, and the deferred entry after it too.
+  canvas_.Clear(Rgb{});
+  canvas_.Fill({0, 0, 10, 10}, Rgb{1, 0, 0});
+  record();
+  EXPECT_EQ(canvas_.IndexInserts(), listed + 2);
+  painted.clear();
+  EXPECT_EQ(Render({0, 0, 40, 5}), (Notes{"base 0,0-40,5", "clip 0,0-10,5", "fill 0,0-10,5 1",
+                                          "end", "clip 0,0-40,5", "end"}));
+  EXPECT_EQ(painted, Notes{"rows 0-5"});
+  // A short canvas puts the entry in its buckets: it is found there, and a fill that covers the
+  // strip hides it.
+  canvas_.Fill({0, 0, 40, 2000}, Rgb{2, 0, 0});
+  canvas_.Clear(Rgb{});
+  record();
+  canvas_.Clear(Rgb{});
+  canvas_.SetSize(40, 300);
+  record();
+  EXPECT_EQ(canvas_.IndexInserts(), listed + 5);
+  painted.clear();
+  EXPECT_EQ(Render({0, 260, 40, 270}), (Notes{"base 0,260-40,270", "clip 0,260-40,270", "end"}));
+  EXPECT_EQ(painted, Notes{"rows 260-270"});
+  canvas_.Fill({0, 0, 40, 300}, Rgb{3, 0, 0});
+  EXPECT_EQ(Render({0, 260, 40, 270}), (Notes{"clip 0,260-40,270", "fill 0,260-40,270 3", "end"}));
+}
+
 TEST_F(CanvasRecord, FullRasterDrawsEachEntryAtOnceAndCopiesStripsFromIt) {
   Canvas full(ImageKeeping::FullRaster, back_end_);
   full.SetSize(40, 30);

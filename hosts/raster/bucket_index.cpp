@@ -19,9 +19,11 @@ bool BucketIndex::Insert(Slot slot) {
   const std::int64_t last = BucketOf(box.y1 - 1);
   if (IsWide(first, last)) {
     wide_.push_back(slot);
+    ++inserts_;
     return false;
   }
   for (std::int64_t b = first; b <= last; ++b) buckets_[b].push_back(slot);
+  ++inserts_;
   return true;
 }
 
@@ -91,7 +93,8 @@ void BucketIndex::Meeting(const PixelRect& rect, std::vector<Slot>& found) const
     }
   }
   for (Slot slot : wide_) {
-    if (entries_[slot].box.Meets(rect)) found.push_back(slot);
+    const CanvasEntry& entry = entries_[slot];
+    if (entry.seq != 0 && entry.box.Meets(rect)) found.push_back(slot);
   }
   // Put them in recording order, each once.
   std::sort(found.begin(), found.end(),

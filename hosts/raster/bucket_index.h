@@ -3,7 +3,9 @@
 // and an entry spanning more than eight buckets goes on a short list of wide entries instead. So
 // finding what meets some rows, or removing one entry, costs what lies near those rows, however
 // tall the canvas is. The lists hold the entries' slots, which the index reads for
-// the boxes and recording order but never changes.
+// the boxes and recording order but never changes. An entry numbered 0 (a free slot) left on the
+// wide list meets nothing, so that a canvas may leave a parked entry listed for the one that takes
+// it again.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,10 @@ class BucketIndex {
   explicit BucketIndex(const EntrySlots& entries) : entries_(entries) {}
 
   static std::int64_t BucketOf(std::int64_t y) { return y >> kBucketShift; }
+  // Whether an entry with this box goes on the list of wide entries.
+  static bool IsWideBox(const PixelRect& box) {
+    return IsWide(BucketOf(box.y0), BucketOf(box.y1 - 1));
+  }
   // Lists the newest entry, at the end of every list it belongs on; false when it is a wide one.
   bool Insert(Slot slot);
   // The newest entry's box grew from `was` to `is`, at the same top: it is listed where it now
@@ -34,6 +40,12 @@ class BucketIndex {
   std::vector<Slot> Meeting(const PixelRect& rect) const;
   // The same into `found`, whose room is kept.
   void Meeting(const PixelRect& rect, std::vector<Slot>& found) const;
+  // Whether the one entry listed is `slot`, on the list of wide entries.
+  bool ListsOnlyWide(Slot slot) const {
+    return buckets_.empty() && wide_.size() == 1 && wide_[0] == slot;
+  }
+  // How many entries have been listed so far.
+  std::uint64_t Inserts() const { return inserts_; }
   // The bytes the lists hold, roughly: their slots and a map node for each bucket.
   std::size_t Bytes() const;
   // The slots listed in a bucket, or null for an empty one.
@@ -46,6 +58,7 @@ class BucketIndex {
   const EntrySlots& entries_;
   std::map<std::int64_t, std::vector<Slot>> buckets_;
   std::vector<Slot> wide_;
+  std::uint64_t inserts_ = 0;
 };
 
 }  // namespace clb::raster

@@ -60,11 +60,14 @@ void Canvas::SetSize(std::int64_t width, std::int64_t height) {
 void Canvas::Clear(Rgb colour) {
   // The entries go, their storage stays for the next redraw's. A sole deferred entry stays in its
   // slot, free and without its painter, for the redraw that records its rows again after this.
-  if (!ParkSoleDeferred()) {
+  if (ParkSoleDeferred()) {
+    KeepParkedListed();
+  } else {
     entries_.Clear();
     free_slots_.clear();
+    parked_listed_ = false;
   }
-  index_.Clear();
+  if (!parked_listed_) index_.Clear();
   growing_grid_ = kNoSlot;
   cleared_ = true;
   base_ = colour;
@@ -94,6 +97,21 @@ bool Canvas::ParkSoleDeferred() {
     free_slots_.push_back(0);
   }
   return true;
+}
+
+// A parked entry alone in the record that is the one entry on the index's wide list stays
+// listed: numbered 0 it meets nothing, and the redraw's entry that takes its slot is then listed
+// already.
+void Canvas::KeepParkedListed() {
+  parked_listed_ = entries_.Size() == 1 && index_.ListsOnlyWide(0);
+}
+
+// The index as a clearing leaves it, before anything else than the parked entry's successor is
+// listed.
+void Canvas::UnlistParked() {
+  if (!parked_listed_) return;
+  index_.Clear();
+  parked_listed_ = false;
 }
 
 // The entry that the last clearing parked, while nothing has taken its slot since (the slot
@@ -314,6 +332,12 @@ void Canvas::ReuseParked(DeferredEntry& parked,
   parked.colour = colour;
   free_slots_.pop_back();
   ++reused_;
+  // Still listed where a tall entry goes: nothing to list.
+  if (parked_listed_ && BucketIndex::IsWideBox(bounds_)) {
+    parked_listed_ = false;
+    return;
+  }
+  UnlistParked();
   if (IndexStored(slot)) CompactBucketsOf(bounds_);
 }
 
@@ -336,6 +360,7 @@ Canvas::Slot Canvas::Add(const PixelRect& box, const PixelRect* cover, Set set) 
     return kNoSlot;
   }
   growing_grid_ = kNoSlot;
+  UnlistParked();
   // List the entry, then drop what it hides: when memory runs out while it is listed, the record
   // is as it was; when it runs out while the hidden ones are dropped, they stay, hidden.
   const Slot slot = TakeSlot();

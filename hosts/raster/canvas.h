@@ -8,7 +8,8 @@
 // opaque picture copied at its own size to whole pixels, drops the earlier entries whose boxes it
 // covers. A redraw clears and then records its rows again as one deferred entry, so a clearing
 // keeps a sole deferred entry's slot and font (letting go of its painter) for the next one to
-// take. A picture copied at its own size to whole pixels, followed at once by more copies of it
+// take; when that entry is a tall one alone, it stays on the index too, so that the redraw lists
+// nothing. A picture copied at its own size to whole pixels, followed at once by more copies of it
 // that continue a grid (the next one directly below in the same column, or the top of the next
 // column of a run as long as the first), becomes one tile-grid entry that grows with each copy:
 // a tiled background of tens of thousands of tiles costs one entry, and drawing it draws only
@@ -99,6 +100,9 @@ class Canvas {
   // How many deferred entries so far took the slot of the one the clearing before them let go
   // of: a redraw that clears and records its rows again in one entry builds none.
   std::uint64_t ReusedDeferred() const { return reused_; }
+  // How many entries have been listed on the index so far: a redraw of a tall list that clears
+  // and records its rows again lists none.
+  std::uint64_t IndexInserts() const { return index_.Inserts(); }
   // The bytes the record holds: its entries and their index, their texts, and the pixels of the
   // pictures they hold (each picture once).
   std::size_t Bytes() const;
@@ -130,6 +134,8 @@ class Canvas {
   void CompactBucketsOf(const PixelRect& box);
   bool ParkSoleDeferred();
   DeferredEntry* Parked();
+  void KeepParkedListed();
+  void UnlistParked();
   void ReuseParked(DeferredEntry& parked, const std::shared_ptr<const DeferredPainter>& painter,
                    const std::shared_ptr<const FontSpec>& font, Rgb colour);
   bool IsNewest(Slot slot) const;
@@ -167,6 +173,9 @@ class Canvas {
   Slot last_stored_ = kNoSlot;
   // How many deferred entries took the slot of the one a clearing parked.
   std::uint64_t reused_ = 0;
+  // Whether the parked entry is still the one entry on the index (on its wide list, numbered 0,
+  // so that it meets nothing): anything but the entry that takes its slot clears the index first.
+  bool parked_listed_ = false;
   std::unique_ptr<KeptRaster> raster_;  // the full raster, when keeping one
   ChangedRows changed_;
 };
