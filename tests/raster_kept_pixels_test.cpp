@@ -266,7 +266,8 @@ TEST_F(KeptPixels, ChangesBetweenFramesPileUp) {
 
 // The form keeps its frame and copies into it only the rows a box redrew. A box redrawn under
 // another must not cover the upper one there, a change of a shape alone or of a box's place must
-// lay the frame again, and a frame with nothing changed is the same frame.
+// lay the frame again, and a frame with nothing changed is the same frame, which the form's count
+// of frame changes tells without a look at its pixels.
 TEST_P(KeptPixelsAtScale, TheKeptFrameTakesOnlyWhatChanged) {
   const int scale = GetParam();
   raster::RasterPictureBox& upper = Own();
@@ -284,32 +285,39 @@ TEST_P(KeptPixelsAtScale, TheKeptFrameTakesOnlyWhatChanged) {
   struct Step {
     const char* name;
     std::function<void()> run;
+    bool changes;
   };
   const std::vector<Step> steps = {
-      {"nothing", [] {}},
-      {"rows redrawn under the upper box", [&] { PressRow(12); }},
-      {"moves under it", [&] { Key(kDownKey); }},
-      {"a shape's colour alone", [&] { shape.SetBorderColor(0xFF00FF); }},
+      {"nothing", [] {}, false},
+      {"rows redrawn under the upper box", [&] { PressRow(12); }, true},
+      {"moves under it", [&] { Key(kDownKey); }, true},
+      {"a shape's colour alone", [&] { shape.SetBorderColor(0xFF00FF); }, true},
       {"a shape filled",
        [&] {
          shape.SetBackStyle(1);
          shape.SetBackColor(0x123456);
-       }},
-      {"the upper box hidden", [&] { upper.SetVisible(kFalse); }},
-      {"a move where it was", [&] { Key(kUpKey); }},
+       },
+       true},
+      {"the upper box hidden", [&] { upper.SetVisible(kFalse); }, true},
+      {"a move where it was", [&] { Key(kUpKey); }, true},
       {"the upper box shown again, drawn on",
        [&] {
          upper.SetVisible(kTrue);
          upper.Print(u"top");
-       }},
-      {"nothing again", [] {}},
+       },
+       true},
+      {"nothing again", [] {}, false},
   };
   const raster::Image* frame = &f.form().Composite(scale);
   for (const Step& step : steps) {
+    const std::vector<std::uint32_t> before = frame->Pixels;
+    const std::uint64_t changes_before = f.form().FrameChanges();
     step.run();
     const raster::Image& kept = f.form().Composite(scale);
     EXPECT_EQ(&kept, frame) << "after: " << step.name;
     EXPECT_EQ(Difference(kept, f.form().FreshComposite(scale)), "") << "after: " << step.name;
+    EXPECT_EQ(f.form().FrameChanges() != changes_before, step.changes) << "after: " << step.name;
+    if (!step.changes) EXPECT_EQ(kept.Pixels, before) << "after: " << step.name;
   }
 }
 

@@ -416,6 +416,7 @@ struct RasterForm::State {
   Image composed;
   FrameLayout composed_layout;
   FrameLayout next_layout;
+  std::uint64_t frame_changes = 0;  // composites that laid or copied any pixel
 
   // The form's layout at `scale` into `layout`, after its size is checked.
   void LayOutAt(int scale, FrameLayout& layout) const {
@@ -534,6 +535,7 @@ const Image& RasterForm::Composite(int scale) {
   if (layout != state_->composed_layout) {
     // Something moved, came or went: the whole frame is laid again.
     std::swap(state_->composed_layout, layout);
+    ++state_->frame_changes;
     DrawFrame(image, state_->composed_layout, state_->shapes, state_->boxes, false);
     return image;
   }
@@ -547,6 +549,7 @@ const Image& RasterForm::Composite(int scale) {
   }
   // The same layout: each box copies only the rows it drew or moved since the last frame, and the
   // rows that a box under it copied, which it covers again.
+  ++state_->frame_changes;
   std::vector<bool> changed(std::size_t(image.Height), false);
   for (const auto& place : state_->composed_layout.boxes) {
     RasterPictureBoxImpl& box = *state_->boxes[place.index].second;
@@ -571,6 +574,10 @@ const Image& RasterForm::Composite(int scale) {
     }
   }
   return image;
+}
+
+std::uint64_t RasterForm::FrameChanges() const noexcept {
+  return state_->frame_changes;
 }
 
 Image RasterForm::FreshComposite(int scale) {

@@ -174,6 +174,10 @@ class RasterForm : public ControlSite {
   /// The form keeps the frame too, and copies into it only the rows that changed; the image stays
   /// valid until the next Composite or the form's end.
   const Image& Composite(int scale = 1);
+  /// How many of the Composite calls so far may have changed the frame's pixels: while it stays
+  /// the same, every frame composed since is the same frame, and a host that shows them need not
+  /// compare it with the one it shows.
+  std::uint64_t FrameChanges() const noexcept;
   /// The same frame drawn afresh from every box's drawing, using and disturbing no kept pixels:
   /// what Composite is checked against.
   Image FreshComposite(int scale = 1);

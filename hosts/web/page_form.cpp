@@ -101,6 +101,7 @@ class FormSite final : public ControlSite {
   Subscription events;
   raster::Image shown;
   int shown_scale = 0;              // 0 until the first frame is shown
+  std::uint64_t shown_changes = 0;  // the form's frame changes when the frame shown was composed
   long seen_entries = -1;           // the host's deliveries at the last frame shown
   std::vector<unsigned char> rgba;  // the pixels last put, kept so a frame allocates nothing
   // The rows in view as the page was last told them, with their texts; nothing until told.
@@ -136,6 +137,9 @@ class FormInput final : public PageInput {
   desktop::InputRouter router_;
   desktop::Conveniences conveniences_;
 };
+
+// The pixels of composed frames compared with the frame shown, in every control of the page.
+std::uint64_t pixels_compared = 0;
 
 // The frame's pixels in `rect` as the canvas takes them into `rgba`: R, G, B, A bytes, opaque.
 void RgbaOf(const raster::Image& frame, const desktop::PixelRect& rect,
@@ -203,15 +207,21 @@ void TellRowsInView(FormSite& site, const CustomListBox& control) {
 
 // Composes the frame at the page's scale when it may have changed, and puts what changed on the
 // canvas. The frame shown is kept as a copy, of which a frame of the same size changes only the
-// rectangle it puts.
+// rectangle it puts. A frame the form composed without changing a pixel (most moves of a long
+// list's selection change only rows out of view) is the one shown: it is not compared.
 void ShowFrame(FormSite& site, int scale) {
   const raster::Image& next = site.form.Composite(scale);
   desktop::PixelRect rect{0, 0, next.Width, next.Height};
   const bool same_size = scale == site.shown_scale && next.Width == site.shown.Width &&
                          next.Height == site.shown.Height;
+  if (same_size && site.form.FrameChanges() == site.shown_changes) return;
   if (same_size) {
+    pixels_compared += std::uint64_t(next.Width) * std::uint64_t(next.Height);
     const auto changed = desktop::ChangedRect(site.shown, next);
-    if (!changed) return;
+    if (!changed) {
+      site.shown_changes = site.form.FrameChanges();
+      return;
+    }
     rect = *changed;
   }
   if (rect.width <= 0 || rect.height <= 0) return;
@@ -226,6 +236,7 @@ void ShowFrame(FormSite& site, int scale) {
     site.shown = next;
   }
   site.shown_scale = scale;
+  site.shown_changes = site.form.FrameChanges();
 }
 
 // The frame, then the rows in view (which change without a pixel changing: items added below
@@ -266,6 +277,10 @@ RowsInView RowsShown(Single list_top, Single height, Long row_height, Integer to
   rows.first = Integer(first);
   rows.count = Integer(end - first);
   return rows;
+}
+
+std::uint64_t FramePixelsCompared() {
+  return pixels_compared;
 }
 
 PageControl MakeFormControl(raster::RasterHost& pictures, const PageControlRequest& request) {

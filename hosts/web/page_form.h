@@ -11,6 +11,8 @@
 // is told them, for its accessible stand-in of the list.
 #pragma once
 
+#include <cstdint>
+
 #include "clb/hosts/raster/raster_host.h"
 #include "clb/hosts/web/page_host.h"
 
@@ -29,6 +31,10 @@ struct RowsInView {
 // pixels high, rows `row_height` high, of `total` items.
 RowsInView RowsShown(Single list_top, Single height, Long row_height, Integer total,
                      Integer selected);
+
+// The pixels of composed frames compared with the frame shown so far, in every control: a frame
+// the form composed without changing a pixel is shown as it was, with none compared.
+std::uint64_t FramePixelsCompared();
 
 // Makes the page's control for a request of the page host, on a form of `pictures`.
 PageControl MakeFormControl(raster::RasterHost& pictures, const PageControlRequest& request);
