@@ -317,7 +317,9 @@ TEST_P(KeptPixelsAtScale, TheKeptFrameTakesOnlyWhatChanged) {
     EXPECT_EQ(&kept, frame) << "after: " << step.name;
     EXPECT_EQ(Difference(kept, f.form().FreshComposite(scale)), "") << "after: " << step.name;
     EXPECT_EQ(f.form().FrameChanges() != changes_before, step.changes) << "after: " << step.name;
-    if (!step.changes) EXPECT_EQ(kept.Pixels, before) << "after: " << step.name;
+    if (!step.changes) {
+      EXPECT_EQ(kept.Pixels, before) << "after: " << step.name;
+    }
   }
 }
 
