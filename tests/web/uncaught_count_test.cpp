@@ -97,7 +97,9 @@ TEST(UncaughtCount, IsWhatADestructorSeesWhileEachKindOfThrowPasses) {
       EXPECT_EQ(std::uncaught_exceptions(), RuntimeCount()) << "inside the catch";
     }
     EXPECT_EQ(seen.module, seen.runtime);
-    if (c.expected) EXPECT_EQ(seen.module, *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(seen.module, *c.expected);
+    }
     EXPECT_EQ(std::uncaught_exceptions(), 0) << "after the catch";
   }
 }
